@@ -1,0 +1,51 @@
+/* vorn library frame: start and end of the library and the callback table
+   through which every allocation, file access and message of the library
+   passes. */
+#ifndef VORN_FRAME_H
+#define VORN_FRAME_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    VORN_CB_MALLOC = 0, VORN_CB_REALLOC = 1, VORN_CB_FREE = 2,
+    VORN_CB_FOPEN = 3, VORN_CB_FCLOSE = 4, VORN_CB_FFLUSH = 5,
+    VORN_CB_FEOF = 6, VORN_CB_FSEEK = 7, VORN_CB_REWIND = 8,
+    VORN_CB_FGETC = 9, VORN_CB_FGETS = 10, VORN_CB_FREAD = 11,
+    VORN_CB_FWRITE = 12, VORN_CB_PRINTF = 13, VORN_CB_FPRINTF = 14,
+    VORN_CB_COUNT = 15
+};
+
+typedef void (*VORN_Callback)(void);          /* untyped slot value */
+
+typedef void  *(*VORNCB_MallocFn)(size_t size);
+typedef void  *(*VORNCB_ReallocFn)(void *block, size_t size);
+typedef void   (*VORNCB_FreeFn)(void *block);
+typedef void  *(*VORNCB_FopenFn)(const char *path, const char *mode);
+typedef int    (*VORNCB_FcloseFn)(void *stream);
+typedef int    (*VORNCB_FflushFn)(void *stream);
+typedef int    (*VORNCB_FeofFn)(void *stream);
+typedef int    (*VORNCB_FseekFn)(void *stream, int32_t offset, int32_t origin);
+typedef void   (*VORNCB_RewindFn)(void *stream);
+typedef int    (*VORNCB_FgetcFn)(void *stream);
+typedef char  *(*VORNCB_FgetsFn)(char *buffer, int32_t size, void *stream);
+typedef size_t (*VORNCB_FreadFn)(void *buffer, size_t size, size_t count, void *stream);
+typedef size_t (*VORNCB_FwriteFn)(const void *buffer, size_t size, size_t count, void *stream);
+typedef void   (*VORNCB_PrintfFn)(const char *text);
+typedef void   (*VORNCB_FprintfFn)(void *stream, const char *text);
+
+void          VORN_LibInit(void);
+void          VORN_LibExit(void);
+void          VORN_cbReset(void);
+int32_t       VORN_cbSet(int32_t slot, VORN_Callback function); /* slot outside 0..14: returns -1, changes nothing */
+VORN_Callback VORN_cbGet(int32_t slot);                         /* slot outside 0..14: NULL */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,7 @@
+/* vorn: the whole exported interface, one header per family. */
+#ifndef VORN_VORN_H
+#define VORN_VORN_H
+
+#include "frame.h"
+
+#endif

@@ -1,0 +1,116 @@
+// The callback table, its defaults over the C runtime, and the wrappers.
+#include "frame/callbacks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/export.h"
+
+namespace vorn {
+
+VORN_Callback callbackTable[VORN_CB_COUNT];
+int libraryStarted = 0;
+
+namespace {
+
+void *defaultMalloc(size_t size) { return std::malloc(size); }
+void *defaultRealloc(void *block, size_t size) { return std::realloc(block, size); }
+void defaultFree(void *block) { std::free(block); }
+void *defaultFopen(const char *path, const char *mode) { return std::fopen(path, mode); }
+int defaultFclose(void *stream) { return std::fclose(static_cast<FILE *>(stream)); }
+int defaultFflush(void *stream) { return std::fflush(static_cast<FILE *>(stream)); }
+int defaultFeof(void *stream) { return std::feof(static_cast<FILE *>(stream)); }
+int defaultFseek(void *stream, int32_t offset, int32_t origin) {
+  return std::fseek(static_cast<FILE *>(stream), offset, origin);
+}
+void defaultRewind(void *stream) { std::rewind(static_cast<FILE *>(stream)); }
+int defaultFgetc(void *stream) { return std::fgetc(static_cast<FILE *>(stream)); }
+char *defaultFgets(char *buffer, int32_t size, void *stream) {
+  return std::fgets(buffer, size, static_cast<FILE *>(stream));
+}
+size_t defaultFread(void *buffer, size_t size, size_t count, void *stream) {
+  return std::fread(buffer, size, count, static_cast<FILE *>(stream));
+}
+size_t defaultFwrite(const void *buffer, size_t size, size_t count, void *stream) {
+  return std::fwrite(buffer, size, count, static_cast<FILE *>(stream));
+}
+void defaultPrintf(const char *text) { std::fputs(text, stdout); }
+
+template <typename Fn>
+Fn slot(int index) {
+  return reinterpret_cast<Fn>(callbackTable[index]);
+}
+
+template <typename Fn>
+VORN_Callback untyped(Fn function) {
+  return reinterpret_cast<VORN_Callback>(function);
+}
+
+}  // namespace
+
+void *cbMalloc(size_t size) { return slot<VORNCB_MallocFn>(VORN_CB_MALLOC)(size); }
+void *cbRealloc(void *block, size_t size) {
+  return slot<VORNCB_ReallocFn>(VORN_CB_REALLOC)(block, size);
+}
+void cbFree(void *block) {
+  if (block != nullptr) slot<VORNCB_FreeFn>(VORN_CB_FREE)(block);
+}
+void *cbFopen(const char *path, const char *mode) {
+  return slot<VORNCB_FopenFn>(VORN_CB_FOPEN)(path, mode);
+}
+int cbFclose(void *stream) { return slot<VORNCB_FcloseFn>(VORN_CB_FCLOSE)(stream); }
+int cbFflush(void *stream) { return slot<VORNCB_FflushFn>(VORN_CB_FFLUSH)(stream); }
+int cbFeof(void *stream) { return slot<VORNCB_FeofFn>(VORN_CB_FEOF)(stream); }
+int cbFseek(void *stream, int32_t offset, int32_t origin) {
+  return slot<VORNCB_FseekFn>(VORN_CB_FSEEK)(stream, offset, origin);
+}
+void cbRewind(void *stream) { slot<VORNCB_RewindFn>(VORN_CB_REWIND)(stream); }
+int cbFgetc(void *stream) { return slot<VORNCB_FgetcFn>(VORN_CB_FGETC)(stream); }
+char *cbFgets(char *buffer, int32_t size, void *stream) {
+  return slot<VORNCB_FgetsFn>(VORN_CB_FGETS)(buffer, size, stream);
+}
+size_t cbFread(void *buffer, size_t size, size_t count, void *stream) {
+  return slot<VORNCB_FreadFn>(VORN_CB_FREAD)(buffer, size, count, stream);
+}
+size_t cbFwrite(const void *buffer, size_t size, size_t count, void *stream) {
+  return slot<VORNCB_FwriteFn>(VORN_CB_FWRITE)(buffer, size, count, stream);
+}
+void cbPrintf(const char *text) {
+  if (callbackTable[VORN_CB_PRINTF] != nullptr) slot<VORNCB_PrintfFn>(VORN_CB_PRINTF)(text);
+}
+void cbFprintf(void *stream, const char *text) {
+  if (callbackTable[VORN_CB_FPRINTF] != nullptr)
+    slot<VORNCB_FprintfFn>(VORN_CB_FPRINTF)(stream, text);
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API void VORN_cbReset(void) {
+  callbackTable[VORN_CB_MALLOC] = untyped<VORNCB_MallocFn>(defaultMalloc);
+  callbackTable[VORN_CB_REALLOC] = untyped<VORNCB_ReallocFn>(defaultRealloc);
+  callbackTable[VORN_CB_FREE] = untyped<VORNCB_FreeFn>(defaultFree);
+  callbackTable[VORN_CB_FOPEN] = untyped<VORNCB_FopenFn>(defaultFopen);
+  callbackTable[VORN_CB_FCLOSE] = untyped<VORNCB_FcloseFn>(defaultFclose);
+  callbackTable[VORN_CB_FFLUSH] = untyped<VORNCB_FflushFn>(defaultFflush);
+  callbackTable[VORN_CB_FEOF] = untyped<VORNCB_FeofFn>(defaultFeof);
+  callbackTable[VORN_CB_FSEEK] = untyped<VORNCB_FseekFn>(defaultFseek);
+  callbackTable[VORN_CB_REWIND] = untyped<VORNCB_RewindFn>(defaultRewind);
+  callbackTable[VORN_CB_FGETC] = untyped<VORNCB_FgetcFn>(defaultFgetc);
+  callbackTable[VORN_CB_FGETS] = untyped<VORNCB_FgetsFn>(defaultFgets);
+  callbackTable[VORN_CB_FREAD] = untyped<VORNCB_FreadFn>(defaultFread);
+  callbackTable[VORN_CB_FWRITE] = untyped<VORNCB_FwriteFn>(defaultFwrite);
+  callbackTable[VORN_CB_PRINTF] = untyped<VORNCB_PrintfFn>(defaultPrintf);
+}
+
+VORN_API int32_t VORN_cbSet(int32_t slot, VORN_Callback function) {
+  if (slot < 0 || slot >= VORN_CB_COUNT) return -1;
+  callbackTable[slot] = function;
+  return slot;
+}
+
+VORN_API VORN_Callback VORN_cbGet(int32_t slot) {
+  if (slot < 0 || slot >= VORN_CB_COUNT) return nullptr;
+  return callbackTable[slot];
+}

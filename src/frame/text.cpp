@@ -1,0 +1,95 @@
+// The string helpers and the Windows-1252 alphabetic test.
+#include "frame/text.h"
+
+#include <cstring>
+
+namespace vorn {
+namespace {
+
+int upperAscii(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+int isAlphaChar(int character) {
+  unsigned c = static_cast<unsigned char>(character);
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 1;
+  switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E:   // f-hook, S-caron, OE, Z-caron
+    case 0x9A: case 0x9C: case 0x9E: case 0x9F:   // s-caron, oe, z-caron, Y-diaeresis
+    case 0xAA: case 0xB5: case 0xBA:              // feminine ordinal, micro, masculine ordinal
+      return 1;
+    default:
+      break;
+  }
+  return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+
+char *strUpper(char *text) {
+  for (char *p = text; *p != '\0'; ++p) *p = static_cast<char>(upperAscii(static_cast<unsigned char>(*p)));
+  return text;
+}
+
+int strNCmpNoCase(const char *a, const char *b, int n) {
+  for (int i = 0; i < n; ++i) {
+    int ca = upperAscii(static_cast<unsigned char>(a[i]));
+    int cb = upperAscii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == '\0') return 0;
+  }
+  return 0;
+}
+
+int strCmpNoCase(const char *a, const char *b) {
+  for (size_t i = 0;; ++i) {
+    int ca = upperAscii(static_cast<unsigned char>(a[i]));
+    int cb = upperAscii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == '\0') return 0;
+  }
+}
+
+char *strReverse(char *text) {
+  size_t length = std::strlen(text);
+  for (size_t i = 0; i + 1 < length - i; ++i) {
+    char c = text[i];
+    text[i] = text[length - 1 - i];
+    text[length - 1 - i] = c;
+  }
+  return text;
+}
+
+void strTrim(char *text) {
+  size_t start = 0;
+  while (text[start] == ' ') ++start;
+  size_t length = std::strlen(text + start);
+  std::memmove(text, text + start, length + 1);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  text[length] = '\0';
+}
+
+void strCutTrim(char *buffer, int length) {
+  if (length < 0) length = 0;
+  buffer[length] = '\0';
+  while (length > 0 && buffer[length - 1] == ' ') --length;
+  buffer[length] = '\0';
+}
+
+bool cutLineEnd(char *line) {
+  size_t length = std::strlen(line);
+  if (length == 0 || line[length - 1] != '\n') return false;
+  --length;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  line[length] = '\0';
+  return true;
+}
+
+size_t copyText(char *destination, size_t size, const char *source) {
+  if (size == 0) return 0;
+  size_t length = std::strlen(source);
+  if (length >= size) length = size - 1;
+  std::memcpy(destination, source, length);
+  destination[length] = '\0';
+  return length;
+}
+
+}  // namespace vorn

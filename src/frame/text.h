@@ -1,0 +1,31 @@
+// String helpers on NUL-terminated single-byte (Windows-1252) text.  None of
+// them depends on the process locale.
+#ifndef VORN_FRAME_TEXT_H
+#define VORN_FRAME_TEXT_H
+
+#include <cstddef>
+
+namespace vorn {
+
+// Non-zero for every letter of the Windows-1252 code page.
+int isAlphaChar(int character);
+// Upper-cases the letters a to z in place; returns the string.
+char *strUpper(char *text);
+// Case-blind comparisons of unsigned bytes: -1, 0 or 1.
+int strCmpNoCase(const char *a, const char *b);
+int strNCmpNoCase(const char *a, const char *b, int n);
+char *strReverse(char *text);
+// Removes leading and trailing spaces (not tabs) in place.
+void strTrim(char *text);
+// Ends the buffer at length, then removes the trailing spaces before it.
+void strCutTrim(char *buffer, int length);
+
+// Removes a line end ("\n" or "\r\n") from the end of a line in place;
+// true when there was one.
+bool cutLineEnd(char *line);
+// Copies at most size-1 bytes and always terminates; returns the copied length.
+size_t copyText(char *destination, size_t size, const char *source);
+
+}  // namespace vorn
+
+#endif

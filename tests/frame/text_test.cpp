@@ -1,0 +1,90 @@
+// The string helpers and the alphabetic test.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "frame/text.h"
+
+namespace {
+
+using namespace vorn;
+
+std::string trimmed(std::string text) {
+  strTrim(text.data());
+  return text.c_str();
+}
+
+TEST(Text, Trim) {
+  EXPECT_EQ(trimmed("   ab  c  "), "ab  c");
+  EXPECT_EQ(trimmed("    "), "");
+  EXPECT_EQ(trimmed(""), "");
+  EXPECT_EQ(trimmed("\tx\t"), "\tx\t");
+}
+
+TEST(Text, CutTrim) {
+  char buffer[] = "ab  cd";
+  strCutTrim(buffer, 4);
+  EXPECT_STREQ(buffer, "ab");
+  char blanks[] = "    ";
+  strCutTrim(blanks, 3);
+  EXPECT_STREQ(blanks, "");
+}
+
+TEST(Text, CaseBlindComparison) {
+  EXPECT_EQ(strCmpNoCase("abc", "ABD"), -1);
+  EXPECT_EQ(strCmpNoCase("abc", "ab"), 1);
+  EXPECT_EQ(strCmpNoCase("ab", "abc"), -1);
+  EXPECT_EQ(strCmpNoCase("MiXeD", "mixed"), 0);
+  EXPECT_EQ(strNCmpNoCase("abcX", "ABCY", 3), 0);
+  EXPECT_EQ(strNCmpNoCase("abcX", "ABCY", 4), -1);
+  EXPECT_EQ(strNCmpNoCase("a", "b", 0), 0);
+  EXPECT_EQ(strNCmpNoCase("a", "b", -5), 0);
+  EXPECT_EQ(strCmpNoCase("\xE9", "A"), 1);  // bytes compare unsigned
+}
+
+TEST(Text, UpperAndReverse) {
+  char text[] = "Main st. \xE9";
+  EXPECT_STREQ(strUpper(text), "MAIN ST. \xE9");
+  char odd[] = "abcde";
+  EXPECT_STREQ(strReverse(odd), "edcba");
+  char even[] = "ab";
+  EXPECT_STREQ(strReverse(even), "ba");
+  char empty[] = "";
+  EXPECT_STREQ(strReverse(empty), "");
+}
+
+TEST(Text, AlphabeticTestKnowsEveryWindows1252Letter) {
+  std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                        "\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA";
+  for (int c = 0xC0; c <= 0xFF; ++c)
+    if (c != 0xD7 && c != 0xF7) letters += static_cast<char>(c);
+  for (int locale = 0; locale < 2; ++locale) {
+    std::setlocale(LC_ALL, locale == 0 ? "C" : "C.UTF-8");
+    int count = 0;
+    for (int c = 0; c < 256; ++c) {
+      bool expected = letters.find(static_cast<char>(c)) != std::string::npos;
+      EXPECT_EQ(isAlphaChar(c) != 0, expected) << "byte " << c;
+      EXPECT_EQ(isAlphaChar(static_cast<char>(c)) != 0, expected) << "signed byte " << c;
+      count += expected;
+    }
+    EXPECT_EQ(count, 52 + 11 + 62);
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(Text, LineEnds) {
+  char unix[] = "abc\n";
+  char windows[] = "abc\r\n";
+  char none[] = "abc";
+  char lone[] = "abc\r";
+  EXPECT_TRUE(cutLineEnd(unix));
+  EXPECT_TRUE(cutLineEnd(windows));
+  EXPECT_FALSE(cutLineEnd(none));
+  EXPECT_FALSE(cutLineEnd(lone));
+  EXPECT_STREQ(unix, "abc");
+  EXPECT_STREQ(windows, "abc");
+  EXPECT_STREQ(lone, "abc\r");
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// A fresh folder per test, removed with everything in it at the end.
+#ifndef VORN_TESTS_TEMP_DIR_H
+#define VORN_TESTS_TEMP_DIR_H
+
+#include <string>
+
+namespace vorn::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  const std::string &path() const { return path_; }
+  // The full path of name inside the folder.
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  // Writes content (bytes as given) to name; returns the full path.
+  std::string write(const std::string &name, const std::string &content) const;
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string &path);
+
+}  // namespace vorn::testing
+
+#endif
