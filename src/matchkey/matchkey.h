@@ -1,0 +1,83 @@
+// Match keys inside the library: the match-key context with its
+// dictionaries and table registry, the dictionary with its field
+// definitions and its one record, and the codes of the family.
+#ifndef VORN_MATCHKEY_MATCHKEY_H
+#define VORN_MATCHKEY_MATCHKEY_H
+
+#include <cstdint>
+
+#include "tables/table.h"
+extern "C" typedef struct VORN_MatchKeyContext VORN_MatchKeyContext;
+
+namespace vorn {
+
+// The codes of the match-key family.
+enum MatchKeyCode : int32_t {
+  kMkOk = 0,
+  kMkNoMemory = 1,
+  kMkFileNotFound = 2,
+  kMkNameUsed = 3,
+  kMkEntryInvalid = 4,
+  kMkNameInvalid = 5,       // dictionary name invalid or not found
+  kMkFieldNotFound = 6,
+  kMkTooManyDigits = 7,     // never returned: reported as a message
+  kMkNumericNameShort = 8,
+};
+
+constexpr int kDictNameMax = 39;
+constexpr int kFieldNameMax = 2;
+constexpr int kFieldLengthMax = 256;
+constexpr int kRecordLengthMax = 32767;
+constexpr int kNumericNameMinLength = 4;  // shortest MN field
+
+struct MatchKeyField {
+  int16_t offset;        // first character in the record, from 0
+  int16_t length;        // 1 to 256
+  char type;             // 'C', 'N' or 'M'
+  char subtype;          // 'S' for NS, 'N' for MN, otherwise 0
+  char missingType;      // 'S', 'Z', 'N', 'X' or '9'
+  char name[kFieldNameMax + 1];  // upper case
+  int16_t suppressZeros;  // 1 for NS
+  int16_t numericName;    // 1 for MN
+};
+
+struct MatchKeyDictionary {
+  char name[kDictNameMax + 1];
+  MatchKeyDictionary *next;
+  MatchKeyField *fields;   // in file order
+  char *record;            // recordLength characters, no terminator
+  int16_t fieldCount;
+  int16_t recordLength;
+};
+
+}  // namespace vorn
+
+// The context a host holds (opaque in the exported header).
+struct VORN_MatchKeyContext {
+  vorn::MatchKeyDictionary *dictionaries;  // newest first
+  char cachedName[vorn::kDictNameMax + 1];  // empty when the cache is invalid
+  vorn::MatchKeyDictionary *cachedDictionary;
+  vorn::TableRegistry *registry;  // every lookup table of the application
+};
+
+namespace vorn {
+
+using MatchKeyContext = VORN_MatchKeyContext;
+
+// Loads a dictionary file as a table named tableName (empty fileName:
+// tableName with ".tbl") and turns its rows, in file order, into field
+// definitions.  Match-key codes; a failure keeps nothing.
+int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *tableName,
+                   const char *fileName);
+
+// The loaded dictionary of that name (case-blind), through the cache:
+// 0, or 5 for an empty or unknown name.
+int32_t mkResolve(MatchKeyContext *context, const char *dictName,
+                  MatchKeyDictionary **dictionary);
+
+// The field of that name (case-blind), or null.
+const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const char *fieldName);
+
+}  // namespace vorn
+
+#endif
