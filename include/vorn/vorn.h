@@ -3,5 +3,6 @@
 #define VORN_VORN_H
 
 #include "frame.h"
+#include "matchkey.h"
 
 #endif

@@ -4,11 +4,7 @@
 #include <cstring>
 
 namespace vorn {
-namespace {
-
-int upperAscii(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-}  // namespace
+int toUpperChar(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 int isAlphaChar(int character) {
   unsigned c = static_cast<unsigned char>(character);
@@ -25,14 +21,14 @@ int isAlphaChar(int character) {
 }
 
 char *strUpper(char *text) {
-  for (char *p = text; *p != '\0'; ++p) *p = static_cast<char>(upperAscii(static_cast<unsigned char>(*p)));
+  for (char *p = text; *p != '\0'; ++p) *p = static_cast<char>(toUpperChar(static_cast<unsigned char>(*p)));
   return text;
 }
 
 int strNCmpNoCase(const char *a, const char *b, int n) {
   for (int i = 0; i < n; ++i) {
-    int ca = upperAscii(static_cast<unsigned char>(a[i]));
-    int cb = upperAscii(static_cast<unsigned char>(b[i]));
+    int ca = toUpperChar(static_cast<unsigned char>(a[i]));
+    int cb = toUpperChar(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == '\0') return 0;
   }
@@ -41,8 +37,8 @@ int strNCmpNoCase(const char *a, const char *b, int n) {
 
 int strCmpNoCase(const char *a, const char *b) {
   for (size_t i = 0;; ++i) {
-    int ca = upperAscii(static_cast<unsigned char>(a[i]));
-    int cb = upperAscii(static_cast<unsigned char>(b[i]));
+    int ca = toUpperChar(static_cast<unsigned char>(a[i]));
+    int cb = toUpperChar(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == '\0') return 0;
   }
@@ -81,6 +77,16 @@ bool cutLineEnd(char *line) {
   if (length > 0 && line[length - 1] == '\r') --length;
   line[length] = '\0';
   return true;
+}
+
+int parseDecimal(const char *text, int maxDigits) {
+  int value = 0;
+  int digits = 0;
+  for (; *text != '\0'; ++text, ++digits) {
+    if (*text < '0' || *text > '9' || digits == maxDigits) return -1;
+    value = value * 10 + (*text - '0');
+  }
+  return digits == 0 ? -1 : value;
 }
 
 size_t copyText(char *destination, size_t size, const char *source) {

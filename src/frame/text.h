@@ -9,6 +9,9 @@ namespace vorn {
 
 // Non-zero for every letter of the Windows-1252 code page.
 int isAlphaChar(int character);
+// The upper-case form of a character: a to z become A to Z, every other
+// byte stays as it is.
+int toUpperChar(int character);
 // Upper-cases the letters a to z in place; returns the string.
 char *strUpper(char *text);
 // Case-blind comparisons of unsigned bytes: -1, 0 or 1.
@@ -23,6 +26,9 @@ void strCutTrim(char *buffer, int length);
 // Removes a line end ("\n" or "\r\n") from the end of a line in place;
 // true when there was one.
 bool cutLineEnd(char *line);
+// The value of a text made only of decimal digits, at most maxDigits of
+// them; -1 for any other text, the empty one included.
+int parseDecimal(const char *text, int maxDigits);
 // Copies at most size-1 bytes and always terminates; returns the copied length.
 size_t copyText(char *destination, size_t size, const char *source);
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "tables/table.h"
-extern "C" typedef struct VORN_MatchKeyContext VORN_MatchKeyContext;
+#include "vorn/matchkey.h"
 
 namespace vorn {
 

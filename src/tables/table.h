@@ -108,6 +108,9 @@ int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **tab
 int tblGetField(TableRegistry *registry, const char *tableName, int row, int column, char *out,
                 size_t outSize);
 
+// Releases one table that is in no registry list (null does nothing).
+void tblFreeTable(LookupTable *table);
+
 // Removes and releases the first table of that name (case-blind) and
 // empties the cache; 1 when there is none.
 int tblUnload(TableRegistry *registry, const char *tableName);

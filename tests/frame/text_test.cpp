@@ -73,6 +73,15 @@ TEST(Text, AlphabeticTestKnowsEveryWindows1252Letter) {
   std::setlocale(LC_ALL, "C");
 }
 
+TEST(Text, ParseDecimal) {
+  EXPECT_EQ(parseDecimal("0", 4), 0);
+  EXPECT_EQ(parseDecimal("0256", 4), 256);
+  EXPECT_EQ(parseDecimal("12345", 4), -1);
+  EXPECT_EQ(parseDecimal("", 4), -1);
+  EXPECT_EQ(parseDecimal("5x", 4), -1);
+  EXPECT_EQ(parseDecimal("-5", 4), -1);
+}
+
 TEST(Text, LineEnds) {
   char unix[] = "abc\n";
   char windows[] = "abc\r\n";

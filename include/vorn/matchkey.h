@@ -1,0 +1,41 @@
+/* vorn match keys: dictionaries of named fixed-width fields, each with one
+   match-key record, and reading and writing those fields. */
+#ifndef VORN_MATCHKEY_H
+#define VORN_MATCHKEY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct VORN_MatchKeyContext VORN_MatchKeyContext;
+
+int32_t VORN_mkInit(VORN_MatchKeyContext **context);
+void    VORN_mkClose(VORN_MatchKeyContext *context);
+/* Extension: the dictionary loader, exported so that a host that only matches
+   (no standardizer) can load the case dictionary. Same codes as mkDictLoad. */
+int32_t VORN_mkDictLoad(VORN_MatchKeyContext *context, const char *dictName,
+                        const char *tableName, const char *fileName);
+int32_t VORN_mkFree(VORN_MatchKeyContext *context, const char *dictName);
+int32_t VORN_mkSet(VORN_MatchKeyContext *context, const char *dictName,
+                   const char *fieldName, char *value);   /* value may be changed in place */
+int32_t VORN_mkGet(VORN_MatchKeyContext *context, const char *dictName,
+                   const char *fieldName, char *out);     /* out: field length + 1 */
+int32_t VORN_mkCopy(VORN_MatchKeyContext *context, const char *dictName, char *out); /* record length + 1 */
+int32_t VORN_mkCopyFromString(VORN_MatchKeyContext *context, const char *dictName, const char *text);
+int32_t VORN_mkClear(VORN_MatchKeyContext *context, const char *dictName);
+int32_t VORN_mkAttrib(VORN_MatchKeyContext *context, const char *dictName, const char *fieldName,
+                      char typePair[2], int16_t *offset, int16_t *length, char *missingType);
+int32_t VORN_mkGetNumFields(VORN_MatchKeyContext *context, const char *dictName, int16_t *count);
+int32_t VORN_mkGetFieldDef(VORN_MatchKeyContext *context, const char *dictName, int16_t fieldNumber,
+                           char name[3], char type[3], int16_t *offset, int16_t *length);
+int32_t VORN_mkGetLen(VORN_MatchKeyContext *context, const char *dictName, int16_t *recordLength);
+void    VORN_mkQueryCodeEnum(int32_t code, char *buffer);  /* buffer >= 65 bytes */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,199 @@
+// Field access on a dictionary's match-key record: writing values with the
+// justification of their field type, reading fields and the whole record,
+// and describing the fields.
+#include <cstring>
+
+#include "frame/export.h"
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "matchkey/matchkey.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kNumericNameDigits = 4;  // the column that numeric names line up in
+
+bool hasLetter(const char *value) {
+  for (; *value != '\0'; ++value)
+    if (isAlphaChar(static_cast<unsigned char>(*value))) return true;
+  return false;
+}
+
+// Removes leading zeros in place; a value of zeros only becomes "0".
+void suppressZeros(char *value) {
+  if (value[0] != '0') return;
+  size_t zeros = 0;
+  while (value[zeros] == '0') ++zeros;
+  if (value[zeros] == '\0') --zeros;
+  std::memmove(value, value + zeros, std::strlen(value + zeros) + 1);
+}
+
+void placeLeft(char *field, size_t width, const char *value, size_t length) {
+  size_t kept = length < width ? length : width;
+  std::memcpy(field, value, kept);
+  std::memset(field + kept, ' ', width - kept);
+}
+
+void placeRight(char *field, size_t width, const char *value, size_t length) {
+  if (length >= width) {
+    std::memcpy(field, value + (length - width), width);
+    return;
+  }
+  std::memset(field, ' ', width - length);
+  std::memcpy(field + (width - length), value, length);
+}
+
+// Lines the leading digits of a numeric name up in a four-character column.
+void placeNumericName(char *field, size_t width, const char *value, size_t length) {
+  size_t digits = 0;
+  while (value[digits] >= '0' && value[digits] <= '9') ++digits;
+  if (digits > kNumericNameDigits)
+    msgPrint("Bad numeric name for input:  %s  - continuing\n", value);
+  size_t indent = digits >= 1 && digits <= 3 ? kNumericNameDigits - digits : 0;
+  if (indent > width) indent = width;
+  std::memset(field, ' ', indent);
+  placeLeft(field + indent, width - indent, value, length);
+}
+
+void writeValue(const MatchKeyField &field, char *record, char *value) {
+  bool letter = field.type == 'M' && hasLetter(value);
+  if (field.suppressZeros || (field.type == 'M' && !letter)) suppressZeros(value);
+  size_t length = std::strlen(value);
+  char *target = record + field.offset;
+  size_t width = static_cast<size_t>(field.length);
+  if (field.numericName)
+    placeNumericName(target, width, value, length);
+  else if (field.type == 'C' || letter)
+    placeLeft(target, width, value, length);
+  else
+    placeRight(target, width, value, length);
+}
+
+// Resolves the dictionary and the field; match-key codes.
+int32_t resolveField(MatchKeyContext *context, const char *dictName, const char *fieldName,
+                     MatchKeyDictionary **dictionary, const MatchKeyField **field) {
+  int32_t code = mkResolve(context, dictName, dictionary);
+  if (code != kMkOk) return code;
+  *field = mkFindField(*dictionary, fieldName);
+  return *field != nullptr ? kMkOk : kMkFieldNotFound;
+}
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_mkSet(VORN_MatchKeyContext *context, const char *dictName,
+                            const char *fieldName, char *value) {
+  MatchKeyDictionary *dictionary;
+  const MatchKeyField *field;
+  int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
+  if (code != kMkOk) return code;
+  char empty[1] = {'\0'};
+  writeValue(*field, dictionary->record, value != nullptr ? value : empty);
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkGet(VORN_MatchKeyContext *context, const char *dictName,
+                            const char *fieldName, char *out) {
+  MatchKeyDictionary *dictionary;
+  const MatchKeyField *field;
+  int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
+  if (code != kMkOk) return code;
+  std::memcpy(out, dictionary->record + field->offset, static_cast<size_t>(field->length));
+  out[field->length] = '\0';
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkCopy(VORN_MatchKeyContext *context, const char *dictName, char *out) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code != kMkOk) return code;
+  std::memcpy(out, dictionary->record, static_cast<size_t>(dictionary->recordLength));
+  out[dictionary->recordLength] = '\0';
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkCopyFromString(VORN_MatchKeyContext *context, const char *dictName,
+                                       const char *text) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code != kMkOk) return code;
+  size_t recordLength = static_cast<size_t>(dictionary->recordLength);
+  size_t length = text != nullptr ? strnlen(text, recordLength) : 0;
+  if (length > 0) std::memcpy(dictionary->record, text, length);
+  std::memset(dictionary->record + length, '\0', recordLength - length);
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkClear(VORN_MatchKeyContext *context, const char *dictName) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code != kMkOk) return code;
+  std::memset(dictionary->record, ' ', static_cast<size_t>(dictionary->recordLength));
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkAttrib(VORN_MatchKeyContext *context, const char *dictName,
+                               const char *fieldName, char typePair[2], int16_t *offset,
+                               int16_t *length, char *missingType) {
+  MatchKeyDictionary *dictionary;
+  const MatchKeyField *field;
+  int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
+  if (code != kMkOk) return code;
+  typePair[0] = field->type;
+  typePair[1] = field->subtype;
+  *offset = field->offset;
+  *length = field->length;
+  *missingType = field->missingType;
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkGetNumFields(VORN_MatchKeyContext *context, const char *dictName,
+                                     int16_t *count) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code == kMkOk) *count = dictionary->fieldCount;
+  return code;
+}
+
+VORN_API int32_t VORN_mkGetFieldDef(VORN_MatchKeyContext *context, const char *dictName,
+                                    int16_t fieldNumber, char name[3], char type[3],
+                                    int16_t *offset, int16_t *length) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code != kMkOk) return code;
+  if (fieldNumber < 1 || fieldNumber > dictionary->fieldCount) return kMkFieldNotFound;
+  const MatchKeyField &field = dictionary->fields[fieldNumber - 1];
+  copyText(name, kFieldNameMax + 1, field.name);
+  type[0] = field.type;
+  type[1] = field.subtype;
+  type[2] = '\0';
+  *offset = field.offset;
+  *length = field.length;
+  return kMkOk;
+}
+
+VORN_API int32_t VORN_mkGetLen(VORN_MatchKeyContext *context, const char *dictName,
+                               int16_t *recordLength) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  if (code == kMkOk) *recordLength = dictionary->recordLength;
+  return code;
+}
+
+VORN_API void VORN_mkQueryCodeEnum(int32_t code, char *buffer) {
+  static const char *const kTexts[] = {
+      "",
+      "No memory for loading match key",
+      "Match key dictionary file not found",
+      "Match key name already used",
+      "Match key dictionary entry invalid",
+      " Match key name invalid or not found",
+      "Match key field name not found",
+      " VORN_mkSet found numeric name with too many digits",
+      " mkDictLoad: numeric name field too short - must be > 2",
+  };
+  constexpr int32_t kCount = sizeof kTexts / sizeof kTexts[0];
+  std::strcpy(buffer, code >= 0 && code < kCount ? kTexts[code] : "Return code undefined");
+}
