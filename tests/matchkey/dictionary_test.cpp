@@ -98,7 +98,7 @@ TEST_F(DictionaryTest, InvalidEntries) {
   };
   int n = 0;
   for (const Case &c : cases) {
-    std::string name = "d" + std::to_string(n++);
+    std::string name = numbered("d", n++);
     EXPECT_EQ(loadDict(name, c.content), c.code) << c.content;
     EXPECT_EQ(context->registry->tables, nullptr) << "table left behind by " << c.content;
   }
@@ -106,7 +106,7 @@ TEST_F(DictionaryTest, InvalidEntries) {
 
 TEST_F(DictionaryTest, RecordLengthLimit) {
   std::string full;
-  for (int i = 0; i < 127; ++i) full += "f" + std::to_string(i % 10) + " c 256 s\n";
+  for (int i = 0; i < 127; ++i) full += numbered("f", i % 10) + " c 256 s\n";
   EXPECT_EQ(loadDict("full", full + "x c 255 s\n"), kMkOk);
   int16_t length = 0;
   ASSERT_EQ(VORN_mkGetLen(context, "full", &length), 0);

@@ -25,6 +25,15 @@ class TempDir {
 
 std::string readFile(const std::string &path);
 
+// prefix followed by the decimal number, for names of files and tables.
+// (Written out because g++ 12 warns falsely on "text" + std::to_string(n)
+// in optimised builds.)
+inline std::string numbered(const char *prefix, long number) {
+  std::string name(prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 }  // namespace vorn::testing
 
 #endif

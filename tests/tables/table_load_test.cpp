@@ -39,14 +39,14 @@ TEST_F(TableTest, SortAttributeDecidesOrderAndSearch) {
 
 TEST_F(TableTest, SortMovesWholeRowsInByteOrder) {
   std::string body = "\\FORMAT\\ KEY=2\n";
-  for (int i = 0; i < 300; ++i) body += std::to_string(i) + " k" + std::to_string((i * 7919) % 300) + "\n";
+  for (int i = 0; i < 300; ++i) body += numbered("", i) + " k" + std::to_string((i * 7919) % 300) + "\n";
   ASSERT_EQ(load("big", body), 0);
   LookupTable *t = table("big");
   for (int row = 1; row < t->rows; ++row)
     ASSERT_LT(std::string(tableKey(t, row - 1)), std::string(tableKey(t, row)));
   for (int row = 0; row < t->rows; ++row) {
     int original = std::stoi(tableCell(t, row, 0));
-    EXPECT_EQ(std::string(tableKey(t, row)), "K" + std::to_string((original * 7919) % 300));
+    EXPECT_EQ(std::string(tableKey(t, row)), numbered("K", (original * 7919) % 300));
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(TableTest, HeaderAttributes) {
   };
   int n = 0;
   for (const Case &c : cases) {
-    std::string name = "h" + std::to_string(n++);
+    std::string name = numbered("h", n++);
     EXPECT_EQ(load(name, std::string(c.header) + "\na|b\n"), c.code) << c.header;
   }
   LookupTable *t = table("h0");
@@ -162,7 +162,7 @@ TEST_F(TableTest, DamagedFilesFailWithTheirCodes) {
       {std::string("a\0b \"x", 6) + "\n", 0},
   };
   int n = 0;
-  for (const Case &c : cases) EXPECT_EQ(load("d" + std::to_string(n++), c.content), c.code) << n;
+  for (const Case &c : cases) EXPECT_EQ(load(numbered("d", n++), c.content), c.code) << n;
   EXPECT_EQ(tblLoad(registry, "missing", dir.file("none.txt").c_str(), 'I'), kTableCannotOpen);
   EXPECT_EQ(rows("d4"), (Rows{"A"}));
 }
@@ -174,7 +174,7 @@ TEST_F(TableTest, RandomBytesNeverCrash) {
     std::string content(random() % 700, ' ');
     for (char &c : content) c = alphabet[random() % (sizeof alphabet - 1)];
     if (file % 3 == 0) content = "\\FORMAT\\ " + content;
-    int code = load("r" + std::to_string(file), content);
+    int code = load(numbered("r", file), content);
     EXPECT_TRUE(code == 0 || code == kTableBadFormat || code == kTableTooLarge || code == kTableNoData)
         << code;
   }
