@@ -38,6 +38,19 @@ int tblCreateRegistry(TableRegistry **registry) {
   return 0;
 }
 
+void tableRowText(const LookupTable *table, int row, int column, char *out, size_t outSize) {
+  if (column > 0) {
+    copyText(out, outSize, tableCell(table, row, column - 1));
+    return;
+  }
+  size_t used = 0;
+  out[0] = '\0';
+  for (int i = 0; i < table->columns; ++i) {
+    if (i > 0) appendCut(out, outSize, &used, "\\");
+    appendCut(out, outSize, &used, tableCell(table, row, i));
+  }
+}
+
 void tblFreeTable(LookupTable *table) {
   if (table == nullptr) return;
   cbFree(table->results);
@@ -79,16 +92,7 @@ int tblGetField(TableRegistry *registry, const char *tableName, int row, int col
   if (code != kTableOk) return code;
   if (row < 1 || row > table->rows || column < 0 || column > table->columns)
     return kTableBadArgument;
-  if (column > 0) {
-    copyText(out, outSize, tableCell(table, row - 1, column - 1));
-    return kTableOk;
-  }
-  size_t used = 0;
-  out[0] = '\0';
-  for (int i = 0; i < table->columns; ++i) {
-    if (i > 0) appendCut(out, outSize, &used, "\\");
-    appendCut(out, outSize, &used, tableCell(table, row - 1, i));
-  }
+  tableRowText(table, row - 1, column, out, outSize);
   return kTableOk;
 }
 

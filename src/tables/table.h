@@ -108,6 +108,10 @@ int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **tab
 int tblGetField(TableRegistry *registry, const char *tableName, int row, int column, char *out,
                 size_t outSize);
 
+// Copies column (from 1; 0: the whole row joined by backslashes) of row
+// (from 0) into out, cut to outSize.  The caller checks the range.
+void tableRowText(const LookupTable *table, int row, int column, char *out, size_t outSize);
+
 // Releases one table that is in no registry list (null does nothing).
 void tblFreeTable(LookupTable *table);
 

@@ -1,0 +1,251 @@
+// Exact and proximity lookups, the result list and the comparator.
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fault_injection.h"
+#include "table_fixture.h"
+
+namespace vorn::testing {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+class LookupTest : public TableTest {
+ protected:
+  std::string lookup(const char *name, int column, const char *key, int expected = 0,
+                     int mode = 0) {
+    char out[kTableRowTextSize] = "untouched";
+    EXPECT_EQ(tblLookup(registry, name, column, key, out, sizeof out, mode), expected) << key;
+    return out;
+  }
+  // Runs a proximity lookup and collects every result's key.
+  Keys proximity(const char *name, const char *key, float threshold, int16_t window,
+                 int16_t compareType = kCompareWhole) {
+    std::string text = key;
+    EXPECT_EQ(tblProximity(registry, name, text.data(), threshold, window, compareType), 0);
+    Keys keys;
+    char out[kTableRowTextSize];
+    float score;
+    while (tblNextResult(registry, name, out, sizeof out, &score) == 0) keys.push_back(out);
+    return keys;
+  }
+};
+
+TEST_F(LookupTest, ExactLookupByBinarySearchAndScan) {
+  ASSERT_EQ(load("t", "street st S\navenue ave S\nboulevard blvd S\nroad rd S\n"), 0);
+  EXPECT_EQ(lookup("t", 2, "avenue"), "AVE");
+  EXPECT_EQ(lookup("t", 0, "Road"), "ROAD\\RD\\S");
+  EXPECT_EQ(lookup("t", 1, "street", 0, kSearchScan), "STREET");
+  EXPECT_EQ(lookup("t", 2, "lane", kTableKeyNotFound), "");
+  EXPECT_EQ(lookup("t", 4, "road", kTableBadArgument), "untouched");
+  EXPECT_EQ(lookup("t", 1, "", kTableBadArgument), "untouched");
+}
+
+TEST_F(LookupTest, CaseModesDecideWhetherCaseMatters) {
+  ASSERT_EQ(load("i", "MAIN 1\n", 'I'), 0);
+  ASSERT_EQ(load("c", "MAIN 1\n", 'C'), 0);
+  ASSERT_EQ(load("u", "\\FORMAT\\ COMPARE=U\nmain 1\n", 'C'), 0);
+  EXPECT_EQ(lookup("i", 2, "main"), "1");
+  lookup("c", 2, "main", kTableKeyNotFound);
+  lookup("u", 2, "main", kTableKeyNotFound);
+  EXPECT_EQ(lookup("u", 2, "MAIN"), "1");
+}
+
+TEST_F(LookupTest, UnsortedTablesAreScannedAndSearchModeTwoForcesAScan) {
+  ASSERT_EQ(load("n", "\\FORMAT\\ SORT=N\nzz 1\naa 2\nmm 3\n"), 0);
+  EXPECT_EQ(lookup("n", 2, "aa"), "2");
+  ASSERT_EQ(load("s", "\\FORMAT\\ SORT=S\nzz 1\naa 2\nmm 3\nbb 4\n"), 0);
+  lookup("s", 2, "zz", kTableKeyNotFound);
+  EXPECT_EQ(lookup("s", 2, "zz", 0, kSearchScan), "1");
+}
+
+TEST_F(LookupTest, FarKeyGivesNoResults) {
+  ASSERT_EQ(load("t", "QQQ\nWWW\n"), 0);
+  char out[10];
+  float score;
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
+  EXPECT_EQ(proximity("t", "ABCDEF", 0, 0), Keys{});
+}
+
+TEST_F(LookupTest, ResultsComeBestFirstAndEqualScoresInRowOrder) {
+  ASSERT_EQ(load("t", "\\FORMAT\\ SORT=N\nSMYTHE\nSMITX\nSMITH\nSMITY\nJONES\n"), 0);
+  EXPECT_EQ(proximity("t", "SMITH", 0, 0), (Keys{"SMITH", "SMITX", "SMITY", "SMYTHE"}));
+}
+
+TEST_F(LookupTest, ThresholdDefaultsToSevenHundred) {
+  ASSERT_EQ(load("t", "MAIN\nMAINS\nMXXN\n"), 0);
+  EXPECT_EQ(tblScore("MXXN", "MAIN", 'C', 0), 600.0f);
+  EXPECT_EQ(proximity("t", "MAIN", 0, 0), (Keys{"MAIN", "MAINS"}));
+  EXPECT_EQ(proximity("t", "MAIN", 0.99f, 0), (Keys{"MAIN", "MAINS"}));
+  EXPECT_EQ(proximity("t", "MAIN", 1.0f, 0), (Keys{"MAIN", "MAINS", "MXXN"}));
+  EXPECT_EQ(proximity("t", "MAIN", 900.0f, 0), (Keys{"MAIN"}));
+}
+
+TEST_F(LookupTest, OnlyTheTwoHundredBestAreKept) {
+  std::string body = "\\FORMAT\\ SORT=N\n";
+  for (int i = 0; i < 150; ++i) body += "SMITH\n";
+  for (int i = 0; i < 100; ++i) body += "SMYTH\n";
+  body += "SMITH\n";
+  ASSERT_EQ(load("t", body), 0);
+  Keys keys = proximity("t", "SMITH", 0, 0);
+  ASSERT_EQ(keys.size(), 200u);
+  EXPECT_EQ(keys[150], "SMITH");
+  EXPECT_EQ(keys[151], "SMYTH");
+  const LookupTable *t = table("t");
+  EXPECT_EQ(t->results[150].row, 250);
+  for (int i = 151; i < 200; ++i) EXPECT_EQ(t->results[i].row, i - 1) << i;
+}
+
+TEST_F(LookupTest, PositiveWindowWidensWhileRowsAgree) {
+  ASSERT_EQ(load("t", "AAA\nAAB\nABA\nABB\nABC\nABD\nABE\nACA\nACB\nBAA\n"), 0);
+  Keys keys = proximity("t", "ABC", 1.0f, 2);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+            (std::set<std::string>{"AAB", "ABA", "ABB", "ABC", "ABD", "ABE", "ACA"}));
+  keys = proximity("t", "AAA", 1.0f, 2);  // at the first row
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+            (std::set<std::string>{"AAA", "AAB", "ABA", "ABB"}));
+  keys = proximity("t", "BAA", 1.0f, 3);  // at the last row
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+            (std::set<std::string>{"ACA", "ACB", "BAA"}));
+}
+
+TEST_F(LookupTest, PrefixAgreementStopsAtTheRowKeyLength) {
+  ASSERT_EQ(load("t", "A\nB\nC\nM\nMA\nMAI\nMAIN\nMB\nX\nY\n"), 0);
+  Keys keys = proximity("t", "MAIN", 1.0f, 3, kComparePrefix);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+            (std::set<std::string>{"M", "MA", "MAI", "MAIN", "MB"}));
+}
+
+TEST_F(LookupTest, NegativeWindowTakesRowsAroundTheKey) {
+  ASSERT_EQ(load("t", "AAA\nAAB\nABA\nABB\nABC\nABD\nABE\nACA\nACB\nBAA\n"), 0);
+  Keys keys = proximity("t", "ABC", 1.0f, -5);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+            (std::set<std::string>{"ABA", "ABB", "ABC", "ABD", "ABE"}));
+  keys = proximity("t", "ABBZ", 1.0f, -2);  // absent: around the last row probed
+  EXPECT_EQ(keys.size(), 3u);
+}
+
+TEST_F(LookupTest, KeyIsUpperCasedInPlaceOnlyForPlainScoring) {
+  ASSERT_EQ(load("i", "SMITH\n", 'I'), 0);
+  ASSERT_EQ(load("o", "\\FORMAT\\ COMPARE=O\nSMITH\n"), 0);
+  char key[] = "smith";
+  ASSERT_EQ(tblProximity(registry, "i", key, 0, 1, kCompareWhole), 0);
+  EXPECT_STREQ(key, "SMITH");
+  char other[] = "smith";
+  ASSERT_EQ(tblProximity(registry, "o", other, 0, 1, kCompareWhole), 0);
+  EXPECT_STREQ(other, "smith");
+  char out[10];
+  float score = 0;
+  ASSERT_EQ(tblNextResult(registry, "o", out, sizeof out, &score), 0);
+  EXPECT_EQ(score, 900.0f);
+}
+
+TEST_F(LookupTest, BadArgumentsKeepEarlierResults) {
+  ASSERT_EQ(load("t", "SMITH\nSMYTH\n"), 0);
+  char key[] = "SMITH";
+  ASSERT_EQ(tblProximity(registry, "t", key, 0, 0, kCompareWhole), 0);
+  char empty[] = "";
+  EXPECT_EQ(tblProximity(registry, "t", empty, 0, 0, kCompareWhole), kTableBadArgument);
+  EXPECT_EQ(tblProximity(registry, "t", key, 0, 0, 3), kTableBadArgument);
+  char out[10];
+  float score;
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), 0);
+  EXPECT_STREQ(out, "SMITH");
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), 0);
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
+}
+
+TEST_F(LookupTest, ResultListThatCannotBeAllocatedGivesThree) {
+  ASSERT_EQ(load("t", "SMITH\n"), 0);
+  char key[] = "SMITH";
+  {
+    FaultyMemory memory(0);
+    EXPECT_EQ(tblProximity(registry, "t", key, 0, 0, kCompareWhole), kTableNoMemory);
+  }
+  EXPECT_EQ(table("t")->resultState, kResultsNone);
+  char out[10];
+  float score;
+  EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
+}
+
+TEST_F(LookupTest, ResultListIsAllocatedOnceAndLookupsAllocateNothingElse) {
+  std::string path = dir.write("t.txt", "SMITH\nSMYTH\n");
+  FaultyMemory memory;
+  TableRegistry *fresh = nullptr;
+  ASSERT_EQ(tblCreateRegistry(&fresh), 0);
+  ASSERT_EQ(tblLoad(fresh, "t", path.c_str(), 'I'), 0);
+  long loaded = memory.calls();
+  char key[] = "SMITH";
+  char out[10];
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tblProximity(fresh, "t", key, 0, 1, kCompareWhole), 0);
+    EXPECT_EQ(tblLookup(fresh, "t", 1, key, out, sizeof out, 0), 0);
+  }
+  EXPECT_EQ(memory.calls(), loaded + 1);
+  tblFreeAll(fresh);
+  EXPECT_EQ(memory.liveBlocks(), 0);
+}
+
+TEST_F(LookupTest, LookupsResolveAndLoadTheirTable) {
+  EXPECT_EQ(lookup("absent", 1, "x", kTableCannotOpen), "untouched");
+  char key[] = "x";
+  EXPECT_EQ(tblProximity(registry, "absent", key, 0, 0, 0), kTableCannotOpen);
+}
+
+TEST(Comparator, Scores) {
+  struct Case {
+    const char *table;
+    const char *search;
+    char mode;
+    int16_t compare;
+    float score;
+  } cases[] = {
+      {"Martha", "mARTHA", 'C', 0, 900.0f},
+      {"MARTHA", "MARHTA", 'C', 0, 850.0f},
+      {"ABC", "XYZ", 'C', 0, 0.0f},
+      {"", "", 'C', 0, 900.0f},
+      {"", "A", 'C', 0, 0.0f},
+      {"A", "", 'O', 0, 0.0f},
+      {"MAI", "MAIN", 'C', 0, 825.0f},
+      {"MAI", "MAINST", 'C', kComparePrefix, 900.0f},
+      {"ST", "MAINST", 'C', kCompareSuffix, 900.0f},
+      {"STOP", "5TOP", 'C', 0, 750.0f},
+      {"AB", "XY", 'O', 0, 0.0f},
+  };
+  for (const Case &c : cases)
+    EXPECT_FLOAT_EQ(tblScore(c.table, c.search, c.mode, c.compare), c.score)
+        << c.table << " " << c.search << " " << c.mode << c.compare;
+}
+
+TEST(Comparator, ConfusionsGiveWeightsByPlace) {
+  EXPECT_NEAR(tblScore("STOP", "5TOP", 'O', 0), 300 * 3.286 / 4 * 2 + 300, 0.01);
+  // O is the first thing a 0 may stand for; the row goes by the search text.
+  EXPECT_NEAR(tblScore("BOX", "B0X", 'O', 0), 300 * 2.857 / 3 * 2 + 300, 0.01);
+  // The row is chosen without upper-casing: 'd' may stand for c, 'D' may not.
+  EXPECT_NEAR(tblScore("XC", "Xd", 'O', 0), 300 * 1.714 / 2 * 2 + 300, 0.01);
+  EXPECT_FLOAT_EQ(tblScore("XC", "XD", 'O', 0), tblScore("XC", "XD", 'C', 0));
+  // A confusion is only looked for within the match distance.
+  EXPECT_FLOAT_EQ(tblScore("SXXXX", "XXXX5", 'O', 0), 780.0f);
+}
+
+TEST(Comparator, MatchDistanceGrowsWithTheLongerText) {
+  // The window reaches w places back and w - 1 places ahead: an 'A' three
+  // places back matches only once the longer text has 11 characters.
+  EXPECT_FLOAT_EQ(tblScore("YYYAYYYYYY", "AXXXXXXXXX", 'C', 0), 0.0f);
+  EXPECT_GT(tblScore("YYYAYYYYYYY", "AXXXXXXXXXX", 'C', 0), 0.0f);
+  EXPECT_GT(tblScore("YYAY", "AXXX", 'C', 0), 0.0f);
+  EXPECT_FLOAT_EQ(tblScore("AXXX", "YYAY", 'C', 0), 0.0f);
+}
+
+TEST(Comparator, LongTextsAreCutTo255) {
+  std::string a(300, 'a');
+  std::string b = a;
+  b[280] = 'b';
+  EXPECT_FLOAT_EQ(tblScore(a.c_str(), b.c_str(), 'C', 0), 900.0f);
+}
+
+}  // namespace
+}  // namespace vorn::testing
