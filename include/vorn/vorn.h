@@ -4,5 +4,6 @@
 
 #include "frame.h"
 #include "matchkey.h"
+#include "standardizer.h"
 
 #endif

@@ -1,0 +1,168 @@
+// VORN_asCloseStan: closes the output files and releases a standardizer
+// handle, complete or left partial by a failed compile, with all it owns.
+#include <cstring>
+#include <initializer_list>
+
+#include "frame/callbacks.h"
+#include "frame/export.h"
+#include "frame/messages.h"
+#include "standardizer/compiler/stan_handle.h"
+#include "standardizer/compiler/value_files.h"
+#include "vorn/matchkey.h"
+#include "vorn/standardizer.h"
+
+namespace vorn {
+namespace {
+
+// Frees a block and forgets it, so that a close stopped half-way and
+// called again frees nothing twice.
+template <typename T>
+void release(T *&block) {
+  cbFree(block);
+  block = nullptr;
+}
+
+void closeStream(void **stream) {
+  if (*stream != nullptr) cbFclose(*stream);
+  *stream = nullptr;
+}
+
+// Whether process p shares its dictionary with an earlier process, whose
+// release then covers it.
+bool sharesDictionary(const StanHandle *stan, int p) {
+  for (int earlier = 0; earlier < p; ++earlier) {
+    if (stan->processMatchKeyContents[p] != nullptr &&
+        stan->processMatchKeyContents[p] == stan->processMatchKeyContents[earlier]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void releaseSubroutines(StanHandle *stan, int p) {
+  for (int s = 0; stan->subRoutines[p] != nullptr && s < stan->subRoutineCount[p]; ++s) {
+    cbFree(stan->subRoutines[p][s].name);
+  }
+  for (int c = 0; stan->subRoutineCalls[p] != nullptr && c < stan->subRoutineCallCount[p]; ++c) {
+    cbFree(stan->subRoutineCalls[p][c].name);
+  }
+  release(stan->subRoutines[p]);
+  release(stan->subRoutineCalls[p]);
+}
+
+void releaseValueTest(StanHandle *stan, ValueTest *test) {
+  if (test == nullptr) return;
+  releaseValueFile(stan, test->valueFile);
+  for (char *text : test->charValue) cbFree(text);
+  cbFree(test);
+}
+
+void releasePatterns(StanHandle *stan, int p) {
+  Pattern **patterns = stan->patterns[p];
+  if (patterns == nullptr) return;
+  for (int i = 0; i < stan->patternCount[p] && patterns[i] != nullptr; ++i) {
+    for (int k = 0; k < kMaxOperands; ++k) {
+      cbFree(patterns[i]->pCondition[k]);
+      releaseValueTest(stan, patterns[i]->pValue[k]);
+    }
+    cbFree(patterns[i]->lineText);
+  }
+  cbFree(patterns[0]);
+  release(stan->patterns[p]);
+}
+
+void releaseActionList(StanHandle *stan, PatternAction *action) {
+  while (action != nullptr) {
+    PatternAction *next = action->next;
+    releaseValueFile(stan, action->toFile);
+    for (char *text : {action->value, action->abbrevValue, action->fromLiteral,
+                       action->userCharValue, action->fileName}) {
+      cbFree(text);
+    }
+    cbFree(action);
+    action = next;
+  }
+}
+
+void releaseActions(StanHandle *stan, int p) {
+  PatternAction **lists = stan->patternActions[p];
+  if (lists != nullptr) {
+    for (int i = 0; i < stan->patternCount[p]; ++i) releaseActionList(stan, lists[i]);
+  }
+  release(stan->patternActions[p]);
+  releaseActionList(stan, stan->postActions[p]);
+  stan->postActions[p] = nullptr;
+}
+
+// Releases process p; false when its dictionary cannot be released.
+bool releaseProcess(StanHandle *stan, int p) {
+  releaseSubroutines(stan, p);
+  if (stan->Sc != nullptr) {
+    release(stan->Sc->instructionArray[p]);
+    release(stan->Sc->failAddressArray[p]);
+  }
+  bool shared = sharesDictionary(stan, p);
+  if (!shared && stan->processMatchKey[p] != nullptr && stan->mkContext != nullptr) {
+    int32_t code = VORN_mkFree(stan->mkContext, stan->processMatchKey[p]);
+    if (code != 0 && code != 5) {
+      char text[65];
+      VORN_mkQueryCodeEnum(code, text);
+      msgPrint("%s\n", text);
+      return false;
+    }
+  }
+  release(stan->FormattedField[p]);
+  if (!shared) {
+    cbFree(stan->processMatchKeyContents[p]);
+    cbFree(stan->processMatchKey[p]);
+  }
+  stan->processMatchKeyContents[p] = nullptr;
+  stan->processMatchKey[p] = nullptr;
+  for (char **text : {&stan->processMatchKeyFields[p], &stan->processDictFile[p],
+                      &stan->processClassFile[p], &stan->processPatternFile[p]}) {
+    release(*text);
+  }
+  release(stan->patternClassFlags[p]);
+  releasePatterns(stan, p);
+  releaseActions(stan, p);
+  return true;
+}
+
+void releaseRuntimeState(StanRuntimeState *runtime) {
+  release(runtime->lineLength);
+  release(runtime->lineFormats);
+  release(runtime->coveringFormat);
+}
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_asCloseStan(VORN_StanHandle *stan) {
+  if (!isStanHandle(stan)) return 1;
+  closeStream(&stan->outFile);
+  closeStream(&stan->auxOutFile);
+  closeStream(&stan->inFile);
+  for (int k = 0; k < kMaxKeys; ++k) {
+    release(stan->keyName[k]);
+    release(stan->keyDictFile[k]);
+  }
+  for (int p = 0; p < kMaxProcesses; ++p) {
+    if (!releaseProcess(stan, p)) return 23;
+  }
+  closeAllValueFiles(stan);
+  if (stan->Aux != nullptr) {
+    for (int i = 0; i < stan->moveCount; ++i) cbFree(stan->Aux->outputs[i].text);
+  }
+  for (char *buffer : {stan->tmpStrngs, stan->dlmLnRc, stan->StnLn, stan->curLn, stan->specLine,
+                       stan->specLineCopy}) {
+    cbFree(buffer);
+  }
+  releaseRuntimeState(&stan->runtime);
+  cbFree(stan->Sc);
+  cbFree(stan->Aux);
+  std::memset(stan->magic, 0, sizeof stan->magic);
+  cbFree(stan);
+  return 0;
+}

@@ -1,0 +1,98 @@
+// VORN_asStanComp: the set-up of a new standardizer handle, then the
+// reading of the specification file and the compile of its companion files.
+#include <cstring>
+#include <initializer_list>
+
+#include "frame/export.h"
+#include "frame/memory.h"
+#include "frame/text.h"
+#include "standardizer/compiler/compile_messages.h"
+#include "standardizer/compiler/spec_file.h"
+#include "standardizer/compiler/stan_handle.h"
+#include "vorn/standardizer.h"
+
+namespace vorn {
+
+const char kDefaultSepList[] = " ()-/,#&;:";
+const char kDefaultStripList[] = " ,.'`;:";
+const char kOriginalRecordItem[] = "ORIGINAL_RECORD";
+
+bool isStanHandle(const StanHandle *stan) {
+  return stan != nullptr && std::memcmp(stan->magic, "STAN", 4) == 0;
+}
+
+namespace {
+
+void setDefaults(StanHandle *stan, VORN_MatchKeyContext *context) {
+  std::memcpy(stan->magic, "STAN", 4);
+  for (int p = 0; p < kMaxProcesses; ++p) {
+    stan->processFirstFormat[p] = -1;
+    stan->processOrder[p] = static_cast<int16_t>(p);
+    stan->subRoutineCount[p] = 1;
+    copyText(stan->sepList[p], kCharListSize, kDefaultSepList);
+    copyText(stan->stripList[p], kCharListSize, kDefaultStripList);
+  }
+  stan->reading.nextFormat = 1;
+  stan->upperCaseLiterals = 1;
+  stan->linesInRecord = 1;
+  stan->recordType = 'U';
+  stan->mkContext = context;
+}
+
+// The parts of the handle that every compile needs; 1 with the message
+// out when memory runs out.
+int allocateParts(StanHandle *stan) {
+  stan->Aux = allocZeroed<AuxList>();
+  if (stan->Aux == nullptr) {
+    printCompileMessage(165);
+    return 1;
+  }
+  stan->Sc = allocZeroed<CompiledPrograms>();
+  if (stan->Sc == nullptr) {
+    printCompileMessage(166);
+    return 1;
+  }
+  for (char **buffer : {&stan->tmpStrngs, &stan->dlmLnRc, &stan->StnLn, &stan->curLn}) {
+    *buffer = allocZeroed<char>(kWorkBufferSize);
+    if (*buffer == nullptr) {
+      printCompileMessage(164);
+      return 1;
+    }
+  }
+  for (char **buffer : {&stan->specLine, &stan->specLineCopy}) {
+    *buffer = allocZeroed<char>(kSpecLineSize);
+    if (*buffer == nullptr) {
+      printCompileMessage(164);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan,
+                                 VORN_MatchKeyContext *context, int16_t *keyLength) {
+  if (stan == nullptr) {
+    printCompileMessage(28);
+    return 1;
+  }
+  *stan = nullptr;
+  if (context == nullptr) {
+    printCompileMessage(kMsgNoMatchKeyContext);
+    return 1;
+  }
+  VORN_StanHandle *handle = allocZeroed<VORN_StanHandle>();
+  if (handle == nullptr) {
+    printCompileMessage(27);
+    return 1;
+  }
+  *stan = handle;
+  setDefaults(handle, context);
+  if (allocateParts(handle) != 0) return 1;
+  (void)keyLength;
+  return static_cast<int16_t>(readSpecFile(handle, specFile));
+}
