@@ -4,8 +4,6 @@
 #include <cstring>
 
 namespace vorn {
-int toUpperChar(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 int isAlphaChar(int character) {
   unsigned c = static_cast<unsigned char>(character);
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 1;

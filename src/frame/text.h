@@ -11,7 +11,7 @@ namespace vorn {
 int isAlphaChar(int character);
 // The upper-case form of a character: a to z become A to Z, every other
 // byte stays as it is.
-int toUpperChar(int character);
+inline int toUpperChar(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 // Upper-cases the letters a to z in place; returns the string.
 char *strUpper(char *text);
 // Case-blind comparisons of unsigned bytes: -1, 0 or 1.

@@ -177,7 +177,7 @@ int matchDistance(int longer) {
 }  // namespace
 
 float tblScore(const char *tableText, const char *searchText, char scoreMode, int compareType) {
-  Comparison c = {};
+  Comparison c;  // only the first la and lb entries of its arrays are used
   c.a = tableText;
   c.la = static_cast<int>(strnlen(tableText, kScoreTextMax));
   c.b = searchText;
@@ -189,6 +189,10 @@ float tblScore(const char *tableText, const char *searchText, char scoreMode, in
   if (c.la == c.lb && strNCmpNoCase(c.a, c.b, c.la) == 0) return 900.0f;
   if (c.la == 0 || c.lb == 0) return 0.0f;
   c.window = matchDistance(c.la > c.lb ? c.la : c.lb);
+  std::memset(c.matchedA, 0, static_cast<size_t>(c.la) * sizeof c.matchedA[0]);
+  std::memset(c.matchedB, 0, static_cast<size_t>(c.lb) * sizeof c.matchedB[0]);
+  std::memset(c.weightA, 0, static_cast<size_t>(c.la) * sizeof c.weightA[0]);
+  std::memset(c.weightB, 0, static_cast<size_t>(c.lb) * sizeof c.weightB[0]);
   return scoreOf(&c, scoreMode);
 }
 
