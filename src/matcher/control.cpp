@@ -1,0 +1,50 @@
+// The match control: creation and release with every list and result it holds.
+#include "matcher/control.h"
+
+#include "frame/export.h"
+#include "matcher/codes.h"
+
+namespace vorn {
+namespace {
+
+void releaseList(VORN_CandidateList *list) {
+  CandidateBlock *block = list->first.next;
+  while (block != nullptr) {
+    CandidateBlock *next = block->next;
+    cbFree(block);
+    block = next;
+  }
+  cbFree(list);
+}
+
+void releaseResult(VORN_MatchResult *result) {
+  for (size_t i = 0; i < result->blocks.count; ++i) cbFree(result->blocks[i]);
+  result->blocks.release();
+  cbFree(result);
+}
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_mtInit(VORN_MatchControl **out, VORN_MatchKeyContext *context) {
+  if (out == nullptr) return kMtBadControl;
+  VORN_MatchControl *control = allocZeroed<VORN_MatchControl>();
+  *out = control;
+  if (control == nullptr) return kMtNoMemory;
+  std::memcpy(control->tag, "INST", 4);
+  control->context = context;
+  control->centuryBase = kCenturyBase;
+  control->centuryPivot = kCenturyPivot;
+  return kMtOk;
+}
+
+VORN_API int32_t VORN_mtClose(VORN_MatchControl *control) {
+  if (!isControl(control)) return kMtBadControl;
+  for (int i = 0; i < control->listCount; ++i) releaseList(control->lists[i]);
+  for (int i = 0; i < control->resultCount; ++i) releaseResult(control->results[i]);
+  std::memset(control->tag, 0, sizeof control->tag);
+  cbFree(control);
+  return kMtOk;
+}

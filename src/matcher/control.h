@@ -1,0 +1,95 @@
+// The match control and the handles it keeps: candidate lists stored in
+// blocks, and match results with one entry per candidate.
+#ifndef VORN_MATCHER_CONTROL_H
+#define VORN_MATCHER_CONTROL_H
+
+#include <cstdint>
+
+#include "frame/memory.h"
+#include "matcher/rules.h"
+#include "vorn/matcher.h"
+
+namespace vorn {
+
+constexpr int kMaxLists = 10;
+constexpr int kMaxResults = 10;
+constexpr int16_t kFirstBlockSlots = 50;
+constexpr int16_t kMoreBlockSlots = 20;
+constexpr int32_t kEntryBlockSize = 50;
+constexpr int32_t kMaxCandidates = 32767;
+constexpr int16_t kCenturyBase = 1900;
+constexpr int16_t kCenturyPivot = 93;
+
+// A run of candidate slots, each of record length characters and a terminator.
+struct CandidateBlock {
+  CandidateBlock *next;
+  int32_t firstNumber;
+  int16_t slotCount;
+  int16_t freeSlots;
+  char *records;
+};
+
+struct ResultEntry {
+  int16_t weight;
+  char side;              // L, R or blank
+  float position;
+  int16_t order;          // the candidate at this place in order of weight
+};
+
+struct EntryBlock {
+  ResultEntry entries[kEntryBlockSize];
+};
+
+}  // namespace vorn
+
+struct VORN_CandidateList {
+  char tag[4];                   // "CAND"
+  int16_t count;
+  int16_t recordLength;
+  int16_t inUse;
+  vorn::CandidateBlock first;    // its slots follow the list in one allocation
+};
+
+struct VORN_MatchResult {
+  char tag[4];                   // "CASE"
+  int16_t count;
+  const VORN_MatchRules *rules;
+  VORN_CandidateList *list;
+  int16_t best;
+  int16_t bestWeight;
+  int16_t ordered;
+  int16_t inUse;
+  vorn::PlainArray<vorn::EntryBlock *> blocks;
+};
+
+struct VORN_MatchControl {
+  char tag[4];                   // "INST"
+  VORN_CandidateList *lists[vorn::kMaxLists];
+  int16_t listCount;
+  VORN_CandidateList *cachedList;      // where a candidate was appended or read last
+  vorn::CandidateBlock *cachedBlock;
+  VORN_MatchResult *results[vorn::kMaxResults];
+  int16_t resultCount;
+  VORN_MatchKeyContext *context;
+  int16_t centuryBase;
+  int16_t centuryPivot;
+};
+
+namespace vorn {
+
+inline bool isControl(const VORN_MatchControl *control) {
+  return control != nullptr && hasTag(control->tag, "INST");
+}
+inline bool isList(const VORN_CandidateList *list) { return list != nullptr && hasTag(list->tag, "CAND"); }
+inline bool isResult(const VORN_MatchResult *result) {
+  return result != nullptr && hasTag(result->tag, "CASE");
+}
+
+// The record of candidate number (from 1) of list, or null beyond its end.
+const char *candidateRecord(VORN_MatchControl *control, VORN_CandidateList *list, int32_t number);
+
+ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number);
+
+}  // namespace vorn
+
+#endif

@@ -1,0 +1,97 @@
+// Match results: reading candidates back in list order, as the best, or
+// in order of weight (sorted once, lazily), and ending a match.
+#include "frame/export.h"
+#include "matcher/codes.h"
+#include "matcher/control.h"
+
+namespace vorn {
+namespace {
+
+// Whether candidate a goes before candidate b in order of weight.
+bool goesBefore(VORN_MatchResult *result, int16_t a, int16_t b) {
+  int16_t weightA = resultEntry(result, a).weight;
+  int16_t weightB = resultEntry(result, b).weight;
+  return weightA != weightB ? weightA > weightB : a < b;
+}
+
+int16_t &orderAt(VORN_MatchResult *result, int32_t place) { return resultEntry(result, place + 1).order; }
+
+void siftDown(VORN_MatchResult *result, int32_t root, int32_t size) {
+  for (;;) {
+    int32_t child = 2 * root + 1;
+    if (child >= size) return;
+    if (child + 1 < size && goesBefore(result, orderAt(result, child), orderAt(result, child + 1))) ++child;
+    if (!goesBefore(result, orderAt(result, root), orderAt(result, child))) return;
+    int16_t moved = orderAt(result, root);
+    orderAt(result, root) = orderAt(result, child);
+    orderAt(result, child) = moved;
+    root = child;
+  }
+}
+
+// Heapsort of the order slots: the candidate that goes last rises to the
+// top of the heap and is moved to the end.
+void putInOrderOfWeight(VORN_MatchResult *result) {
+  int32_t count = result->count;
+  for (int32_t place = 0; place < count; ++place) orderAt(result, place) = static_cast<int16_t>(place + 1);
+  for (int32_t root = count / 2 - 1; root >= 0; --root) siftDown(result, root, count);
+  for (int32_t end = count - 1; end > 0; --end) {
+    int16_t last = orderAt(result, 0);
+    orderAt(result, 0) = orderAt(result, end);
+    orderAt(result, end) = last;
+    siftDown(result, 0, end);
+  }
+  result->ordered = 1;
+}
+
+bool isOwnResult(const VORN_MatchControl *control, const VORN_MatchResult *result) {
+  for (int i = 0; i < control->resultCount; ++i) {
+    if (control->results[i] == result) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number) {
+  int32_t index = number - 1;
+  return result->blocks[static_cast<size_t>(index / kEntryBlockSize)]->entries[index % kEntryBlockSize];
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_mtGetCand(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
+                                int16_t *weight, char *side, float *position) {
+  if (record != nullptr) record[0] = '\0';
+  if (!isControl(control)) return kMtBadControl;
+  if (!isResult(result) || result->inUse == 0) return kMtBadResult;
+  if (index == 0) return kMtBadRecordNumber;
+  if (result->count == 0) return kMtNoCandidates;
+  int32_t place = index < 0 ? -int32_t{index} : index;
+  if (place > result->count) return kMtNoSuchCandidate;
+
+  int32_t number = index;
+  if (index == -1) number = result->best;
+  if (index < -1) {
+    if (result->ordered == 0) putInOrderOfWeight(result);
+    number = orderAt(result, place - 1);
+  }
+  const char *stored = candidateRecord(control, result->list, number);
+  if (stored == nullptr) return kMtNoSuchCandidate;
+  const ResultEntry &entry = resultEntry(result, number);
+  if (record != nullptr) std::memcpy(record, stored, static_cast<size_t>(result->list->recordLength) + 1);
+  if (weight != nullptr) *weight = entry.weight;
+  if (side != nullptr) *side = entry.side;
+  if (position != nullptr) *position = entry.position;
+  return kMtOk;
+}
+
+VORN_API int32_t VORN_mtEndMatch(VORN_MatchControl *control, VORN_MatchResult **result) {
+  if (!isControl(control)) return kMtBadControl;
+  if (result == nullptr || !isResult(*result) || !isOwnResult(control, *result)) return kMtBadResult;
+  (*result)->inUse = 0;
+  *result = nullptr;
+  return kMtOk;
+}

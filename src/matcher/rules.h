@@ -1,0 +1,138 @@
+// The compiled match rules: candidate variables, match definitions and the
+// rules handle that holds them, with the limits of a rules file.
+#ifndef VORN_MATCHER_RULES_H
+#define VORN_MATCHER_RULES_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "vorn/matcher.h"
+
+namespace vorn {
+
+constexpr int kMaxVariables = 24;
+constexpr int kMaxItems = 25;
+constexpr int kMaxNameLength = 32;
+constexpr int kMaxDictNameLength = 39;
+constexpr int16_t kNoVariable = -1;
+constexpr int16_t kNotPlaced = -1;    // an array item that no ARRAY_ITEM placed
+
+// Comparison type codes, as the rules file names them.
+enum ComparisonType : int16_t {
+  kChar = 1,
+  kLrChar = 2,
+  kUncert = 3,
+  kLrUncert = 4,
+  kDate8 = 5,
+  kDate6 = 6,
+  kNum = 7,
+  kProrat = 8,
+  kTime = 9,
+  kDelta = 10,
+  kAbs = 11,
+  kIntervalNo = 12,
+  kIntervalPar = 13,
+  kDoubleInterval = 14,
+  kArray = 15,
+  kCnt = 16,
+  kDistance = 17,
+  kPrefix = 18,
+  kIntToInt = 19,
+};
+
+enum MatchMode : int16_t {
+  kModeNone = 0,
+  kZeroVal = 1,
+  kZeroNul = 2,
+  kBasedPrev = 3,
+  kEither = 4,
+};
+
+// Where the items of an array variable lie: in the candidate record (from
+// ARRAY_ITEM or ARRAY_ADJ) and in the match key (from its MATCH ARRAY).
+struct ItemTable {
+  int16_t candidateBegin[kMaxItems];
+  int16_t candidateLength[kMaxItems];
+  int16_t keyOffset[kMaxItems];
+  int16_t keyLength[kMaxItems];
+};
+
+struct MatchDefinition;
+
+struct MatchVariable {
+  char name[kMaxNameLength + 1];
+  MatchDefinition *definition;   // the MATCH whose variable 1 this is, or null
+  ItemTable *items;              // array variables only
+  int16_t begin;                 // from 0
+  int16_t length;                // for ARRAY_ADJ the length of one item
+  char missingType;
+  int16_t isArray;
+  int16_t countVariable;         // kNoVariable when none
+  int16_t itemCount;             // declared items of an array, 0 for VAR
+  int16_t arrayNumber;           // -1 for VAR
+};
+
+// A candidate field named by a definition.
+struct FieldPlace {
+  int16_t begin;
+  int16_t length;
+};
+
+struct MatchDefinition {
+  int16_t type;
+  int16_t mode;
+  int16_t reverse;
+  int16_t keyOffset;
+  int16_t keyLength;
+  int16_t keyOffset2;
+  int16_t keyLength2;
+  char keyMissingType;
+  FieldPlace variables[4];
+  char variableMissingType;
+  int16_t agreement;
+  int16_t disagreement;
+  int16_t middle;
+  float m;
+  float u;
+  float param1;
+  float param2;
+  int16_t paramCount;
+  char frequency;
+  int16_t elementType;
+  int16_t arrayNumber;
+  int16_t keyItemCount;
+  int16_t countVariable;
+  FieldPlace countPlace;
+  char countMissingType;
+  int16_t candidateItemCount;
+  const ItemTable *items;
+};
+
+}  // namespace vorn
+
+struct VORN_MatchRules {
+  char tag[4];                   // "RULE"
+  int16_t variableCount;
+  int16_t definitionCount;
+  float cutoff;                  // -1.0 without CUTOFF
+  vorn::MatchVariable variables[vorn::kMaxVariables];
+  vorn::MatchDefinition definitions[vorn::kMaxVariables];
+  vorn::ItemTable itemTables[vorn::kMaxVariables];
+  int16_t arrayCount;
+  char dictName[vorn::kMaxDictNameLength + 1];
+  int16_t recordLength;          // of the dictionary's record
+  char *caseRecord;              // recordLength + 1, filled when matching
+  int32_t candidateExtent;       // columns of a candidate that the variables reach
+  char *candidateRecord;         // candidateExtent + 1, for candidates shorter than that
+  void *messageFile;
+};
+
+namespace vorn {
+
+inline bool hasTag(const char *tag, const char *expected) { return std::memcmp(tag, expected, 4) == 0; }
+
+inline bool isRules(const VORN_MatchRules *rules) { return rules != nullptr && hasTag(rules->tag, "RULE"); }
+
+}  // namespace vorn
+
+#endif
