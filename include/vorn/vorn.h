@@ -5,5 +5,6 @@
 #include "frame.h"
 #include "matchkey.h"
 #include "standardizer.h"
+#include "matcher.h"
 
 #endif
