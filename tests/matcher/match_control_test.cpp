@@ -26,6 +26,13 @@ std::string person(const std::string &first, const std::string &last) {
   return record;
 }
 
+// N followed by the number, built without the pattern that g++ 12 warns about wrongly.
+std::string numbered(int n) {
+  std::string name = "N";
+  name += std::to_string(n);
+  return name;
+}
+
 struct Got {
   int32_t code;
   std::string record;
@@ -80,12 +87,12 @@ TEST_F(MatchControlTest, CandidatesInLaterBlocksReadBackUnchanged) {
   VORN_CandidateList *list = nullptr;
   ASSERT_EQ(VORN_mtNewList(control, 22, &list), 0);
   for (int n = 1; n <= 95; ++n) {
-    ASSERT_EQ(VORN_mtNewCand(control, list, person("N" + std::to_string(n), "L").c_str()), 0);
+    ASSERT_EQ(VORN_mtNewCand(control, list, person(numbered(n), "L").c_str()), 0);
   }
   VORN_MatchResult *result = nullptr;
   ASSERT_EQ(VORN_mtMatch(control, rules, list, &result), 0);
   for (int16_t n : {95, 51, 50, 71, 70, 1, 91, 72}) {
-    EXPECT_EQ(getCand(control, result, n).record, person("N" + std::to_string(n), "L")) << n;
+    EXPECT_EQ(getCand(control, result, n).record, person(numbered(n), "L")) << n;
   }
   EXPECT_EQ(VORN_mtEndMatch(control, &result), 0);
 

@@ -14,7 +14,9 @@ namespace {
 using RulesLoadTest = MatcherTest;
 
 std::string problem(int line, const std::string &text, const std::string &lineText) {
-  return "*** ERROR *** *** LINE " + std::to_string(line) + " *** " + text + "\n    " + lineText + "\n";
+  std::string message = "*** ERROR *** *** LINE ";
+  message += std::to_string(line);
+  return message + " *** " + text + "\n    " + lineText + "\n";
 }
 
 TEST_F(RulesLoadTest, WeightsFromProbabilities) {
@@ -223,7 +225,11 @@ TEST_F(RulesLoadTest, LongLinesAreReportedOnce) {
 
 TEST_F(RulesLoadTest, AtMost24Variables) {
   std::string text;
-  for (int v = 1; v <= 25; ++v) text += "VAR V" + std::to_string(v) + " " + std::to_string(v) + " 1 S\n";
+  for (int v = 1; v <= 25; ++v) {
+    std::string number = std::to_string(v);
+    text += "VAR V";
+    text += number + " " + number + " 1 S\n";
+  }
   EXPECT_EQ(load(text), kMtSyntaxErrors);
   EXPECT_EQ(console.text(), problem(25, "Maximum number of variables exceeded", "VAR V25 25 1 S\n"));
 }
