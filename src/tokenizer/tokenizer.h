@@ -1,0 +1,126 @@
+// The tokenizer: the token record, the control block with its eleven token
+// tables, splitting a text into tokens, classifying tokens by shape and by
+// classification table, and the tokenizer's codes.
+#ifndef VORN_TOKENIZER_TOKENIZER_H
+#define VORN_TOKENIZER_TOKENIZER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tables/table.h"
+
+namespace vorn {
+
+// The codes of the tokenizer.
+enum TokenizerCode : int {
+  kTkOk = 0,
+  kTkTableNotFound = 1,
+  kTkTableFormat = 2,
+  kTkNoMemory = 3,
+  kTkTableTooLarge = 4,
+  kTkBadTableNumber = 5,
+  kTkBadMode = 6,
+  kTkTooManyTokens = 7,
+  kTkTokenNotFound = 8,
+  kTkInvalidEntry = 9,
+  kTkBadParameter = 10,
+};
+
+constexpr int kTokenTables = 11;      // token tables 0 to 10
+constexpr int kMaxTokens = 200;       // tokens per token table
+constexpr int kTokenTextSize = 40;    // TokenValue, TokenClose, TokenOCR: 39 characters and a NUL
+constexpr int kTokenAbbrevSize = 26;  // TokenAbbrev: 25 characters and a NUL
+constexpr size_t kTkCodeTextSize = 64;  // room for any code text
+
+// Class characters.
+constexpr char kClassUnknownWord = '?';     // letters only, not in the table
+constexpr char kClassDigits = '^';
+constexpr char kClassLeadingAlpha = '<';    // letters, then digits or others (mode A)
+constexpr char kClassLeadingNumeric = '>';  // digits, then letters or others (mode N)
+constexpr char kClassComplexMix = '@';      // mode M
+constexpr char kClassLeadingSpecial = '~';  // begins with neither letter nor digit (mode S)
+constexpr char kClassNotEnabled = '!';      // a shape whose mode letter is missing
+
+// Flags of the mode string, one letter each (read case-blind).
+constexpr int kModeMerge = 1;            // C: merge runs of unknown words on a line
+constexpr int kModeLeadingNumeric = 2;   // N
+constexpr int kModeLeadingAlpha = 4;     // A
+constexpr int kModeComplexMix = 8;       // M
+constexpr int kModeUpperCase = 16;       // U: upper-case ordinary characters
+constexpr int kModeLeadingSpecial = 32;  // S
+constexpr int kModeOcr = 64;             // O: OCR correction of mixed tokens
+
+// Character marks of the splitting.
+constexpr unsigned char kMarkOrdinary = 0;
+constexpr unsigned char kMarkToken = 'T';  // separator that becomes a token of its own
+constexpr unsigned char kMarkStrip = 'S';  // dropped, the word goes on
+constexpr unsigned char kMarkWhite = 'W';  // separates and is dropped
+
+// One token; the fields stand in this order, and tokens are copied whole.
+struct Token {
+  int16_t TokenNumber;    // from 1, its place in the token table
+  int16_t TokenLine;      // input line on which it starts, from 1
+  int16_t TokenCol;       // column of its first character in the line
+  int16_t TokenLen;       // length of TokenValue
+  int16_t TokenPosition;  // from 1, its place among the tokens of its line
+  char TokenValue[kTokenTextSize];
+  char TokenAbbrev[kTokenAbbrevSize];  // from the classification table
+  char TokenClass;
+  float TokenWeight;      // accepted proximity score; 900 for separators; else 0
+  char TokenClose[kTokenTextSize];  // table key a proximity match accepted, else TokenValue
+  int16_t TokenOperand;
+  float TokenFloat1;
+  float TokenFloat2;
+  float TokenFloat3;
+  int16_t TokenInt1;
+  int16_t TokenInt2;
+  int16_t TokenInt3;
+  char TokenOCR[kTokenTextSize];  // OCR-corrected text under mode O, else empty
+};
+
+struct TkControlBlock {
+  Token *tables[kTokenTables];  // kMaxTokens each, allocated on first use
+  uint16_t counts[kTokenTables];
+  unsigned char marks[256];     // 0 between calls, but for CR and LF
+};
+
+// A zeroed control block; 1 when memory runs out.
+int tkInit(TkControlBlock **block);
+// Releases every token table and the block (null does nothing).
+void tkRelease(TkControlBlock *block);
+
+// Splits text into token table tableNumber and classifies every token
+// through the classification table classTableName of registry.
+// separators become tokens of their own, strips vanish; a character in
+// both separates and vanishes.  *tokens gets the table's first token.
+int tkTokenize(TkControlBlock *block, TableRegistry *registry, int tableNumber, const char *text,
+               const char *classTableName, const char *mode, const char *separators,
+               const char *strips, int16_t windowLength, Token **tokens);
+
+// Classifies one token anew (its class is reset first).
+int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
+               int16_t windowLength);
+
+int tkGetN(const TkControlBlock *block, int tableNumber, int *count);
+
+// position p of n tokens: 1..n inserts before token p, 0 or n+1 appends,
+// -1..-n replaces token |p| (which keeps its number, line and position).
+int tkInsertToken(TkControlBlock *block, int tableNumber, int16_t position, const Token *token);
+
+// Releases the table's token array and sets its count to 0.
+int tkFreeToken(TkControlBlock *block, int tableNumber);
+
+// The text of a tokenizer code, cut to size (kTkCodeTextSize is enough).
+void tkCodeText(int code, char *buffer, size_t size);
+
+// Loads a classification table with case-blind keys and checks its rows:
+// word under 40 characters, abbreviation under 26, a class of one
+// character, and an optional lowest acceptance score of 0 to 900.  A row
+// in error gives 9 with its number (from 1) in *errorRow, and leaves the
+// table loaded.
+int tkLoadClassTable(TableRegistry *registry, const char *tableName, const char *fileName,
+                     int *errorRow);
+
+}  // namespace vorn
+
+#endif
