@@ -27,7 +27,7 @@ enum TokenizerCode : int {
 };
 
 constexpr int kTokenTables = 11;      // token tables 0 to 10
-constexpr int kMaxTokens = 200;       // tokens per token table
+constexpr int kTokensPerTable = 200;  // tokens per token table
 constexpr int kTokenTextSize = 40;    // TokenValue, TokenClose, TokenOCR: 39 characters and a NUL
 constexpr int kTokenAbbrevSize = 26;  // TokenAbbrev: 25 characters and a NUL
 constexpr size_t kTkCodeTextSize = 64;  // room for any code text
@@ -79,7 +79,7 @@ struct Token {
 };
 
 struct TkControlBlock {
-  Token *tables[kTokenTables];  // kMaxTokens each, allocated on first use
+  Token *tables[kTokenTables];  // kTokensPerTable each, allocated on first use
   uint16_t counts[kTokenTables];
   unsigned char marks[256];     // 0 between calls, but for CR and LF
 };
