@@ -6,32 +6,15 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool everyCharacterIn(const Field &value, const char *allowed) {
+// Whether every character of value is one of the two given.
+bool everyCharacterIs(const Field &value, char one, char other) {
   for (int32_t i = 0; i < value.length; ++i) {
-    bool found = false;
-    for (const char *a = allowed; *a != '\0' && !found; ++a) found = value.text[i] == *a;
-    if (!found) return false;
+    if (value.text[i] != one && value.text[i] != other) return false;
   }
   return true;
 }
 
 }  // namespace
-
-Field fieldAt(const char *record, int32_t begin, int32_t length, char missingType) {
-  if (begin < 0 || length < 0) length = 0;
-  if (length > kMaxValueLength) length = kMaxValueLength;
-  return Field{length > 0 ? record + begin : record, length, missingType};
-}
-
-Field firstCharacters(Field value, int32_t count) {
-  if (value.length > count) value.length = count;
-  return value;
-}
-
-Field dropTrailingBlanks(Field value) {
-  while (value.length > 1 && value.text[value.length - 1] == ' ') --value.length;
-  return value;
-}
 
 Field dropLeadingBlanks(Field value) {
   while (value.length > 1 && value.text[0] == ' ') {
@@ -42,15 +25,9 @@ Field dropLeadingBlanks(Field value) {
 }
 
 Number readNumber(const Field &value) {
-  Number number{0, true, true};
-  for (int32_t i = 0; i < value.length; ++i) {
-    char c = value.text[i];
-    if (c != ' ') number.blank = false;
-    if (!isDigit(c) && c != '-' && c != '.' && c != ' ') number.numeric = false;
-  }
-  if (!number.numeric) return number;
   int32_t i = 0;
   while (i < value.length && value.text[i] == ' ') ++i;
+  Number number{0, true, i == value.length};
   bool negative = i < value.length && value.text[i] == '-';
   if (negative) ++i;
   int64_t magnitude = 0;
@@ -58,15 +35,22 @@ Number readNumber(const Field &value) {
     int digit = value.text[i] - '0';
     magnitude = magnitude > (kNumberLimit - digit) / 10 ? kNumberLimit : magnitude * 10 + digit;
   }
+  for (; i < value.length; ++i) {
+    char c = value.text[i];
+    if (!isDigit(c) && c != '-' && c != '.' && c != ' ') {
+      number.numeric = false;
+      return number;
+    }
+  }
   number.value = negative ? -magnitude : magnitude;
   return number;
 }
 
 bool isMissing(const Field &value) {
   switch (value.missingType) {
-    case 'S': return everyCharacterIn(value, " ");
-    case 'Z': return everyCharacterIn(value, " 0");
-    case '9': return everyCharacterIn(value, "9");
+    case 'S': return everyCharacterIs(value, ' ', ' ');
+    case 'Z': return everyCharacterIs(value, ' ', '0');
+    case '9': return everyCharacterIs(value, '9', '9');
     default: return false;
   }
 }

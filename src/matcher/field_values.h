@@ -26,10 +26,23 @@ struct Number {
 
 // The field at begin (from 0) of record; a negative begin or length gives
 // an empty value.
-Field fieldAt(const char *record, int32_t begin, int32_t length, char missingType);
-Field firstCharacters(Field value, int32_t count);
+inline Field fieldAt(const char *record, int32_t begin, int32_t length, char missingType) {
+  if (begin < 0 || length < 0) length = 0;
+  if (length > kMaxValueLength) length = kMaxValueLength;
+  return Field{length > 0 ? record + begin : record, length, missingType};
+}
+
+inline Field firstCharacters(Field value, int32_t count) {
+  if (value.length > count) value.length = count;
+  return value;
+}
+
 // Each keeps at least one character of a value that has one.
-Field dropTrailingBlanks(Field value);
+inline Field dropTrailingBlanks(Field value) {
+  while (value.length > 1 && value.text[value.length - 1] == ' ') --value.length;
+  return value;
+}
+
 Field dropLeadingBlanks(Field value);
 
 Number readNumber(const Field &value);

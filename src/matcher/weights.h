@@ -17,7 +17,10 @@ struct WeightSet {
 };
 
 // A, D and M of a definition, A and D exchanged for a reverse definition.
-WeightSet weightsOf(const MatchDefinition &definition);
+inline WeightSet weightsOf(const MatchDefinition &definition) {
+  if (definition.reverse != 0) return {definition.disagreement, definition.agreement, definition.middle};
+  return {definition.agreement, definition.disagreement, definition.middle};
+}
 
 // T: the accepted distance plus one, from parameter 2 when the definition
 // has two and the case value is not below the candidate value.
@@ -29,10 +32,20 @@ int32_t interpolate(const WeightSet &weights, int64_t distance, int64_t toleranc
 // Whether weight lies at D or past it on the way from A.
 bool atOrBeyondDisagreement(const WeightSet &weights, int64_t weight);
 
-Score scored(int32_t weight);
+inline Score scored(int32_t weight) {
+  if (weight > INT16_MAX) weight = INT16_MAX;
+  if (weight < INT16_MIN) weight = INT16_MIN;
+  return Score{static_cast<int16_t>(weight), kNoneMissing};
+}
+
 // The middle weight, for a comparison that found values missing.
-Score missingScore(const MatchDefinition &definition, uint8_t sides);
-uint8_t missingSides(bool caseMissing, bool candidateMissing);
+inline Score missingScore(const MatchDefinition &definition, uint8_t sides) {
+  return Score{definition.middle, sides};
+}
+
+inline uint8_t missingSides(bool caseMissing, bool candidateMissing) {
+  return static_cast<uint8_t>((caseMissing ? kCaseMissing : 0) | (candidateMissing ? kCandidateMissing : 0));
+}
 
 }  // namespace vorn
 
