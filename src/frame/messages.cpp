@@ -7,23 +7,29 @@
 #include "frame/callbacks.h"
 
 namespace vorn {
+namespace {
 
-void msgPrint(const char *format, ...) {
-  char text[kMessageSize];
-  va_list arguments;
-  va_start(arguments, format);
+template <int kSize>
+void printFormatted(const char *format, va_list arguments) {
+  char text[kSize];
   std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
   cbPrintf(text);
 }
 
-void msgPrintShort(const char *format, ...) {
-  char text[kShortMessageSize];
+}  // namespace
+
+void msgPrint(const char *format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  printFormatted<kMessageSize>(format, arguments);
   va_end(arguments);
-  cbPrintf(text);
+}
+
+void msgPrintShort(const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  printFormatted<kShortMessageSize>(format, arguments);
+  va_end(arguments);
 }
 
 void msgWrite(void *stream, const char *format, ...) {
