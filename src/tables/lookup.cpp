@@ -139,6 +139,19 @@ int scoreWindow(LookupTable *table, char *key, float threshold, RowWindow window
 
 }  // namespace
 
+int tblFindRow(TableRegistry *registry, const char *tableName, const char *key, int searchMode,
+               LookupTable **table, int *row) {
+  if (key == nullptr || key[0] == '\0') return kTableBadArgument;
+  int code = tblResolve(registry, tableName, table);
+  if (code != kTableOk) return code;
+  PreparedKey prepared;
+  prepareKey(*table, key, &prepared);
+  int position;
+  *row = (*table)->sorted && searchMode != kSearchScan ? searchSorted(*table, prepared.text, &position)
+                                                       : scanRows(*table, prepared.text);
+  return *row < 0 ? kTableKeyNotFound : kTableOk;
+}
+
 int tblLookup(TableRegistry *registry, const char *tableName, int column, const char *key,
               char *out, size_t outSize, int searchMode) {
   if (key == nullptr || key[0] == '\0') return kTableBadArgument;
@@ -146,15 +159,10 @@ int tblLookup(TableRegistry *registry, const char *tableName, int column, const 
   int code = tblResolve(registry, tableName, &table);
   if (code != kTableOk) return code;
   if (column < 0 || column > table->columns) return kTableBadArgument;
-  PreparedKey prepared;
-  prepareKey(table, key, &prepared);
-  int position;
-  int row = table->sorted && searchMode != kSearchScan ? searchSorted(table, prepared.text, &position)
-                                                       : scanRows(table, prepared.text);
-  if (row < 0) {
-    if (outSize > 0) out[0] = '\0';
-    return kTableKeyNotFound;
-  }
+  int row;
+  code = tblFindRow(registry, tableName, key, searchMode, &table, &row);
+  if (code == kTableKeyNotFound && outSize > 0) out[0] = '\0';
+  if (code != kTableOk) return code;
   tableRowText(table, row, column, out, outSize);
   return kTableOk;
 }
@@ -171,19 +179,28 @@ int tblProximity(TableRegistry *registry, const char *tableName, char *key, floa
   return scoreWindow(table, key, threshold, window, compareType);
 }
 
+int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,
+                     float *score) {
+  int code = tblResolve(registry, tableName, table);
+  if (code != kTableOk) return code;
+  LookupTable *t = *table;
+  if (t->resultState != kResultsReady || t->resultCursor >= t->resultCount) {
+    t->resultState = kResultsNone;
+    return kTableNoResult;
+  }
+  const ProximityResult &result = t->results[t->resultCursor++];
+  *row = result.row;
+  *score = result.score;
+  return kTableOk;
+}
+
 int tblNextResult(TableRegistry *registry, const char *tableName, char *out, size_t outSize,
                   float *score) {
   LookupTable *table;
-  int code = tblResolve(registry, tableName, &table);
-  if (code != kTableOk) return code;
-  if (table->resultState != kResultsReady || table->resultCursor >= table->resultCount) {
-    table->resultState = kResultsNone;
-    return kTableNoResult;
-  }
-  const ProximityResult &result = table->results[table->resultCursor++];
-  copyText(out, outSize, tableKey(table, result.row));
-  *score = result.score;
-  return kTableOk;
+  int row;
+  int code = tblNextResultRow(registry, tableName, &table, &row, score);
+  if (code == kTableOk) copyText(out, outSize, tableKey(table, row));
+  return code;
 }
 
 }  // namespace vorn

@@ -27,6 +27,10 @@ constexpr float kDefaultProximityThreshold = 700.0f;
 int tblLookup(TableRegistry *registry, const char *tableName, int column, const char *key,
               char *out, size_t outSize, int searchMode);
 
+// As tblLookup, but gives the table and the row (from 0) instead of a text.
+int tblFindRow(TableRegistry *registry, const char *tableName, const char *key, int searchMode,
+               LookupTable **table, int *row);
+
 // Scores the rows of the window around key and keeps the best 200 that
 // reach threshold (below 1.0: 700) in the table.  windowLength 0 scores the
 // whole table; see the lookup for negative and positive windows.  In a
@@ -39,6 +43,10 @@ int tblProximity(TableRegistry *registry, const char *tableName, char *key, floa
 // The key of the next proximity result and its score; 7 when there is none.
 int tblNextResult(TableRegistry *registry, const char *tableName, char *out, size_t outSize,
                   float *score);
+
+// As tblNextResult, but gives the table and the result's row (from 0).
+int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,
+                     float *score);
 
 // The comparator: 900 times the Jaro similarity of table text and search
 // text (scoreMode 'O' adds partial credit for characters that optical

@@ -1,0 +1,163 @@
+// Classifying a token: the mode string, the shape classes, and the class
+// from the classification table by exact lookup or by an accepted
+// proximity match.
+#include <cstring>
+
+#include "frame/text.h"
+#include "tables/lookup.h"
+#include "tokenizer/classify.h"
+
+namespace vorn {
+namespace {
+
+// A proximity candidate whose row gives no acceptance score must score above this.
+constexpr float kDefaultAcceptScore = 899.9f;
+
+enum CharKind { kLetter, kDigit, kOther };
+
+CharKind kindOf(char c) {
+  if (c >= '0' && c <= '9') return kDigit;
+  return isAlphaChar(static_cast<unsigned char>(c)) ? kLetter : kOther;
+}
+
+// The shape of a text: 0 letters, 1 letters then digits or others, 2 and 5
+// complex mixes, 3 digits, 4 digits then letters or others, 6 begins with
+// another character.  The shape moves on where the kind of character changes.
+int shapeOf(const char *text) {
+  CharKind previous = kindOf(text[0]);
+  int shape = previous == kLetter ? 0 : previous == kDigit ? 3 : 6;
+  for (const char *p = text + 1; *p != '\0'; ++p) {
+    CharKind kind = kindOf(*p);
+    if (kind == previous) continue;
+    previous = kind;
+    if ((kind == kDigit && (shape == 0 || shape == 4)) || (kind == kLetter && (shape == 3 || shape == 1)) ||
+        (kind == kOther && shape != 2 && shape != 5 && shape != 6))
+      ++shape;
+  }
+  return shape;
+}
+
+char classOfShape(int shape, int flags) {
+  switch (shape) {
+    case 0: return kClassUnknownWord;
+    case 1: return (flags & kModeLeadingAlpha) ? kClassLeadingAlpha : kClassNotEnabled;
+    case 3: return kClassDigits;
+    case 4: return (flags & kModeLeadingNumeric) ? kClassLeadingNumeric : kClassNotEnabled;
+    case 6: return (flags & kModeLeadingSpecial) ? kClassLeadingSpecial : kClassNotEnabled;
+    default: return (flags & kModeComplexMix) ? kClassComplexMix : kClassNotEnabled;
+  }
+}
+
+bool isMixedClass(char c) {
+  return c == kClassLeadingSpecial || c == kClassNotEnabled || c == kClassLeadingAlpha ||
+         c == kClassLeadingNumeric || c == kClassComplexMix;
+}
+
+const char *cellOrEmpty(const LookupTable *table, int row, int column) {
+  return column < table->columns ? tableCell(table, row, column) : "";
+}
+
+// Takes abbreviation (column 2) and class (column 3) from a table row.
+int takeRow(const LookupTable *table, int row, Token *token) {
+  const char *abbrev = cellOrEmpty(table, row, 1);
+  const char *tokenClass = cellOrEmpty(table, row, 2);
+  if (std::strlen(abbrev) >= kTokenAbbrevSize || std::strlen(tokenClass) != 1) return kTkInvalidEntry;
+  copyText(token->TokenAbbrev, sizeof token->TokenAbbrev, abbrev);
+  token->TokenClass = tokenClass[0];
+  return kTkOk;
+}
+
+// Whether a proximity candidate's score reaches what its row asks for;
+// false as well when the table has no column 4.
+bool accepts(const LookupTable *table, int row, float score, bool *readable) {
+  *readable = table->columns >= 4;
+  if (!*readable) return false;
+  const char *text = tableCell(table, row, 3);
+  float least;
+  if (text[0] == '\0') return score > kDefaultAcceptScore;
+  return parseAcceptScore(text, &least) && score >= least;
+}
+
+// Walks the proximity candidates, best first, to the first accepted one.
+int acceptCandidate(TableRegistry *registry, const char *classTableName, Token *token) {
+  LookupTable *table;
+  int row;
+  float score;
+  while (tblNextResultRow(registry, classTableName, &table, &row, &score) == kTableOk) {
+    bool readable;
+    if (accepts(table, row, score, &readable)) {
+      int code = takeRow(table, row, token);
+      if (code != kTkOk) return code;
+      token->TokenWeight = score;
+      copyText(token->TokenClose, sizeof token->TokenClose, tableKey(table, row));
+      return kTkOk;
+    }
+    if (!readable) break;
+  }
+  token->TokenClass = kClassUnknownWord;
+  return kTkOk;
+}
+
+// The class of a word from the classification table: exact, or the first
+// accepted proximity candidate; a word neither finds, and an empty one,
+// stays unknown.
+int classifyByTable(TableRegistry *registry, const char *classTableName, const char *text,
+                    int16_t windowLength, Token *token) {
+  if (text[0] == '\0') return kTkOk;
+  LookupTable *table;
+  int row;
+  int code = tblFindRow(registry, classTableName, text, 0, &table, &row);
+  if (code == kTableOk) return takeRow(table, row, token);
+  if (code != kTableKeyNotFound) return tokenizerCodeOfTable(code);
+  char key[kTokenTextSize];
+  copyText(key, sizeof key, text);
+  code = tblProximity(registry, classTableName, key, 0.0f, windowLength, kCompareWhole);
+  if (code != kTableOk) return tokenizerCodeOfTable(code);
+  return acceptCandidate(registry, classTableName, token);
+}
+
+}  // namespace
+
+int parseMode(const char *mode, int *flags) {
+  *flags = 0;
+  for (const char *p = mode; *p != '\0'; ++p) {
+    const char *letters = "CNAMUSO";
+    const char *found = std::strchr(letters, toUpperChar(static_cast<unsigned char>(*p)));
+    if (found == nullptr) return kTkBadMode;
+    *flags |= 1 << (found - letters);
+  }
+  return kTkOk;
+}
+
+int classifyToken(TableRegistry *registry, Token *token, const char *classTableName, int flags,
+                  int16_t windowLength) {
+  copyText(token->TokenClose, sizeof token->TokenClose, token->TokenValue);
+  if (flags & kModeOcr)
+    copyText(token->TokenOCR, sizeof token->TokenOCR, token->TokenValue);
+  else
+    token->TokenOCR[0] = '\0';
+  if (token->TokenClass != 0) return kTkOk;
+  char tokenClass = classOfShape(shapeOf(token->TokenValue), flags);
+  token->TokenAbbrev[0] = '\0';
+  token->TokenWeight = 0.0f;
+  if ((flags & kModeOcr) && isMixedClass(tokenClass) && token->TokenLen >= 3) {
+    token->TokenClass = correctOcr(token->TokenOCR);
+    if (token->TokenClass != kClassUnknownWord) return kTkOk;
+    return classifyByTable(registry, classTableName, token->TokenOCR, windowLength, token);
+  }
+  token->TokenClass = tokenClass;
+  if (tokenClass != kClassUnknownWord) return kTkOk;
+  return classifyByTable(registry, classTableName, token->TokenValue, windowLength, token);
+}
+
+int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
+               int16_t windowLength) {
+  int flags;
+  if (parseMode(mode, &flags) != kTkOk) return kTkBadMode;
+  token->TokenClass = 0;
+  token->TokenLen = static_cast<int16_t>(strnlen(token->TokenValue, kTokenTextSize - 1));
+  token->TokenValue[token->TokenLen] = '\0';
+  return classifyToken(registry, token, classTableName, flags, windowLength);
+}
+
+}  // namespace vorn

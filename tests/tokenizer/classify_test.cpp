@@ -1,0 +1,181 @@
+// Classifying tokens: shape classes under the mode flags, the table by
+// exact lookup and accepted proximity, the table's row check, and the OCR
+// correction.
+#include <string>
+
+#include "support/fault_injection.h"
+#include "frame/text.h"
+#include "tables/lookup.h"
+#include "tokenizer/classify.h"
+#include "tokenizer_fixture.h"
+
+namespace vorn::testing {
+namespace {
+
+TEST_F(TokenizerTest, ShapeClasses) {
+  struct Case {
+    const char *text;
+    const char *mode;
+    char tokenClass;
+  } cases[] = {
+      {"123", "", '^'},       {"123", "UNAMS", '^'},  {"A12", "UNAMS", '<'}, {"12A", "UNAMS", '>'},
+      {"A1B", "UNAMS", '@'},  {"1A2", "UNAMS", '@'},  {"*12", "UNAMS", '~'}, {"A12", "UNMS", '!'},
+      {"12A", "UAMS", '!'},   {"A1B", "UNAS", '!'},   {"*12", "UNAM", '!'},  {"ST*", "UNAMS", '<'},
+      {"ST**", "UNAMS", '<'}, {"12*A", "UNAMS", '>'}, {"A-1", "UNAMS", '<'}, {"\xC9T\xC9", "UNAMS", '?'},
+  };
+  for (const Case &c : cases) EXPECT_EQ(classify(c.text, c.mode).TokenClass, c.tokenClass) << c.text << " " << c.mode;
+}
+
+TEST_F(TokenizerTest, WordFoundInTheTable) {
+  Token token = classify("st");
+  EXPECT_EQ(token.TokenClass, 'T');
+  EXPECT_STREQ(token.TokenAbbrev, "ST");
+  EXPECT_EQ(token.TokenWeight, 0.0f);
+  EXPECT_STREQ(token.TokenClose, "st");
+  EXPECT_STREQ(token.TokenOCR, "");
+  EXPECT_EQ(token.TokenLen, 2);
+}
+
+TEST_F(TokenizerTest, ClassifyResetsTheClassFirst) {
+  Token token = {};
+  copyTextInto(token.TokenValue, "-");
+  token.TokenClass = '-';
+  ASSERT_EQ(tkClassify(registry, &token, kClassTable, "UNAMS", 1), 0);
+  EXPECT_EQ(token.TokenClass, '~');
+  classify("A", "UX", kTkBadMode);
+}
+
+TEST_F(TokenizerTest, ProximityCandidatesNeedTheirAcceptanceScore) {
+  ASSERT_EQ(loadClassTable("MARTHA MARTHA F\nMARHTB MB G 800\nMARHTC MC H 800.1\n"), 0);
+  EXPECT_EQ(tblScore("MARTHA", "MARHTA", 'C', 0), 850.0f);
+  EXPECT_EQ(tblScore("MARHTB", "MARHTA", 'C', 0), 800.0f);
+  EXPECT_EQ(tblScore("MARHTC", "MARHTA", 'C', 0), 800.0f);
+  Token token = classify("MARHTA");  // MARTHA (850, needs 899.9) first, then MARHTB
+  EXPECT_EQ(token.TokenClass, 'G');
+  EXPECT_STREQ(token.TokenAbbrev, "MB");
+  EXPECT_STREQ(token.TokenClose, "MARHTB");
+  EXPECT_STREQ(token.TokenValue, "MARHTA");
+  EXPECT_FLOAT_EQ(token.TokenWeight, 800.0f);
+
+  ASSERT_EQ(loadClassTable("MARTHA MARTHA F\nMARHTC MC H 800.1\n"), 0);
+  token = classify("MARHTA");
+  EXPECT_EQ(token.TokenClass, '?');
+  EXPECT_EQ(token.TokenWeight, 0.0f);
+  EXPECT_STREQ(token.TokenClose, "MARHTA");
+}
+
+TEST_F(TokenizerTest, TableOfThreeColumnsClassifiesByExactLookupOnly) {
+  ASSERT_EQ(loadClassTable("MARTHA MARTHA F\nSMITH SMITH N\n"), 0);
+  EXPECT_EQ(classify("MARHTA").TokenClass, '?');
+  EXPECT_EQ(classify("smith").TokenClass, 'N');
+}
+
+TEST_F(TokenizerTest, ClassTableRowCheck) {
+  struct Case {
+    const char *content;
+    int code;
+    int row;
+  } cases[] = {
+      {"ST ST T\nAVE AVE T 0\nRD RD T 900\nLN LN T 12.5\n", kTkOk, 0},
+      {"AVE AVE T\nST ST TT\n", kTkInvalidEntry, 2},
+      {"\\FORMAT\\ SORT=N\nST ST T\nAVE AVE TT\n", kTkInvalidEntry, 2},
+      {"ST ST T\nAVE AVE TT\n", kTkInvalidEntry, 1},  // the row of the sorted table
+      {"ST ST T 900.5\n", kTkInvalidEntry, 1},
+      {"ST ST T -1\n", kTkInvalidEntry, 1},
+      {"ST ST T high\n", kTkInvalidEntry, 1},
+      {"ST\n", kTkInvalidEntry, 1},
+      {"ST ST\n", kTkInvalidEntry, 1},
+      {"A A A\nAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA X Y\n", kTkInvalidEntry, 2},
+      {"A AAAAAAAAAAAAAAAAAAAAAAAAAA Y\n", kTkInvalidEntry, 1},
+      {"\\FORMAT\\ SORT=Q\nA A A\n", kTkTableFormat, 0},
+      {"A \"A A\n", kTkTableFormat, 0},
+      {"", kTkTableFormat, 0},
+  };
+  for (const Case &c : cases) {
+    int row = -1;
+    EXPECT_EQ(loadClassTable(c.content, &row), c.code) << c.content;
+    EXPECT_EQ(row, c.row) << c.content;
+  }
+  loadClassTable("ST ST T\nAVE AVE TT\n");
+  EXPECT_NE(registry->tables, nullptr);  // a row in error leaves the table loaded
+  std::string wide;
+  for (int i = 0; i < 51; ++i) wide += "w ";
+  EXPECT_EQ(loadClassTable(wide + "\n"), kTkTableTooLarge);
+  int row;
+  EXPECT_EQ(tkLoadClassTable(registry, "other", dir.file("none.cls").c_str(), &row), kTkTableNotFound);
+}
+
+TEST_F(TokenizerTest, ClassTableLoadingOutOfMemoryGivesThree) {
+  std::string path = dir.write("t.cls", "ST ST T\n");
+  sweepAllocationFailures([&](long) {
+    TableRegistry *fresh = nullptr;
+    if (tblCreateRegistry(&fresh) != 0) return;
+    int row;
+    int code = tkLoadClassTable(fresh, "c", path.c_str(), &row);
+    EXPECT_TRUE(code == kTkOk || code == kTkNoMemory) << code;
+    tblFreeAll(fresh);
+  });
+}
+
+TEST_F(TokenizerTest, InvalidRowsFoundWhileClassifying) {
+  tblUnload(registry, kClassTable);
+  std::string path = dir.write("raw.cls", "LONG AAAAAAAAAAAAAAAAAAAAAAAAAA X\nEMPTY E \"\"\nMARTHA M FF 1\n");
+  ASSERT_EQ(tblLoad(registry, kClassTable, path.c_str(), 'I'), 0);
+  classify("long", "UNAMS", kTkInvalidEntry);
+  classify("empty", "UNAMS", kTkInvalidEntry);
+  classify("marhta", "UNAMS", kTkInvalidEntry);
+}
+
+TEST(Ocr, Corrections) {
+  struct Case {
+    const char *text;
+    const char *corrected;
+    char decided;
+  } cases[] = {
+      {"5T0P", "STOP", '?'}, {"1O2", "102", '^'},  {"B4D", "BfD", '?'},   {"X9Y", "XgY", '?'},
+      {"Q4UX", "QqUX", '?'}, {"1O1", "1O1", 0},    {"4U5T", "4U57", 0},   {"A-5", "4-5", 0},
+      {"S-5B", "S-SB", 0},   {"SOS9", "SOSg", '?'}, {"SO9q", "SOgq", '?'}, {"2Z4", "224", '^'},
+  };
+  for (const Case &c : cases) {
+    char text[kTokenTextSize];
+    copyText(text, sizeof text, c.text);
+    EXPECT_EQ(correctOcr(text), c.decided) << c.text;
+    EXPECT_STREQ(text, c.corrected) << c.text;
+  }
+}
+
+TEST_F(TokenizerTest, OcrCorrectionInClassification) {
+  Token token = classify("5T0P", "UNAMSO");
+  EXPECT_STREQ(token.TokenOCR, "STOP");
+  EXPECT_STREQ(token.TokenClose, "5T0P");
+  EXPECT_EQ(token.TokenClass, 'S');
+  EXPECT_STREQ(token.TokenAbbrev, "STOP");
+
+  token = classify("2Z4", "UNAMSO");
+  EXPECT_EQ(token.TokenClass, '^');
+  EXPECT_STREQ(token.TokenOCR, "224");
+  EXPECT_STREQ(token.TokenValue, "2Z4");
+  EXPECT_EQ(classify("S-5B", "UNAMSO").TokenClass, 0);
+  EXPECT_EQ(classify("5T", "UNAMSO").TokenClass, '>');  // shorter than 3: no correction
+  EXPECT_STREQ(classify("ST", "UNAMSO").TokenOCR, "ST");
+}
+
+TEST(CodeTexts, OfEveryCode) {
+  char text[kTkCodeTextSize];
+  struct Case {
+    int code;
+    const char *text;
+  } cases[] = {{0, ""},
+               {2, "Token class. table \\FORMAT\\ in error"},
+               {3, "No memory available for loading token class. table"},
+               {10, "Error in parameter to tkFindToken"},
+               {11, "Unknown return code"},
+               {-1, "Unknown return code"}};
+  for (const Case &c : cases) {
+    tkCodeText(c.code, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing

@@ -1,0 +1,178 @@
+// Splitting text into token tables: marks, lines, columns and positions,
+// long words, limits, modes and the merge of unknown words.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "support/fault_injection.h"
+#include "tokenizer_fixture.h"
+
+namespace vorn::testing {
+namespace {
+
+using Values = std::vector<std::string>;
+
+static_assert(offsetof(Token, TokenLine) > offsetof(Token, TokenNumber) &&
+              offsetof(Token, TokenValue) > offsetof(Token, TokenPosition) &&
+              offsetof(Token, TokenClass) > offsetof(Token, TokenAbbrev) &&
+              offsetof(Token, TokenClose) > offsetof(Token, TokenWeight) &&
+              offsetof(Token, TokenFloat1) > offsetof(Token, TokenOperand) &&
+              offsetof(Token, TokenInt1) > offsetof(Token, TokenFloat3) &&
+              offsetof(Token, TokenOCR) > offsetof(Token, TokenInt3),
+              "the token's fields stand in their fixed order");
+
+TEST_F(TokenizerTest, EmptyTextGivesNoTokens) {
+  EXPECT_TRUE(tokenize("").empty());
+  EXPECT_TRUE(tokenize("  ,.;").empty());
+}
+
+TEST_F(TokenizerTest, AddressLine) {
+  std::vector<Token> tokens = tokenize("123 n Main st, APT 4B");
+  EXPECT_EQ(values(tokens), (Values{"123", "N", "MAIN", "ST", "APT", "4B"}));
+  EXPECT_EQ(classes(tokens), "^D?TU>");
+  struct Where {
+    int number, column, position, length;
+  } where[] = {{1, 1, 1, 3}, {2, 5, 2, 1}, {3, 7, 3, 4}, {4, 12, 4, 2}, {5, 16, 5, 3}, {6, 20, 6, 2}};
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(tokens[i].TokenNumber, where[i].number);
+    EXPECT_EQ(tokens[i].TokenLine, 1);
+    EXPECT_EQ(tokens[i].TokenCol, where[i].column) << i;
+    EXPECT_EQ(tokens[i].TokenPosition, where[i].position);
+    EXPECT_EQ(tokens[i].TokenLen, where[i].length);
+  }
+  EXPECT_STREQ(tokens[3].TokenAbbrev, "ST");
+  EXPECT_EQ(tokens[3].TokenWeight, 0.0f);
+  EXPECT_STREQ(tokens[3].TokenClose, "ST");
+}
+
+TEST_F(TokenizerTest, SeparatorTokensAndStrippedCharacters) {
+  std::vector<Token> tokens = tokenize("O'BRIEN ST");
+  EXPECT_EQ(values(tokens), (Values{"OBRIEN", "ST"}));
+  tokens = tokenize("12-A (B.C)");
+  EXPECT_EQ(values(tokens), (Values{"12", "-", "A", "(", "BC", ")"}));
+  EXPECT_EQ(classes(tokens), "^-?(?)");
+  const Token &hyphen = tokens[1];
+  EXPECT_EQ(hyphen.TokenWeight, 900.0f);
+  EXPECT_EQ(hyphen.TokenLen, 1);
+  EXPECT_STREQ(hyphen.TokenClose, "-");
+  EXPECT_STREQ(hyphen.TokenOCR, "");
+  EXPECT_STREQ(hyphen.TokenAbbrev, "");
+}
+
+TEST_F(TokenizerTest, MarksAreClearedAfterEveryCall) {
+  auto onlyLineBreaksMarked = [&] {
+    for (int c = 0; c < 256; ++c)
+      ASSERT_EQ(block->marks[c], c == 10 || c == 13 ? kMarkWhite : kMarkOrdinary) << c;
+  };
+  tokenize("A, B");
+  onlyLineBreaksMarked();
+  tokenize("A B", "UX", kTkBadMode);
+  std::string many;
+  for (int i = 0; i < 201; ++i) many += "A ";
+  tokenize(many, "UNAMS", kTkTooManyTokens);
+  onlyLineBreaksMarked();
+}
+
+TEST_F(TokenizerTest, LongWordsKeepThirtyNineCharacters) {
+  std::vector<Token> tokens = tokenize(std::string(45, 'A') + " B");
+  EXPECT_EQ(values(tokens), (Values{std::string(39, 'A'), "B"}));
+  EXPECT_EQ(tokens[0].TokenLen, 39);
+  EXPECT_EQ(tokens[1].TokenCol, 47);
+  // After 39 characters a stripped character ends the word; before, it is dropped.
+  tokens = tokenize(std::string(42, 'A') + "'XY");
+  EXPECT_EQ(values(tokens), (Values{std::string(39, 'A'), "XY"}));
+  tokens = tokenize(std::string(20, 'A') + "'XY");
+  EXPECT_EQ(values(tokens), (Values{std::string(20, 'A') + "XY"}));
+}
+
+TEST_F(TokenizerTest, LineBreaksCountLinesAndRestartPositions) {
+  std::vector<Token> tokens = tokenize("AB CD\r\nEF");
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[2].TokenLine, 3);
+  EXPECT_EQ(tokens[2].TokenCol, 1);
+  EXPECT_EQ(tokens[2].TokenPosition, 1);
+  EXPECT_EQ(tokens[2].TokenNumber, 3);
+  tokens = tokenize("\nAB\nC");
+  EXPECT_EQ(tokens[0].TokenLine, 2);
+  EXPECT_EQ(tokens[0].TokenCol, 1);
+  EXPECT_EQ(tokens[1].TokenLine, 3);
+  EXPECT_STREQ(tokens[0].TokenValue, "AB");
+}
+
+TEST_F(TokenizerTest, TwoHundredTokensAndNoMore) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "A ";
+  EXPECT_EQ(tokenize(text).size(), 200u);
+  EXPECT_TRUE(tokenize(text + "B", "UNAMS", kTkTooManyTokens).empty());
+}
+
+TEST_F(TokenizerTest, ModeStrings) {
+  EXPECT_EQ(values(tokenize("main st", "unams")), (Values{"MAIN", "ST"}));
+  EXPECT_EQ(values(tokenize("main st", "")), (Values{"main", "st"}));
+  tokenize("main", "UX", kTkBadMode);
+  Token *tokens;
+  for (int table : {-1, 11})
+    EXPECT_EQ(tkTokenize(block, registry, table, "A", kClassTable, "U", kSeparators, kStrips, 1, &tokens),
+              kTkBadTableNumber);
+}
+
+TEST_F(TokenizerTest, SeparatorsAreNotUpperCased) {
+  Token *tokens;
+  ASSERT_EQ(tkTokenize(block, registry, 0, "axb", kClassTable, "U", "x", "", 1, &tokens), 0);
+  EXPECT_STREQ(tokens[0].TokenValue, "A");
+  EXPECT_STREQ(tokens[1].TokenValue, "x");
+  EXPECT_STREQ(tokens[2].TokenValue, "B");
+}
+
+TEST_F(TokenizerTest, MergeJoinsUnknownWordsOfOneLine) {
+  std::vector<Token> tokens = tokenize("QXZ PLUGH ST QWE\r\nRTY", "UNAMSC");
+  EXPECT_EQ(values(tokens), (Values{"QXZPLUGH", "ST", "QWE", "RTY"}));
+  EXPECT_EQ(tokens[0].TokenLen, 8);
+  EXPECT_EQ(tokens[3].TokenNumber, 4);
+  EXPECT_EQ(tokens[3].TokenPosition, 1);
+  EXPECT_EQ(tokens[2].TokenPosition, 3);
+  std::string word(20, 'Q');
+  tokens = tokenize(word + " " + word + " " + word + " ST", "UNAMSC");
+  EXPECT_EQ(values(tokens), (Values{std::string(39, 'Q'), "ST"}));
+  EXPECT_EQ(tokens[0].TokenLen, 39);
+  EXPECT_EQ(values(tokenize("QXZ PLUGH", "UNAMS")), (Values{"QXZ", "PLUGH"}));
+}
+
+TEST_F(TokenizerTest, ClassificationFailureKeepsTheTokensSplit) {
+  tblUnload(registry, kClassTable);
+  ASSERT_EQ(tblLoad(registry, kClassTable, dir.write("bad.cls", "BAD B XY\n").c_str(), 'I'), 0);
+  std::vector<Token> tokens = tokenize("12 bad st", "UNAMS", kTkInvalidEntry);
+  EXPECT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(classes(tokens), "^?0");
+}
+
+TEST_F(TokenizerTest, MissingClassificationTable) {
+  Token *tokens;
+  EXPECT_EQ(tkTokenize(block, registry, 1, "12 main", "NoSuchTable", "UNAMS", kSeparators, kStrips,
+                       1, &tokens),
+            kTkTableNotFound);
+  EXPECT_EQ(tkTokenize(block, registry, 1, "12 34", "NoSuchTable", "UNAMS", kSeparators, kStrips, 1,
+                       &tokens),
+            kTkOk);
+}
+
+TEST_F(TokenizerTest, AllocationFailuresLeakNothing) {
+  std::string path = dir.write("t.cls", "ST ST T\nMAIN MAIN S\n");
+  sweepAllocationFailures([&](long) {
+    TableRegistry *fresh = nullptr;
+    if (tblCreateRegistry(&fresh) != 0) return;
+    TkControlBlock *control = nullptr;
+    int row;
+    if (tkInit(&control) == 0 && tkLoadClassTable(fresh, "c", path.c_str(), &row) == 0) {
+      Token *tokens;
+      int code = tkTokenize(control, fresh, 2, "12 MAINE ST", "c", "UNAMS", kSeparators, kStrips, 1,
+                            &tokens);
+      EXPECT_TRUE(code == kTkOk || code == kTkNoMemory) << code;
+    }
+    tkRelease(control);
+    tblFreeAll(fresh);
+  });
+}
+
+}  // namespace
+}  // namespace vorn::testing
