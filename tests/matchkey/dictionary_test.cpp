@@ -102,6 +102,12 @@ TEST_F(DictionaryTest, InvalidEntries) {
     EXPECT_EQ(loadDict(name, c.content), c.code) << c.content;
     EXPECT_EQ(context->registry->tables, nullptr) << "table left behind by " << c.content;
   }
+  std::string wide = "a c 5 s";
+  for (int i = 4; i < 51; ++i) wide += " x";
+  EXPECT_EQ(loadDict("wide", wide + "\n"), kMkEntryInvalid);
+  EXPECT_EQ(loadDict("long", "a c 5 s " + std::string(300, 'x') + "\n"), kMkEntryInvalid);
+  EXPECT_EQ(loadDict("longComment", "a c 5 s ;" + std::string(300, 'x') + "\n"), kMkEntryInvalid);
+  EXPECT_EQ(context->registry->tables, nullptr);
 }
 
 TEST_F(DictionaryTest, RecordLengthLimit) {
