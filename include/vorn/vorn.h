@@ -6,5 +6,6 @@
 #include "matchkey.h"
 #include "standardizer.h"
 #include "matcher.h"
+#include "index.h"
 
 #endif

@@ -1,0 +1,45 @@
+/* vorn disk index: keyed lists of record pointers in paged files, opened by
+   name through the index catalogue. */
+#ifndef VORN_INDEX_H
+#define VORN_INDEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct VORN_Index VORN_Index;        /* the "ICB" handle */
+
+typedef uint32_t (*VORN_UserHashFn)(int32_t argument, const char *key);
+
+int32_t VORN_dbIsValidFile(const char *path, const char *creator);
+int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length);
+int32_t VORN_dbSetMetadata(const char *path, const char *text);
+
+VORN_Index *VORN_dbOpen(const char *name, char keyType, char keyLength, int32_t *returnCode,
+                        int16_t bufferCount, int16_t initialPages, int16_t extensionPages,
+                        const char *const *catalogue, const char *creator, int32_t accessMode);
+int32_t VORN_dbClose(VORN_Index **index);
+int32_t VORN_dbFlush(VORN_Index *index);
+int32_t VORN_dbRemove(VORN_Index **index);
+
+int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode);
+int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers); /* 0-terminated */
+int32_t VORN_dbDelete(VORN_Index *index, const char *key, uint32_t pointer);
+int32_t VORN_dbDeleteAll(VORN_Index *index, const char *key);
+int32_t VORN_dbFindMatch(VORN_Index *index, const char *pattern);
+int32_t VORN_dbNextMatch(VORN_Index *index, char *out);          /* out >= 84 bytes */
+int32_t VORN_dbSetNumRecords(VORN_Index *index, int32_t records);
+int32_t VORN_dbSetInsertCacheSize(VORN_Index *index, int32_t size);
+int32_t VORN_dbFlushInsertCache(VORN_Index *index);
+VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument);
+void    VORN_dbGetUserHashFunc(VORN_Index *index, VORN_UserHashFn *function, int32_t *argument);
+void    VORN_dbQueryCodeEnum(int32_t code, char *buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

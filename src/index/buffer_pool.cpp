@@ -1,0 +1,200 @@
+// The pool of page buffers of an open index file: page requests with their
+// least-recently-used order, the miss path that evicts and reads, pins and
+// dirty marks.
+#include <cstring>
+
+#include "frame/callbacks.h"
+#include "frame/messages.h"
+#include "index/index_file.h"
+
+namespace vorn {
+namespace {
+
+uint8_t *bufferImage(FileControl *file, int buffer) { return file->buffers + static_cast<size_t>(buffer) * kPageSize; }
+
+int bufferOf(const FileControl *file, const uint8_t *image) {
+  return static_cast<int>((image - file->buffers) / kPageSize);
+}
+
+// Unlinks buffer (whose predecessor in the list is given, -1 for the head)
+// and appends it at the most recently used end.
+void moveToTail(FileControl *file, int buffer, int predecessor) {
+  if (buffer == file->mruTail) return;
+  BufferControl *control = file->control;
+  if (predecessor < 0) {
+    file->lruHead = control[buffer].next;
+  } else {
+    control[predecessor].next = control[buffer].next;
+  }
+  control[file->mruTail].next = static_cast<int16_t>(buffer);
+  file->previousMru = file->mruTail;
+  file->mruTail = static_cast<int16_t>(buffer);
+  control[buffer].next = -1;
+}
+
+// The buffer that holds page, or -1.  The two most recently used buffers are
+// tested first and keep their place; a buffer found further down the list
+// becomes the most recently used.
+int findBuffer(FileControl *file, uint32_t page) {
+  BufferControl *control = file->control;
+  if (control[file->mruTail].page == page) return file->mruTail;
+  if (control[file->previousMru].page == page) return file->previousMru;
+  int predecessor = -1;
+  for (int buffer = file->lruHead; buffer >= 0; buffer = control[buffer].next) {
+    if (control[buffer].page == page) {
+      moveToTail(file, buffer, predecessor);
+      return buffer;
+    }
+    predecessor = buffer;
+  }
+  return -1;
+}
+
+bool seekPage(FileControl *file, uint32_t page) {
+  return cbFseek(file->stream, static_cast<int32_t>((page + 1) * kPageSize), 0) == 0;
+}
+
+// Writes a dirty victim out before its buffer is reused.  In read-only
+// mode its changes are dropped.
+bool writeVictim(FileControl *file, int buffer) {
+  BufferControl &control = file->control[buffer];
+  if (!isWritable(file)) {
+    control.dirty = 0;
+    return true;
+  }
+  const uint8_t *image = bufferImage(file, buffer);
+  if (pageNumberOf(image) != control.page) {
+    msgPrintShort("Page mismatch PhysIO, buffer %u, BufCtrl %u.  Check for available disk space",
+                  pageNumberOf(image), control.page);
+    return false;
+  }
+  if (!seekPage(file, control.page)) {
+    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space", control.page);
+    return false;
+  }
+  if (cbFwrite(image, kPageSize, 1, file->stream) != 1) {
+    msgPrintShort("Invalid write, page %u, PhysIO.  Check for available disk space", control.page);
+    return false;
+  }
+  control.dirty = 0;
+  ++file->writeCount;
+  return true;
+}
+
+// The miss path: the least recently used unpinned buffer is written out if
+// dirty and reloaded with page.  A victim that cannot be written keeps its
+// page; a page that cannot be read leaves the buffer empty.
+int loadPage(FileControl *file, uint32_t page, const char *caller) {
+  BufferControl *control = file->control;
+  int predecessor = -1;
+  int victim = file->lruHead;
+  while (victim >= 0 && control[victim].pins > 0) {
+    predecessor = victim;
+    victim = control[victim].next;
+  }
+  if (victim < 0) {
+    msgPrintShort("No free page buffer for page %u, %s", page, caller);
+    return -1;
+  }
+  if (control[victim].dirty && !writeVictim(file, victim)) return -1;
+  moveToTail(file, victim, predecessor);
+  control[victim].page = kEmptyBuffer;
+  uint8_t *image = bufferImage(file, victim);
+  if (!seekPage(file, page)) {
+    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space", page);
+    return -1;
+  }
+  if (cbFread(image, kPageSize, 1, file->stream) != 1) {
+    msgPrintShort("Invalid read page %u PhysIO.  Check for available disk space", page);
+    return -1;
+  }
+  if (pageNumberOf(image) != page) {
+    msgPrintShort("Page mismatch ReadPage from %s, req = %u, found = %u.  Check for available disk space",
+                  caller, page, pageNumberOf(image));
+    return -1;
+  }
+  control[victim].page = page;
+  ++file->physicalReads;
+  return victim;
+}
+
+}  // namespace
+
+bool pageDamaged(uint32_t page, const char *what, const char *caller) {
+  msgPrintShort("Index page %u is damaged: %s (%s)", page, what, caller);
+  return false;
+}
+
+uint8_t *requestPage(FileControl *file, uint32_t page, const char *caller) {
+  if (page == kNoPage || page > lastPageOf(file)) {
+    pageDamaged(page, "link beyond the last page", caller);
+    return nullptr;
+  }
+  int buffer = findBuffer(file, page);
+  if (buffer < 0) buffer = loadPage(file, page, caller);
+  if (buffer < 0) return nullptr;
+  ++file->readRequests;
+  return bufferImage(file, buffer);
+}
+
+void pinImage(FileControl *file, const uint8_t *image) { ++file->control[bufferOf(file, image)].pins; }
+
+void unpinImage(FileControl *file, const uint8_t *image) { --file->control[bufferOf(file, image)].pins; }
+
+void markDirty(FileControl *file, const uint8_t *image) {
+  ++file->writeRequests;
+  if (image == file->directory) {
+    file->directoryDirty = 1;
+    return;
+  }
+  BufferControl &control = file->control[bufferOf(file, image)];
+  if (pageNumberOf(image) != control.page) {
+    msgPrintShort("Page mismatch WritePage from %s, req = %u, found %u.  Check for available disk space.",
+                  "markDirty", control.page, pageNumberOf(image));
+    return;
+  }
+  control.dirty = 1;
+}
+
+void dropPage(FileControl *file, uint32_t page) {
+  for (int buffer = 0; buffer < file->bufferCount; ++buffer) {
+    BufferControl &control = file->control[buffer];
+    if (control.page != page || control.pins > 0) continue;
+    control.page = kEmptyBuffer;
+    control.dirty = 0;
+  }
+}
+
+bool PageRef::readAny(FileControl *file, uint32_t page, const char *caller) {
+  release();
+  uint8_t *found = requestPage(file, page, caller);
+  if (found == nullptr) return false;
+  hold(file, found);
+  return true;
+}
+
+bool PageRef::read(FileControl *file, uint32_t page, PageType type, int indexNumber, const char *caller) {
+  if (!readAny(file, page, caller)) return false;
+  bool fits = pageTypeOf(image) == type && indexNumberOf(image) == indexNumber &&
+              (type != kBucketPage || usedOf(image) <= kPageDataSize);
+  if (fits) return true;
+  release();
+  return pageDamaged(page, "not a page of the expected kind", caller);
+}
+
+void PageRef::hold(FileControl *file, uint8_t *held) {
+  release();
+  file_ = file;
+  image = held;
+  number = pageNumberOf(held);
+  pinImage(file, held);
+}
+
+void PageRef::release() {
+  if (image != nullptr) unpinImage(file_, image);
+  image = nullptr;
+  file_ = nullptr;
+  number = 0;
+}
+
+}  // namespace vorn

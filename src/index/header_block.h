@@ -1,0 +1,37 @@
+// The header block at the start of an index file: magic, version, the
+// creator name and the user's metadata.
+#ifndef VORN_INDEX_HEADER_BLOCK_H
+#define VORN_INDEX_HEADER_BLOCK_H
+
+#include <cstdint>
+
+#include "index/page_format.h"
+
+namespace vorn {
+
+struct HeaderBlock {
+  uint8_t bytes[kPageSize];
+};
+
+// Reads the block at offset 0 and leaves the creator name and the metadata
+// as trimmed, NUL-terminated texts inside their areas.
+bool readHeaderBlock(void *stream, HeaderBlock *header);
+// Writes a new block: blanks, magic, version 1600 and the creator name.
+bool writeNewHeaderBlock(void *stream, const char *creator);
+
+inline uint32_t headerMagic(const HeaderBlock &header) { return get32(header.bytes + kHeaderMagicOffset); }
+inline uint32_t headerVersion(const HeaderBlock &header) { return get32(header.bytes + kHeaderVersionOffset); }
+inline bool headerIsValid(const HeaderBlock &header) {
+  uint32_t version = headerVersion(header);
+  return headerMagic(header) == kFileMagic && (version == kVersionWritten || version == kVersionAlsoRead);
+}
+inline const char *headerCreator(const HeaderBlock &header) {
+  return reinterpret_cast<const char *>(header.bytes + kCreatorOffset);
+}
+inline const char *headerMetadata(const HeaderBlock &header) {
+  return reinterpret_cast<const char *>(header.bytes + kMetadataOffset);
+}
+
+}  // namespace vorn
+
+#endif

@@ -1,0 +1,124 @@
+// An open index file: its control block with the pool of page buffers,
+// page requests with their pins, the free-page list, and the write-out of
+// dirty pages.
+#ifndef VORN_INDEX_INDEX_FILE_H
+#define VORN_INDEX_INDEX_FILE_H
+
+#include <cstdint>
+
+#include "index/page_format.h"
+
+namespace vorn {
+
+constexpr uint32_t kEmptyBuffer = 0xFFFFFFFFu;
+constexpr int kMinBuffers = 5;
+constexpr int kMinFilePages = 10;
+
+// One entry per page buffer.  The buffers form a singly linked list from
+// the least recently used (the next victim) to the most recently used.
+struct BufferControl {
+  uint32_t page;   // kEmptyBuffer while the buffer holds no page
+  int16_t next;    // next buffer towards the most recently used, -1 at the end
+  uint16_t dirty;
+  uint16_t pins;   // page references being held; a pinned buffer is never a victim
+};
+
+// A page image of the flush write-out with the dirty flag that a
+// successful write clears.
+struct FlushItem {
+  uint32_t page;
+  const uint8_t *image;
+  uint16_t *dirty;
+};
+using RootImage = FlushItem;
+
+// The file control block, one per FILE line of the catalogue.
+struct FileControl {
+  char fileName[256];
+  int16_t openCount;        // open sequences of this file
+  void *stream;             // null while closed
+  uint32_t writeCount;
+  uint32_t physicalReads;
+  uint32_t writeRequests;
+  uint32_t readRequests;
+  int16_t bufferCount;
+  int16_t lruHead;
+  int16_t mruTail;
+  int16_t previousMru;
+  uint8_t *buffers;         // bufferCount page images
+  BufferControl *control;   // bufferCount entries
+  FlushItem *flushItems;    // room for every buffer, every root page and the directory
+  uint8_t directory[kPageSize];
+  uint16_t directoryDirty;
+  int32_t accessMode;       // 1 = read and write, else read only
+};
+
+inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }
+inline uint32_t lastPageOf(const FileControl *file) { return dirLastPage(file->directory); }
+
+// What a file needs when it is created: the first sequence and its keys.
+struct FileCreation {
+  int indexNumber;
+  int initialPages;
+  int extensionPages;
+  char keyType;
+  char keyLength;
+};
+
+// Opens the file of the control block (creating it in write mode when it is
+// missing) and sets up its buffers: 0, 1 (created) or 3, 6, 9.
+int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const FileCreation &creation,
+                  const char *creator);
+// Closes the stream and frees the buffers; unwritten changes are dropped.
+void closeIndexFile(FileControl *file);
+
+// Page requests.  The image stays in the pool while the request that holds
+// it is pinned; everything is checked: the page must exist, be read in
+// full and carry its own number.  Null (after a message) on any failure.
+uint8_t *requestPage(FileControl *file, uint32_t page, const char *caller);
+void pinImage(FileControl *file, const uint8_t *image);
+void unpinImage(FileControl *file, const uint8_t *image);
+// Marks a pool image dirty; its bytes reach the file on eviction or flush.
+void markDirty(FileControl *file, const uint8_t *image);
+// Drops page from the pool, changes and all: the caller holds it elsewhere.
+void dropPage(FileControl *file, uint32_t page);
+
+// A pinned page image: the buffer stays in the pool until release.
+class PageRef {
+ public:
+  PageRef() = default;
+  ~PageRef() { release(); }
+  PageRef(const PageRef &) = delete;
+  PageRef &operator=(const PageRef &) = delete;
+
+  // Reads page and checks its type and owning sequence; false after a message.
+  bool read(FileControl *file, uint32_t page, PageType type, int indexNumber, const char *caller);
+  // Reads page whatever it holds.
+  bool readAny(FileControl *file, uint32_t page, const char *caller);
+  void hold(FileControl *file, uint8_t *image);
+  void release();
+  void markDirty() const { vorn::markDirty(file_, image); }
+
+  uint8_t *image = nullptr;
+  uint32_t number = 0;
+
+ private:
+  FileControl *file_ = nullptr;
+};
+
+// Takes a page from the free list (extending the file when it is empty),
+// initialises it for type and returns its number, or 0 when there is none.
+uint32_t takeFreePage(FileControl *file, PageType type, int indexNumber, const char *caller, PageRef *page);
+// Puts a page back on the free list.
+void returnPage(FileControl *file, PageRef *page, const char *caller);
+
+// Writes the directory, the given root images and every dirty buffer in
+// ascending page order: 0, or 9 when a page could not be written.
+int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount);
+
+// Reports a damaged page and gives false, for checks in expressions.
+bool pageDamaged(uint32_t page, const char *what, const char *caller);
+
+}  // namespace vorn
+
+#endif

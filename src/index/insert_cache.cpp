@@ -1,0 +1,90 @@
+// The insert cache with its string pool.
+#include "index/insert_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/memory.h"
+#include "index/key_lists.h"
+
+namespace vorn {
+namespace {
+
+constexpr int32_t kSortAbove = 4;
+
+// Keys byte by byte, then pointers as the unsigned values they are.
+bool insertsBefore(const CacheItem &a, const CacheItem &b) {
+  int order = std::strcmp(a.key, b.key);
+  return order != 0 ? order < 0 : a.pointer < b.pointer;
+}
+
+bool isSameItem(const CacheItem &a, const CacheItem &b) { return a.pointer == b.pointer && std::strcmp(a.key, b.key) == 0; }
+
+bool isRoutine(int code) { return code == kDbOk || code == kDbKeyExists || code == kDbDuplicate; }
+
+}  // namespace
+
+int cacheInsert(Index *index, const char *key, uint32_t pointer, int16_t mode) {
+  InsertCache &cache = index->cache;
+  size_t size = std::strlen(key) + 1;
+  char *copy = static_cast<char *>(poolAllocate(&cache.strings, size));
+  if (copy == nullptr) return kDbBadHandle;
+  std::memcpy(copy, key, size);
+  cache.items[cache.count++] = {copy, pointer, mode};
+  return cache.count >= cache.capacity ? flushInsertCache(index) : kDbOk;
+}
+
+int flushInsertCache(Index *index) {
+  InsertCache &cache = index->cache;
+  if (cache.count < 1) return kDbOk;
+  if (cache.count > kSortAbove) std::sort(cache.items, cache.items + cache.count, insertsBefore);
+  int last = kDbOk;
+  int failure = kDbOk;
+  for (int32_t item = 0; item < cache.count; ++item) {
+    const CacheItem &triple = cache.items[item];
+    if (item > 0 && isSameItem(triple, cache.items[item - 1])) {
+      last = kDbDuplicate;
+    } else {
+      last = insertPointer(index, triple.key, triple.pointer, triple.mode);
+    }
+    if (last == kDbDuplicate && triple.mode == 2) last = kDbOk;
+    if (failure == kDbOk && !isRoutine(last)) failure = last;
+  }
+  cache.count = 0;
+  poolReset(&cache.strings);
+  return failure != kDbOk ? failure : last;
+}
+
+int resizeInsertCache(Index *index, int32_t size) {
+  InsertCache &cache = index->cache;
+  if (cache.items == nullptr) {
+    if (size < 1) return kDbOk;
+    cache.items = allocZeroed<CacheItem>(static_cast<size_t>(size));
+    if (cache.items == nullptr) return kDbBadHandle;
+    cache.count = 0;
+    cache.capacity = size;
+    return kDbOk;
+  }
+  if (size == cache.capacity) return kDbOk;
+  if (size < cache.capacity) {
+    flushInsertCache(index);
+    if (size < 1) {
+      releaseInsertCache(index);
+      return kDbOk;
+    }
+  }
+  if (!reallocArray(cache.items, static_cast<size_t>(size))) return kDbBadHandle;
+  cache.capacity = size;
+  return kDbOk;
+}
+
+void releaseInsertCache(Index *index) {
+  InsertCache &cache = index->cache;
+  cbFree(cache.items);
+  poolDestroy(&cache.strings);
+  cache.items = nullptr;
+  cache.count = 0;
+  cache.capacity = 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,164 @@
+// The exported operations on the keys of an open sequence: insert, group
+// insert, delete, delete all, match search, the insert cache's settings,
+// the relation limit and the texts of the return codes.
+#include <cstring>
+
+#include "frame/export.h"
+#include "frame/text.h"
+#include "index/bucket.h"
+#include "index/index_access.h"
+#include "index/insert_cache.h"
+#include "index/key_lists.h"
+
+namespace vorn {
+namespace {
+
+bool keyFits(const char *key, int limit) {
+  return key != nullptr && key[0] != '\0' && std::strlen(key) <= static_cast<size_t>(limit);
+}
+
+// Cached triples are inserted before any other operation, so that it sees them.
+int settleCache(Index *index) {
+  int code = flushInsertCache(index);
+  return code == kDbKeyExists || code == kDbDuplicate ? kDbOk : code;
+}
+
+// Finds key exactly for a change: 0 with the entry found, else the code.
+int findForChange(Index *index, const char *key, const char *operation) {
+  int code = settleCache(index);
+  if (code != kDbOk) return code;
+  if (refusesWrites(index, operation)) return kDbNoSpace;
+  if (!keyFits(key, kMaxKeyLength)) return kDbKeyNotFound;
+  switch (findEntry(index, SearchMode::kExact, key)) {
+    case Search::kFound:
+      return kDbOk;
+    case Search::kAbsent:
+      return kDbKeyNotFound;
+    default:
+      return kDbNoSpace;
+  }
+}
+
+const char *payloadOf(const char *key) {
+  const char *backslash = std::strchr(key, '\\');
+  return backslash == nullptr ? "" : backslash + 1;
+}
+
+const char *const kCodeTexts[] = {
+    "",
+    "New index file created",
+    "New index sequence created",
+    "Index not found in cross reference file",
+    "Cross reference file not found",
+    "Cross reference file contains errors",
+    "Parameter to VORN_dbOpen invalid",
+    "Key could not be found in index",
+    "Key was found but user rec pointer was not in index",
+    "No space on disk for index",
+    "No space on disk for index",
+    "Key already exists in index",
+    "User record pointer already exists in index or key/ptr null",
+    "Index closed or handle invalid",
+    "Bitmask flag",
+    "Hash table full",
+    "Overflow page generated",
+    "Relation discarded",
+    "Bitmask will be converted to relation",
+};
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode) {
+  if (key == nullptr || key[0] == '\0') return kDbOk;
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  if (refusesWrites(index, "VORN_dbInsert")) return kDbNoSpace;
+  if (pointer == 0 || !keyFits(key, kMaxKeyLength)) return kDbDuplicate;
+  if (index->cache.capacity >= 1 && index->cache.items != nullptr) return cacheInsert(index, key, pointer, mode);
+  return insertPointer(index, key, pointer, mode);
+}
+
+VORN_API int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  if (key == nullptr || key[0] == '\0' || pointers == nullptr) return kDbDuplicate;
+  if (refusesWrites(index, "VORN_dbInsertGroup")) return kDbNoSpace;
+  int code = settleCache(index);
+  for (const uint32_t *pointer = pointers; code == kDbOk && *pointer != 0; ++pointer)
+    code = insertPointer(index, key, *pointer, 2);
+  return code;
+}
+
+VORN_API int32_t VORN_dbDelete(VORN_Index *index, const char *key, uint32_t pointer) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  int code = findForChange(index, key, "VORN_dbDelete");
+  if (code != kDbOk) return code;
+  if (pointer == 0) return kDbKeyNotFound;
+  return removePointer(index, key, pointer);
+}
+
+VORN_API int32_t VORN_dbDeleteAll(VORN_Index *index, const char *key) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  int code = findForChange(index, key, "VORN_dbDeleteAll");
+  return code != kDbOk ? code : removeKey(index, key);
+}
+
+VORN_API int32_t VORN_dbFindMatch(VORN_Index *index, const char *pattern) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  int code = settleCache(index);
+  if (code != kDbOk) return code;
+  if (pattern == nullptr || std::strlen(pattern) > static_cast<size_t>(kMaxPatternLength)) return kDbNotFound;
+  switch (findEntry(index, SearchMode::kKeyPart, pattern)) {
+    case Search::kAbsent:
+      return kDbNotFound;
+    case Search::kFailed:
+      return kDbNoSpace;
+    case Search::kFound:
+      break;
+  }
+  MatchState &match = index->match;
+  match.ended = 0;
+  match.page = index->found.page;
+  match.offset = index->found.offset;
+  copyText(match.pattern, sizeof match.pattern, pattern);
+  return kDbOk;
+}
+
+VORN_API int32_t VORN_dbNextMatch(VORN_Index *index, char *out) {
+  if (!isIndexHandle(index) || index->match.ended) return kDbBadHandle;
+  MatchState &match = index->match;
+  EntryCursor cursor;
+  cursor.start(index, match.page, match.offset, "VORN_dbNextMatch");
+  BucketEntry entry;
+  while (cursor.next(&entry)) {
+    if (!keyPartMatches(entry.key, match.pattern)) continue;
+    if (out != nullptr) copyText(out, kMaxKeyLength + 1, payloadOf(entry.key));
+    match.page = cursor.page.number;
+    match.offset = static_cast<uint16_t>(entry.offset + entry.size);
+    return kDbOk;
+  }
+  match.ended = 1;
+  return cursor.failed ? kDbNoSpace : -1;
+}
+
+VORN_API int32_t VORN_dbSetNumRecords(VORN_Index *, int32_t records) {
+  relationLimit = records / 32;
+  return relationLimit;
+}
+
+VORN_API int32_t VORN_dbSetInsertCacheSize(VORN_Index *index, int32_t size) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  return resizeInsertCache(index, size);
+}
+
+VORN_API int32_t VORN_dbFlushInsertCache(VORN_Index *index) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  return flushInsertCache(index);
+}
+
+VORN_API void VORN_dbQueryCodeEnum(int32_t code, char *buffer) {
+  if (buffer == nullptr) return;
+  bool known = code >= 0 && code < static_cast<int32_t>(sizeof kCodeTexts / sizeof kCodeTexts[0]);
+  std::strcpy(buffer, known ? kCodeTexts[code] : "Return code undefined");
+}

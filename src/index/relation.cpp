@@ -1,0 +1,273 @@
+// Relation cells: taking and returning free cells, walking, appending,
+// deleting with compaction, and releasing whole relations.
+#include "index/relation.h"
+
+#include <cstring>
+
+#include "index/tree_directory.h"
+
+namespace vorn {
+namespace {
+
+uint8_t *cellIn(uint8_t *image, uint8_t index) { return image + kPageHeaderSize + kCellSize * index; }
+uint32_t slotOf(const uint8_t *cell, uint32_t slot) { return get32(cell + 4 * slot); }
+void setSlot(uint8_t *cell, uint32_t slot, uint32_t value) { put32(cell + 4 * slot, value); }
+uint8_t stateOf(const uint8_t *cell) { return cell[kCellStateOffset]; }
+bool isContinued(const uint8_t *cell) { return stateOf(cell) == kCellContinued; }
+CellRef nextCellOf(const uint8_t *cell) { return {slotOf(cell, kLinkSlot), cell[kCellNextOffset]}; }
+
+// Pointer slots of a cell in use: 9 in a continued cell, else up to the first 0.
+uint32_t pointerSlots(const uint8_t *cell) {
+  if (isContinued(cell)) return kLinkSlot;
+  uint32_t slots = 0;
+  while (slots < kSlotsPerCell && slotOf(cell, slots) != 0) ++slots;
+  return slots;
+}
+
+// The longest chain of cells the file can hold; a longer walk loops.
+uint32_t cellBound(const Index *index) { return (lastPageOf(index->file) + 1) * kCellsPerPage; }
+
+int relationDamaged(CellRef cell, const char *what, const char *caller) {
+  pageDamaged(cell.page, what, caller);
+  return kDbNoSpace;
+}
+
+// Reads a cell of a relation (state last or continued) and pins its page.
+uint8_t *readCell(Index *index, CellRef ref, PageRef *page, const char *caller) {
+  if (ref.index >= kCellsPerPage) {
+    relationDamaged(ref, "cell index out of range", caller);
+    return nullptr;
+  }
+  if (!page->read(index->file, ref.page, kRelationPage, index->indexNumber, caller)) return nullptr;
+  uint8_t *cell = cellIn(page->image, ref.index);
+  bool sound = stateOf(cell) == kCellLast || (isContinued(cell) && cell[kCellNextOffset] < kCellsPerPage);
+  uint32_t filled = isContinued(cell) ? kLinkSlot : 2;
+  for (uint32_t slot = 0; sound && slot < filled; ++slot) sound = slotOf(cell, slot) != 0;
+  if (sound) return cell;
+  page->release();
+  relationDamaged(ref, "relation cell not in use or incomplete", caller);
+  return nullptr;
+}
+
+CellRef freeCellHead(const Index *index) {
+  return {get32(index->root + kRootFreeCellPageOffset),
+          static_cast<uint8_t>(get32(index->root + kRootFreeCellIndexOffset))};
+}
+
+void setFreeCellHead(Index *index, CellRef cell) {
+  put32(index->root + kRootFreeCellPageOffset, cell.page);
+  put32(index->root + kRootFreeCellIndexOffset, cell.index);
+  index->rootDirty = 1;
+}
+
+// Pops the free-cell list (adding a relation page when it is empty) and
+// gives a zeroed cell with its page pinned.
+uint8_t *takeCell(Index *index, CellRef *ref, PageRef *page) {
+  CellRef head = freeCellHead(index);
+  if (head.page == kNoPage) {
+    head.page = takeFreePage(index->file, kRelationPage, index->indexNumber, "FreeRel", page);
+    if (head.page == kNoPage) return nullptr;
+    head.index = 0;
+    setFreeCellHead(index, head);
+  } else if (head.index >= kCellsPerPage) {
+    relationDamaged(head, "free-cell list out of range", "FreeRel");
+    return nullptr;
+  } else if (!page->read(index->file, head.page, kRelationPage, index->indexNumber, "FreeRel")) {
+    return nullptr;
+  }
+  uint8_t *cell = cellIn(page->image, head.index);
+  CellRef next = {slotOf(cell, 0), cell[kCellNextOffset]};
+  if (stateOf(cell) != kCellFree || next.index >= kCellsPerPage) {
+    page->release();
+    relationDamaged(head, "free-cell list names a cell in use", "FreeRel");
+    return nullptr;
+  }
+  setFreeCellHead(index, next);
+  std::memset(cell, 0, kCellSize);
+  page->markDirty();
+  *ref = head;
+  return cell;
+}
+
+void giveBackCell(Index *index, CellRef ref, uint8_t *cell, const PageRef &page) {
+  CellRef head = freeCellHead(index);
+  setSlot(cell, 0, head.page);
+  cell[kCellNextOffset] = head.index;
+  cell[kCellStateOffset] = kCellFree;
+  setFreeCellHead(index, ref);
+  page.markDirty();
+}
+
+// Moves the slots after `slot` one place down, up to the last pointer slot.
+void closeUp(uint8_t *cell, uint32_t slot, uint32_t lastSlot) {
+  for (uint32_t moved = slot; moved < lastSlot; ++moved) setSlot(cell, moved, slotOf(cell, moved + 1));
+}
+
+}  // namespace
+
+void initRelationPage(uint8_t *image, uint32_t number) {
+  for (uint8_t index = 0; index < kCellsPerPage; ++index) {
+    uint8_t *cell = cellIn(image, index);
+    std::memset(cell, 0, kCellSize);
+    bool last = index + 1 == kCellsPerPage;
+    setSlot(cell, 0, last ? 0 : number);
+    cell[kCellStateOffset] = kCellFree;
+    cell[kCellNextOffset] = static_cast<uint8_t>(last ? 0 : index + 1);
+  }
+}
+
+namespace {
+
+// Visits the pointers of the relation and notes its last cell.
+int walkRelation(Index *index, CellRef first, PointerVisitor visit, void *context, CellRef *last) {
+  CellRef ref = first;
+  for (uint32_t steps = 0; steps < cellBound(index); ++steps) {
+    PageRef page;
+    uint8_t *cell = readCell(index, ref, &page, "FindRel");
+    if (cell == nullptr) return kDbNoSpace;
+    uint32_t slots = pointerSlots(cell);
+    for (uint32_t slot = 0; slot < slots; ++slot)
+      if (!visit(context, slotOf(cell, slot))) return kDbOk;
+    if (!isContinued(cell)) {
+      *last = ref;
+      return kDbOk;
+    }
+    ref = nextCellOf(cell);
+  }
+  return relationDamaged(first, "relation chain loops", "FindRel");
+}
+
+struct ScanContext {
+  RelationScan *scan;
+  uint32_t pointer;
+};
+
+bool scanPointer(void *context, uint32_t pointer) {
+  ScanContext *scan = static_cast<ScanContext *>(context);
+  RelationScan *result = scan->scan;
+  ++result->count;
+  if (pointer > result->highest) result->highest = pointer;
+  if (pointer == scan->pointer) result->found = true;
+  return true;
+}
+
+}  // namespace
+
+int visitRelation(Index *index, CellRef first, PointerVisitor visit, void *context) {
+  CellRef last;
+  return walkRelation(index, first, visit, context, &last);
+}
+
+int scanRelation(Index *index, CellRef first, uint32_t pointer, RelationScan *scan) {
+  *scan = RelationScan{false, 0, 0, first};
+  ScanContext context = {scan, pointer};
+  return walkRelation(index, first, scanPointer, &context, &scan->last);
+}
+
+int newRelation(Index *index, uint32_t a, uint32_t b, CellRef *first) {
+  PageRef page;
+  uint8_t *cell = takeCell(index, first, &page);
+  if (cell == nullptr) return kDbNoSpace;
+  setSlot(cell, 0, a);
+  setSlot(cell, 1, b);
+  return kDbOk;
+}
+
+int appendToRelation(Index *index, CellRef *last, uint32_t pointer) {
+  PageRef page;
+  uint8_t *cell = readCell(index, *last, &page, "InsertRel");
+  if (cell == nullptr) return kDbNoSpace;
+  if (isContinued(cell)) return relationDamaged(*last, "tail cell is continued", "InsertRel");
+  uint32_t slots = pointerSlots(cell);
+  if (slots < kSlotsPerCell) {
+    setSlot(cell, slots, pointer);
+    page.markDirty();
+    return kDbOk;
+  }
+  PageRef addedPage;
+  CellRef added;
+  uint8_t *addedCell = takeCell(index, &added, &addedPage);
+  if (addedCell == nullptr) return kDbNoSpace;
+  setSlot(addedCell, 0, slotOf(cell, kLinkSlot));
+  setSlot(addedCell, 1, pointer);
+  setSlot(cell, kLinkSlot, added.page);
+  cell[kCellNextOffset] = added.index;
+  cell[kCellStateOffset] = kCellContinued;
+  page.markDirty();
+  *last = added;
+  return kDbOk;
+}
+
+int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *remaining) {
+  PageRef page;
+  PageRef previousPage;
+  uint8_t *previous = nullptr;
+  CellRef ref = first;
+  uint8_t *cell = nullptr;
+  uint32_t slot = 0;
+  uint32_t steps = 0;
+  // Find the pointer.
+  for (;; ++steps) {
+    if (steps >= cellBound(index)) return relationDamaged(first, "relation chain loops", "DeleteRel");
+    cell = readCell(index, ref, &page, "DeleteRel");
+    if (cell == nullptr) return kDbNoSpace;
+    uint32_t slots = pointerSlots(cell);
+    for (slot = 0; slot < slots && slotOf(cell, slot) != pointer; ++slot) {
+    }
+    if (slot < slots) break;
+    if (!isContinued(cell)) return kDbPointerNotFound;
+    previousPage.hold(index->file, page.image);
+    previous = cell;
+    ref = nextCellOf(cell);
+  }
+  // Close up from there to the end of the chain.
+  while (isContinued(cell)) {
+    if (++steps >= cellBound(index)) return relationDamaged(first, "relation chain loops", "DeleteRel");
+    closeUp(cell, slot, kLinkSlot - 1);
+    PageRef nextPage;
+    CellRef nextRef = nextCellOf(cell);
+    uint8_t *next = readCell(index, nextRef, &nextPage, "DeleteRel");
+    if (next == nullptr) return kDbNoSpace;
+    setSlot(cell, kLinkSlot - 1, slotOf(next, 0));
+    page.markDirty();
+    previousPage.hold(index->file, page.image);
+    previous = cell;
+    page.hold(index->file, nextPage.image);
+    cell = next;
+    ref = nextRef;
+    slot = 0;
+  }
+  closeUp(cell, slot, kSlotsPerCell - 1);
+  setSlot(cell, kSlotsPerCell - 1, 0);
+  page.markDirty();
+  if (slotOf(cell, 1) != 0) return kDbOk;
+  // One pointer is left in the last cell.
+  uint32_t left = slotOf(cell, 0);
+  giveBackCell(index, ref, cell, page);
+  if (previous == nullptr) {
+    *remaining = left;
+    return kDbRelationDiscarded;
+  }
+  setSlot(previous, kLinkSlot, left);
+  previous[kCellStateOffset] = kCellLast;
+  previous[kCellNextOffset] = 0;
+  previousPage.markDirty();
+  return kDbOk;
+}
+
+int releaseRelation(Index *index, CellRef first) {
+  CellRef ref = first;
+  for (uint32_t steps = 0; steps < cellBound(index); ++steps) {
+    PageRef page;
+    uint8_t *cell = readCell(index, ref, &page, "DeleteAllRels");
+    if (cell == nullptr) return kDbNoSpace;
+    bool continued = isContinued(cell);
+    CellRef next = nextCellOf(cell);
+    giveBackCell(index, ref, cell, page);
+    if (!continued) return kDbOk;
+    ref = next;
+  }
+  return relationDamaged(first, "relation chain loops", "DeleteAllRels");
+}
+
+}  // namespace vorn

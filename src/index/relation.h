@@ -1,0 +1,54 @@
+// Relations: the record pointers of one key in a chain of 44-byte cells,
+// 22 cells to a relation page, with the sequence's list of free cells.
+#ifndef VORN_INDEX_RELATION_H
+#define VORN_INDEX_RELATION_H
+
+#include <cstdint>
+
+#include "index/index_handle.h"
+
+namespace vorn {
+
+constexpr uint32_t kCellsPerPage = 22;
+constexpr uint32_t kCellSize = 44;
+constexpr uint32_t kSlotsPerCell = 10;
+constexpr uint32_t kLinkSlot = 9;        // in a continued cell: the page of the next cell
+constexpr uint32_t kCellStateOffset = 40;
+constexpr uint32_t kCellNextOffset = 41;
+constexpr uint8_t kCellLast = 0;
+constexpr uint8_t kCellContinued = 3;
+constexpr uint8_t kCellFree = 5;
+
+struct CellRef {
+  uint32_t page;
+  uint8_t index;
+};
+
+// The cells of a new relation page, chained as free cells in order.
+void initRelationPage(uint8_t *image, uint32_t number);
+
+// What a walk over a whole relation learns.
+struct RelationScan {
+  bool found;        // the pointer looked for is there
+  uint32_t count;    // pointers in the relation
+  uint32_t highest;  // the highest pointer
+  CellRef last;      // the last cell
+};
+
+// Visits the pointers in chain order; a visit that returns false stops the walk.
+using PointerVisitor = bool (*)(void *context, uint32_t pointer);
+
+// Each returns 0 or 9 (no page, or a damaged relation) unless said otherwise.
+int scanRelation(Index *index, CellRef first, uint32_t pointer, RelationScan *scan);
+int visitRelation(Index *index, CellRef first, PointerVisitor visit, void *context);
+int newRelation(Index *index, uint32_t a, uint32_t b, CellRef *first);
+// Appends pointer after the last cell and moves last on when a cell was added.
+int appendToRelation(Index *index, CellRef *last, uint32_t pointer);
+// 0, 8 (not there), 17 (one pointer is left, written to remaining and the
+// relation released) or 9.
+int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *remaining);
+int releaseRelation(Index *index, CellRef first);
+
+}  // namespace vorn
+
+#endif

@@ -1,0 +1,127 @@
+// The segment stack and the loading of one segment of a key's pointers.
+#include "index/segment_stack.h"
+
+#include <cstring>
+
+#include "frame/memory.h"
+#include "index/bitmap.h"
+
+namespace vorn {
+
+SegmentStack *segmentStackOf(Index *index) {
+  if (index->segments == nullptr) index->segments = allocZeroed<SegmentStack>();
+  return index->segments;
+}
+
+void releaseSegmentStack(Index *index) {
+  cbFree(index->segments);
+  index->segments = nullptr;
+}
+
+void stackReset(SegmentStack *stack) {
+  stack->depth = 0;
+  stack->cursor = 0;
+}
+
+uint8_t *stackPushZero(SegmentStack *stack) {
+  if (stack->depth == kMaxSegmentImages) return nullptr;
+  uint8_t *image = stack->images[stack->depth++];
+  std::memset(image, 0, kPageDataSize);
+  return image;
+}
+
+uint8_t *stackPushBits(SegmentStack *stack, const uint8_t *bits) {
+  if (stack->depth == kMaxSegmentImages) return nullptr;
+  uint8_t *image = stack->images[stack->depth++];
+  std::memcpy(image, bits, kPageDataSize);
+  return image;
+}
+
+void stackNot(SegmentStack *stack) {
+  if (stack->depth == 0) return;
+  uint8_t *image = stack->images[stack->depth - 1];
+  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) image[byte] = static_cast<uint8_t>(~image[byte]);
+}
+
+bool stackCombine(SegmentStack *stack, char op) {
+  if (stack->depth < 2) return false;
+  const uint8_t *top = stack->images[stack->depth - 1];
+  uint8_t *below = stack->images[stack->depth - 2];
+  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) {
+    if (op == '&') {
+      below[byte] &= top[byte];
+    } else if (op == '$') {
+      below[byte] ^= top[byte];
+    } else {
+      below[byte] |= top[byte];
+    }
+  }
+  --stack->depth;
+  return true;
+}
+
+int32_t stackNextBit(SegmentStack *stack) {
+  if (stack->depth == 0) return -1;
+  const uint8_t *image = stack->images[stack->depth - 1];
+  for (uint32_t bit = stack->cursor; bit < kBitsPerPage; ++bit) {
+    if (bit % 8 == 0 && image[bit / 8] == 0) {
+      bit += 7;
+      continue;
+    }
+    if (testBit(image, bit)) {
+      stack->cursor = bit + 1;
+      return static_cast<int32_t>(bit);
+    }
+  }
+  stack->cursor = kBitsPerPage;
+  return -1;
+}
+
+namespace {
+
+SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *state, uint32_t segment,
+                              uint32_t *nextSegment) {
+  PageRef page;
+  for (uint32_t steps = 0; state->bitmapPage != kNoPage && state->bitmapSegment <= segment; ++steps) {
+    if (steps > lastPageOf(owner->file)) return SegmentLoad::kFailed;
+    if (!page.read(owner->file, state->bitmapPage, kBitmapPage, owner->indexNumber, "LoadSeg"))
+      return SegmentLoad::kFailed;
+    if (state->bitmapSegment == segment) break;
+    state->bitmapPage = nextPageOf(page.image);
+    ++state->bitmapSegment;
+    page.release();
+  }
+  if (page.image == nullptr) return stackPushZero(stack) == nullptr ? SegmentLoad::kFailed : SegmentLoad::kExhausted;
+  if (stackPushBits(stack, page.image + kPageHeaderSize) == nullptr) return SegmentLoad::kFailed;
+  state->bitmapPage = nextPageOf(page.image);
+  state->bitmapSegment = segment + 1;
+  *nextSegment = segment + 1;
+  return state->bitmapPage == kNoPage ? SegmentLoad::kExhausted : SegmentLoad::kMore;
+}
+
+}  // namespace
+
+SegmentLoad loadSegment(SegmentStack *stack, Index *owner, EntryState *state, uint32_t segment,
+                        uint32_t *nextSegment) {
+  if (state->data.kind == kBitmapEntry) return loadBitmapSegment(stack, owner, state, segment, nextSegment);
+  uint8_t *bits = stackPushZero(stack);
+  if (bits == nullptr) return SegmentLoad::kFailed;
+  uint32_t start = segment * kBitsPerPage;
+  if (state->data.kind == kDirectEntry) {
+    uint32_t pointer = state->data.value;
+    if (pointer / kBitsPerPage > segment) {
+      *nextSegment = pointer / kBitsPerPage;
+      return SegmentLoad::kMore;
+    }
+    if (pointer / kBitsPerPage == segment) setBit(bits, pointer - start);
+    return SegmentLoad::kExhausted;
+  }
+  PointerWindow window = {bits, start, 0, 0};
+  CellRef first = {state->data.value, state->data.cell};
+  if (visitRelation(owner, first, placeInWindow, &window) != kDbOk) return SegmentLoad::kFailed;
+  if (window.lowestAbove == 0) return SegmentLoad::kExhausted;
+  *nextSegment = window.lowestAbove / kBitsPerPage;
+  return SegmentLoad::kMore;
+}
+
+}  // namespace vorn

@@ -1,0 +1,52 @@
+// The segment stack of a handle: up to five bit images of one segment of
+// 8064 record numbers, combined by the operators of a query, and loading
+// one segment of a key's pointers onto it.
+#ifndef VORN_INDEX_SEGMENT_STACK_H
+#define VORN_INDEX_SEGMENT_STACK_H
+
+#include <cstdint>
+
+#include "index/index_handle.h"
+
+namespace vorn {
+
+constexpr int kMaxSegmentImages = 5;
+
+struct SegmentStack {
+  uint8_t images[kMaxSegmentImages][kPageDataSize];
+  int depth;
+  uint32_t cursor;  // the next bit of the top image that nextBit examines
+};
+
+// The handle's stack, created on first use; null when memory runs out.
+SegmentStack *segmentStackOf(Index *index);
+void releaseSegmentStack(Index *index);
+
+void stackReset(SegmentStack *stack);
+// The pushed image, or null when five are stacked already.
+uint8_t *stackPushZero(SegmentStack *stack);
+uint8_t *stackPushBits(SegmentStack *stack, const uint8_t *bits);
+void stackNot(SegmentStack *stack);
+// Combines the top image into the one below with '&', '/' (or) or '$'
+// (exclusive or) and pops it; false with fewer than two images.
+bool stackCombine(SegmentStack *stack, char op);
+// The next set bit of the top image from the cursor, or -1.
+int32_t stackNextBit(SegmentStack *stack);
+
+// One key operand while a query runs segment by segment.
+struct EntryState {
+  EntryData data;
+  uint32_t bitmapPage;     // bitmap: the page of segment bitmapSegment, 0 at the end
+  uint32_t bitmapSegment;
+};
+
+enum class SegmentLoad { kExhausted, kMore, kFailed };
+
+// Pushes the bits of segment for the entry (read through owner, the index
+// that holds it).  kMore names the next segment with pointers.
+SegmentLoad loadSegment(SegmentStack *stack, Index *owner, EntryState *state, uint32_t segment,
+                        uint32_t *nextSegment);
+
+}  // namespace vorn
+
+#endif

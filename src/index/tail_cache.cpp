@@ -1,0 +1,75 @@
+// The tail cache.
+#include "index/tail_cache.h"
+
+#include <cstring>
+
+#include "frame/memory.h"
+#include "frame/text.h"
+
+namespace vorn {
+namespace {
+
+TailNode **listOf(TailCache *cache, uint32_t hash) { return &cache->heads[hash & (kTailCacheLists - 1)]; }
+
+bool sameKey(const TailNode *node, uint32_t hash, const char *key) {
+  return node->hash == hash && strCmpNoCase(node->key, key) == 0;
+}
+
+}  // namespace
+
+bool tailCacheInit(TailCache *cache) {
+  std::memset(cache, 0, sizeof *cache);
+  cache->heads = allocZeroed<TailNode *>(kTailCacheLists);
+  return cache->heads != nullptr;
+}
+
+void tailCacheDestroy(TailCache *cache) {
+  poolDestroy(&cache->pool);
+  cbFree(cache->heads);
+  std::memset(cache, 0, sizeof *cache);
+}
+
+TailNode *tailFind(TailCache *cache, uint32_t hash, const char *key, uint8_t kind) {
+  TailNode *node = cache->last;
+  if (node == nullptr || !sameKey(node, hash, key)) {
+    for (node = *listOf(cache, hash); node != nullptr && !sameKey(node, hash, key); node = node->next) {
+    }
+  }
+  if (node == nullptr || node->kind != kind) return nullptr;
+  cache->last = node;
+  return node;
+}
+
+TailNode *tailCreate(TailCache *cache, uint32_t hash, const char *key, uint8_t kind) {
+  tailDrop(cache, hash, key);
+  TailNode *node = cache->spare;
+  if (node != nullptr) {
+    cache->spare = node->next;
+  } else {
+    node = static_cast<TailNode *>(poolAllocate(&cache->pool, sizeof(TailNode)));
+    if (node == nullptr) return nullptr;
+  }
+  std::memset(node, 0, sizeof *node);
+  node->hash = hash;
+  node->kind = kind;
+  copyText(node->key, sizeof node->key, key);
+  TailNode **list = listOf(cache, hash);
+  node->next = *list;
+  *list = node;
+  cache->last = node;
+  return node;
+}
+
+void tailDrop(TailCache *cache, uint32_t hash, const char *key) {
+  for (TailNode **link = listOf(cache, hash); *link != nullptr; link = &(*link)->next) {
+    TailNode *node = *link;
+    if (!sameKey(node, hash, key)) continue;
+    *link = node->next;
+    if (cache->last == node) cache->last = nullptr;
+    node->next = cache->spare;
+    cache->spare = node;
+    return;
+  }
+}
+
+}  // namespace vorn

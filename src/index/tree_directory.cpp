@@ -1,0 +1,165 @@
+// Node access, the free-node list and the walk through the tree directory.
+#include "index/tree_directory.h"
+
+#include <cstring>
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t slotOffset(uint32_t slot) { return kPageHeaderSize + 8 * slot; }
+
+uint32_t freeNodeHead(const Index *index) { return get32(index->root + kRootFreeNodeOffset); }
+
+void setFreeNodeHead(Index *index, uint32_t node) {
+  put32(index->root + kRootFreeNodeOffset, node);
+  index->rootDirty = 1;
+}
+
+// The slots of node page `ordinal`, free and chained in global node numbers.
+void chainFreeSlots(uint8_t *image, uint32_t ordinal, uint32_t firstSlot) {
+  for (uint32_t slot = firstSlot; slot < kNodesPerPage; ++slot) {
+    put32(image + slotOffset(slot), kFreeNodeMark);
+    put32(image + slotOffset(slot) + 4, slot + 1 == kNodesPerPage ? 0 : ordinal * kNodesPerPage + slot + 1);
+  }
+}
+
+bool nodeNumberValid(const Index *index, uint32_t number) {
+  uint32_t ordinal = number / kNodesPerPage;
+  return ordinal <= static_cast<uint32_t>(index->nodePageCount) && (ordinal > 0 || number >= kRootNode);
+}
+
+// The image holding node `number`: the root image or a pinned node page.
+uint8_t *nodeImage(Index *index, uint32_t number, PageRef *page, const char *caller) {
+  if (!nodeNumberValid(index, number)) {
+    pageDamaged(index->rootPage, "tree node number out of range", caller);
+    return nullptr;
+  }
+  uint32_t ordinal = number / kNodesPerPage;
+  if (ordinal == 0) return index->root;
+  if (!page->read(index->file, index->nodePages[ordinal - 1], kNodePage, index->indexNumber, caller)) return nullptr;
+  return page->image;
+}
+
+}  // namespace
+
+void initRootPage(uint8_t *image, uint32_t number, int indexNumber, uint32_t keyType, uint32_t keyBits) {
+  std::memset(image, 0, kPageSize);
+  put32(image + kPageNumberOffset, number);
+  image[kIndexNumberOffset] = static_cast<uint8_t>(indexNumber);
+  image[kPageTypeOffset] = kNodePage;
+  put32(image + kRootKeyTypeOffset, keyType);
+  put32(image + kRootFreeNodeOffset, kRootNode + 1);
+  put32(image + kRootKeyBitsOffset, keyBits);
+  chainFreeSlots(image, 0, kRootNode + 1);
+}
+
+bool getNode(Index *index, uint32_t number, Node *node) {
+  PageRef page;
+  uint8_t *image = nodeImage(index, number, &page, "GetNode");
+  if (image == nullptr) return false;
+  const uint8_t *slot = image + slotOffset(number % kNodesPerPage);
+  node->first = get32(slot);
+  node->second = get32(slot + 4);
+  return true;
+}
+
+bool setNode(Index *index, uint32_t number, const Node &node) {
+  PageRef page;
+  uint8_t *image = nodeImage(index, number, &page, "SetNode");
+  if (image == nullptr) return false;
+  uint8_t *slot = image + slotOffset(number % kNodesPerPage);
+  put32(slot, node.first);
+  put32(slot + 4, node.second);
+  if (image == index->root) {
+    index->rootDirty = 1;
+  } else {
+    page.markDirty();
+  }
+  return true;
+}
+
+namespace {
+
+// Adds a node page at the end of the chain; its slot 0 is handed out.
+int addNodePage(Index *index, uint32_t *number) {
+  if (index->nodePageCount >= kMaxNodePages) return kDbNoNode;
+  uint32_t ordinal = static_cast<uint32_t>(index->nodePageCount) + 1;
+  uint32_t previous = ordinal == 1 ? index->rootPage : index->nodePages[ordinal - 2];
+  PageRef before;
+  if (ordinal > 1 && !before.read(index->file, previous, kNodePage, index->indexNumber, "FreeNode")) return kDbNoSpace;
+  PageRef page;
+  uint32_t added = takeFreePage(index->file, kNodePage, index->indexNumber, "FreeNode", &page);
+  if (added == kNoPage) return kDbNoSpace;
+  chainFreeSlots(page.image, ordinal, 0);
+  setPreviousPage(page.image, previous);
+  page.markDirty();
+  if (ordinal == 1) {
+    setNextPage(index->root, added);
+    index->rootDirty = 1;
+  } else {
+    setNextPage(before.image, added);
+    before.markDirty();
+  }
+  index->nodePages[ordinal - 1] = added;
+  index->nodePageCount = static_cast<int16_t>(ordinal);
+  *number = ordinal * kNodesPerPage;
+  setFreeNodeHead(index, ordinal * kNodesPerPage + 1);
+  return kDbOk;
+}
+
+}  // namespace
+
+int takeNode(Index *index, uint32_t *number) {
+  uint32_t head = freeNodeHead(index);
+  if (head == 0) return addNodePage(index, number);
+  Node node;
+  if (!getNode(index, head, &node)) return kDbNoSpace;
+  if (node.first != kFreeNodeMark) {
+    pageDamaged(index->rootPage, "free-node list names a node in use", "FreeNode");
+    return kDbNoSpace;
+  }
+  setFreeNodeHead(index, node.second);
+  *number = head;
+  return kDbOk;
+}
+
+bool giveBackNode(Index *index, uint32_t number) {
+  if (!setNode(index, number, {kFreeNodeMark, freeNodeHead(index)})) return false;
+  setFreeNodeHead(index, number);
+  return true;
+}
+
+bool walk(Index *index, uint32_t hash, uint32_t *bucketPage) {
+  uint32_t bits = index->scheme.keyBits;
+  uint32_t number = kRootNode;
+  for (uint32_t depth = 1;; ++depth) {
+    index->path[depth] = number;
+    index->depth = static_cast<int16_t>(depth);
+    Node node;
+    if (!getNode(index, number, &node)) return false;
+    if (isLeaf(node)) {
+      *bucketPage = node.second;
+      return true;
+    }
+    if (!isInner(node) || depth > bits)
+      return pageDamaged(index->rootPage, "tree node neither leaf nor inner node", "Walk");
+    number = (hash >> (bits - depth)) & 1 ? node.second : node.first;
+  }
+}
+
+bool readTreeDirectory(Index *index) {
+  index->nodePageCount = 0;
+  for (uint32_t page = nextPageOf(index->root); page != kNoPage;) {
+    bool repeated = page == index->rootPage;
+    for (int known = 0; known < index->nodePageCount; ++known) repeated = repeated || index->nodePages[known] == page;
+    if (repeated || index->nodePageCount == kMaxNodePages)
+      return pageDamaged(page, "node page chain loops or is too long", "ReadTreeDir");
+    PageRef ref;
+    if (!ref.read(index->file, page, kNodePage, index->indexNumber, "ReadTreeDir")) return false;
+    index->nodePages[index->nodePageCount++] = page;
+    page = nextPageOf(ref.image);
+  }
+  return true;
+}
+
+}  // namespace vorn
