@@ -66,7 +66,9 @@ TEST_F(Catalogue, NumbersRepeatAcrossFilesAndPathsKeepTheirBlanks) {
   EXPECT_EQ(code, 1);
   CatalogueEntry *names = findCatalogueEntry("names");
   ASSERT_NE(names, nullptr);
-  EXPECT_EQ(std::string(names->file->fileName), " " + namesFile()) << "the second blank starts the path";
+  std::string path = " ";
+  path += namesFile();
+  EXPECT_EQ(std::string(names->file->fileName), path) << "the second blank starts the path";
   EXPECT_NE(names->file, places->file);
 }
 
@@ -213,8 +215,8 @@ TEST_F(Catalogue, RemoveFreesTheSequencesPagesOnly) {
   ASSERT_NE(names, nullptr);
   ASSERT_NE(city, nullptr);
   for (int n = 0; n < 500; ++n) {
-    ASSERT_EQ(VORN_dbInsert(names, ("N" + std::to_string(n)).c_str(), n + 1, 0), 0);
-    ASSERT_EQ(VORN_dbInsert(city, ("C" + std::to_string(n % 7)).c_str(), n + 1, 0), 0);
+    ASSERT_EQ(VORN_dbInsert(names, numbered("N", n).c_str(), n + 1, 0), 0);
+    ASSERT_EQ(VORN_dbInsert(city, numbered("C", n % 7).c_str(), n + 1, 0), 0);
   }
   auto held = std::find(handles_.begin(), handles_.end(), names);
   handles_.erase(held);
@@ -260,7 +262,7 @@ TEST_F(Catalogue, FailedAllocationsLeakNothing) {
       return;
     }
     VORN_dbSetInsertCacheSize(index, 3);
-    for (int n = 0; n < 40; ++n) VORN_dbInsert(index, ("K" + std::to_string(n % 4)).c_str(), n + 1, 0);
+    for (int n = 0; n < 40; ++n) VORN_dbInsert(index, numbered("K", n % 4).c_str(), n + 1, 0);
     VORN_dbClose(&index);
     EXPECT_FALSE(catalogue.loaded);
   });

@@ -16,8 +16,6 @@ namespace {
 
 using TreeDirectory = IndexTest;
 
-std::string numbered(const char *prefix, int n) { return prefix + std::to_string(n); }
-
 TEST_F(TreeDirectory, InsertReportsExistingPairsKeysAndBadArguments) {
   VORN_Index *index = open("NAMES");
   ASSERT_NE(index, nullptr);
