@@ -28,6 +28,29 @@ int16_t CompileTest::compile(const std::string &spec) {
   return VORN_asStanComp("spec.txt", &stan, context, &keyLength);
 }
 
+void CompileTest::writeProcess(const std::string &name, const std::string &patterns,
+                               const std::string &dictionary, const std::string &classes) {
+  char last = 'a';
+  for (char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) last = c;
+  }
+  bool upper = last >= 'A' && last <= 'Z';
+  write(name + (upper ? ".CLS" : ".cls"), classes);
+  write(name + (upper ? ".PAT" : ".pat"), ";; patterns\n" + patterns);
+  write(name + (upper ? ".DCT" : ".dct"), dictionary);
+}
+
+int16_t CompileTest::compilePatterns(const std::string &patterns, const std::string &spec) {
+  writeProcess("Addr", patterns);
+  return compile("RECORD 80\nSTANDARDIZE Addr\n" + spec);
+}
+
+const PatternAction &CompileTest::action(int patternIndex, int actionIndex) const {
+  const PatternAction *action = stan->patternActions[0][patternIndex];
+  for (int i = 0; i < actionIndex; ++i) action = action->next;
+  return *action;
+}
+
 void CompileTest::closeHandle() {
   if (stan != nullptr) {
     EXPECT_EQ(VORN_asCloseStan(stan), 0);

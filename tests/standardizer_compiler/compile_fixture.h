@@ -24,8 +24,21 @@ class CompileTest : public ::testing::Test {
   // Writes spec as "spec.txt" and compiles it into stan.
   int16_t compile(const std::string &spec);
   void write(const std::string &name, const std::string &content) { dir.write(name, content); }
+  // Writes the classification, pattern and dictionary files of a process
+  // named name (extensions in the case of its last letter).  The pattern
+  // text follows a header line.
+  void writeProcess(const std::string &name, const std::string &patterns = "",
+                    const std::string &dictionary = kDictionary,
+                    const std::string &classes = kClasses);
+
+  static constexpr const char *kDictionary = "SN C 10 S\nST C 4 S\nHN N 6 Z\n";
+  static constexpr const char *kClasses = "STREET ST T\nAVENUE AVE T\nNORTH N D\n";
   const std::string &console() const { return capture.text(); }
   void closeHandle();
+  // Compiles one process "Addr" (fields SN, ST, HN) with the pattern text.
+  int16_t compilePatterns(const std::string &patterns, const std::string &spec = "");
+  const Pattern &pattern(int index) const { return *stan->patterns[0][index]; }
+  const PatternAction &action(int patternIndex, int actionIndex = 0) const;
 
   TempDir dir;
   ConsoleCapture capture;

@@ -2,6 +2,7 @@
 // names, input layouts and the auxiliary output list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "compile_fixture.h"
@@ -16,7 +17,8 @@ TEST_F(SpecFile, EmptyFileMissesRecordAndFails) {
   EXPECT_EQ(compile(""), 1);
   ASSERT_NE(stan, nullptr);
   EXPECT_EQ(std::string(stan->magic, 4), "STAN");
-  EXPECT_NE(console().find("*** ERROR *** *** LINE 0 *** RECORD command missing"), std::string::npos);
+  EXPECT_NE(console().find("*** ERROR *** *** LINE 0 *** RECORD command missing"),
+            std::string::npos);
   EXPECT_NE(console().find("**** Compilation terminated due to errors ****"), std::string::npos);
 }
 
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSpec{"RECORD 80\nTYPE ebcdic\n", "TYPE must be ASCII, UNIX or BINARY"},
         FailingSpec{"RECORD 80\nDELIMITER RECORD NEWLINE\nDELIMITER LINE COMMA\n",
                     "cannot have both DELIMITER LINE and DELIMITER RECORD\n"},
-        FailingSpec{"RECORD 80\nINFILE my-input.txt\n", "Invalid Command, only one operand permitted"},
+        FailingSpec{"RECORD 80\nINFILE my-input.txt\n",
+                    "Invalid Command, only one operand permitted"},
         FailingSpec{"RECORD 80\nRECORD\n", "Invalid Command, only one operand permitted"},
         FailingSpec{"RECORD 80\nFROBNICATE\n", "unrecognized command\n FROBNICATE\n"},
         FailingSpec{"RECORD 80\nSEPLIST \"-/\"\n", "SEPLIST must follow a STANDARDIZE command"},
@@ -62,9 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Too many chars in SEPLIST string"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A\nSTRIPLIST \"12345678901234567890\"\n",
                     "Too many chars in STRIPLIST string"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A\nSEPLIST -/\n", "Arg to SEPLIST must be a quoted string"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A\nSEPLIST -/\n",
+                    "Arg to SEPLIST must be a quoted string"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A\nPROCESSORDER\n", "Invalid PROCESSORDER command"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A\nKEYORDER A B C D\n", "KEYORDER: num key names too large"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A\nKEYORDER A B C D\n",
+                    "KEYORDER: num key names too large"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A\nKEYORDER\n", "KEYORDER: num key names too large"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A\nPROCESSFILE B x\n",
                     "Process name not found following PROCESSFILE statement"},
@@ -80,20 +85,27 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FieldSpecifications, SpecErrors,
     ::testing::Values(
-        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE\n", "LINE requires at least one numeric operand"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 0\n", "LINE requires at least one numeric operand"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE\n",
+                    "LINE requires at least one numeric operand"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 0\n",
+                    "LINE requires at least one numeric operand"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A LINE x\n", "Non-negative numeric operand expected"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 2-\n", "LINE with a hyphen requires two numbers"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 3-2\n", "LINE with a hyphen requires two numbers"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A \" X\"\n", "illegal char (e.g. space) following opening quote"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 2-\n",
+                    "LINE with a hyphen requires two numbers"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A LINE 3-2\n",
+                    "LINE with a hyphen requires two numbers"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A \" X\"\n",
+                    "illegal char (e.g. space) following opening quote"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A \"X\n", "missing closing quote for user literal"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A \"1234567890123456789012345678901234567890\"\n",
                     "Error: string too long:"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A (1)\n", "Each field specification must have form (n m) or (n-m)"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A (1)\n",
+                    "Each field specification must have form (n m) or (n-m)"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A (5-3)\n", "Each field specification must have form"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A (0 3)\n", "Each field specification must have form"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A (1 0)\n", "Each field specification must have form"},
-        FailingSpec{"RECORD 80\nSTANDARDIZE A (1000 30)\n", "Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE A (1000 30)\n",
+                    "Each field specification must have form"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A (x 3)\n", "Non-negative numeric operand expected"},
         FailingSpec{"RECORD 80\nSTANDARDIZE A (1 2) (3 4) (5 6) (7 8) (9 10)\nSTANDARDIZE B (1 2) "
                     "(3 4) (5 6) (7 8) (9 10)\nKEYORDER A\n",
@@ -101,18 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Move, SpecErrors,
-    ::testing::Values(
-        FailingSpec{"RECORD 80\nMOVE NEWLINE\n", "MOVE commands must follow AUXOUTFILE command"},
-        FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE \"abc\n", "Literal following MOVE missing end quotes"},
-        FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE {ABC}\n",
-                    "Match key name following MOVE has more than 2 chars"},
-        FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE NEWLINES\n", "Unrecognized command following MOVE"},
-        FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE xyz\n", "Unrecognized arg for MOVE in getMoveArgs"}));
+    ::testing::Values(FailingSpec{"RECORD 80\nMOVE NEWLINE\n",
+                                  "MOVE commands must follow AUXOUTFILE command"},
+                      FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE \"abc\n",
+                                  "Literal following MOVE missing end quotes"},
+                      FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE {ABC}\n",
+                                  "Match key name following MOVE has more than 2 chars"},
+                      FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE NEWLINES\n",
+                                  "Unrecognized command following MOVE"},
+                      FailingSpec{"RECORD 80\nAUXOUTFILE aux.txt\nMOVE xyz\n",
+                                  "Unrecognized arg for MOVE in getMoveArgs"}));
 
 TEST_F(SpecFile, ReadingStopsAtTooManyFormats) {
-  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE A \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" "
-                    "\"J\"\nFROBNICATE\n"),
-            1);
+  EXPECT_EQ(
+      compile("RECORD 80\nSTANDARDIZE A \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\" \"H\" \"I\" "
+              "\"J\"\nFROBNICATE\n"),
+      1);
   EXPECT_EQ(console().find("unrecognized command"), std::string::npos) << console();
   EXPECT_EQ(stan->formatCount, 9);
 }
@@ -145,6 +161,7 @@ TEST_F(SpecFile, SettingsAreRead) {
 }
 
 TEST_F(SpecFile, DefaultsOfANewHandle) {
+  writeProcess("One");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE One\n"), 0) << console();
   EXPECT_EQ(stan->recordType, 'U');
   EXPECT_EQ(stan->linesInRecord, 1);
@@ -158,6 +175,7 @@ TEST_F(SpecFile, DefaultsOfANewHandle) {
 }
 
 TEST_F(SpecFile, FieldSpecificationsGetWidthsAndPositions) {
+  writeProcess("Addr");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr (1-30) (31 20) LINE 2 (1 10) \"X\" NEWLINE\n"), 0)
       << console();
   ASSERT_EQ(stan->formatCount, 5);
@@ -182,6 +200,7 @@ TEST_F(SpecFile, FieldSpecificationsGetWidthsAndPositions) {
 }
 
 TEST_F(SpecFile, LineRangeWithoutColumnsHoldsOnlyLines) {
+  writeProcess("A");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE A LINE 2-3 LINE 4 (5 6)\n"), 0) << console();
   ASSERT_EQ(stan->formatCount, 2);
   EXPECT_EQ(stan->formats[1].lineFrom, 2);
@@ -194,6 +213,7 @@ TEST_F(SpecFile, LineRangeWithoutColumnsHoldsOnlyLines) {
 }
 
 TEST_F(SpecFile, DuplicateLastFieldsAreMergedAndBothProcessesReadTheKeptOne) {
+  for (const char *name : {"A", "B", "C"}) writeProcess(name);
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE A (1 10) (11 5)\nSTANDARDIZE B (20 3) (11 5)\n"
                     "STANDARDIZE C (11 5)\n"),
             0)
@@ -210,17 +230,25 @@ TEST_F(SpecFile, DuplicateLastFieldsAreMergedAndBothProcessesReadTheKeptOne) {
 }
 
 TEST_F(SpecFile, FileNamesFollowTheCaseOfTheLastLetter) {
-  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE ADDR2\nSTANDARDIZE Addr2\n"), 0);
+  for (const char *name : {"Addr", "NAME2", "Zip2"}) writeProcess(name);
+  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE NAME2\nSTANDARDIZE Zip2\n"), 0)
+      << console();
   EXPECT_STREQ(stan->processClassFile[0], "Addr.cls");
   EXPECT_STREQ(stan->processPatternFile[0], "Addr.pat");
   EXPECT_STREQ(stan->processDictFile[0], "Addr.dct");
-  EXPECT_STREQ(stan->processClassFile[1], "ADDR2.CLS");
-  EXPECT_STREQ(stan->processDictFile[1], "ADDR2.DCT");
-  EXPECT_STREQ(stan->processPatternFile[2], "Addr2.pat");
-  EXPECT_STREQ(stan->processName[1], "ADDR2");
+  EXPECT_STREQ(stan->processClassFile[1], "NAME2.CLS");
+  EXPECT_STREQ(stan->processDictFile[1], "NAME2.DCT");
+  EXPECT_STREQ(stan->processPatternFile[2], "Zip2.pat");
+  EXPECT_STREQ(stan->processName[1], "NAME2");
+  EXPECT_STREQ(stan->processMatchKey[2], "Zip2");
 }
 
 TEST_F(SpecFile, ProcessFileAndKeyOrderNameFiles) {
+  std::filesystem::create_directory(dir.file("us"));
+  writeProcess("us/Street");
+  writeProcess("NAMES");
+  write("People.dct", kDictionary);
+  write("Other.dct", "AA C 3 S\n\\ comment\nBB C 4 S\n");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE Name\n"
                     "PROCESSFILE Addr us/Street\nPROCESSFILE Name NAMES People\n"
                     "KEYORDER Name Other\n"),
@@ -234,20 +262,28 @@ TEST_F(SpecFile, ProcessFileAndKeyOrderNameFiles) {
   EXPECT_EQ(stan->keyCount, 2);
   EXPECT_STREQ(stan->keyName[1], "Other");
   EXPECT_STREQ(stan->keyDictFile[0], "Name.dct");
+  EXPECT_EQ(stan->keyLength[0], 0);
+  EXPECT_EQ(stan->keyLength[1], 7);
+  EXPECT_EQ(keyLength, 20 + 20 + 7);
 }
 
 TEST_F(SpecFile, ProcessOrderWarnsOfUnknownNamesAndGoesOn) {
-  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE First\nSTANDARDIZE Second\nPROCESSORDER Second Nobody\n"),
-            0);
-  EXPECT_NE(console().find("Warning: PROCESSORDER: following Process_Name is not a current process:\n"
-                           " Nobody\n"),
-            std::string::npos);
+  writeProcess("First");
+  writeProcess("Second");
+  EXPECT_EQ(
+      compile("RECORD 80\nSTANDARDIZE First\nSTANDARDIZE Second\nPROCESSORDER Second Nobody\n"), 0);
+  EXPECT_NE(
+      console().find("Warning: PROCESSORDER: following Process_Name is not a current process:\n"
+                     " Nobody\n"),
+      std::string::npos);
   EXPECT_EQ(stan->processOrder[0], 1);
   EXPECT_EQ(stan->processOrder[1], -1);
   EXPECT_EQ(stan->processOrder[2], 2);
 }
 
 TEST_F(SpecFile, ListsReplaceThoseOfTheLatestProcessOnly) {
+  writeProcess("A");
+  writeProcess("B");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE A\nSTANDARDIZE B\n  SEPLIST \"-/\"\n"
                     "STRIPLIST \"\\\"x\"\n"),
             0)
@@ -265,6 +301,7 @@ struct LayoutCase {
 class InputLayouts : public CompileTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(InputLayouts, NumberProcessesThatReadTheSameField) {
+  for (const char *name : {"A", "B", "C"}) writeProcess(name);
   ASSERT_EQ(compile(std::string("RECORD 80\n") + GetParam().processes), 0) << console();
   for (int p = 0; p < stan->processCount; ++p) {
     EXPECT_EQ(stan->inputLayout[p], GetParam().layouts[p]) << p;
@@ -295,11 +332,15 @@ TEST_F(SpecFile, MoveItemsFormTheAuxiliaryList) {
 }
 
 TEST_F(SpecFile, MoveListHoldsOneHundredItems) {
-  std::string lines;
-  for (int i = 0; i < 10; ++i) lines += "MOVE NEWLINE {A} \"x\" NEWLINE {B} \"y\" NEWLINE {C} \"z\" {D}\n";
-  EXPECT_EQ(compile("RECORD 80\nAUXOUTFILE aux.txt\n" + lines), 0) << console();
+  writeProcess("Addr");
+  std::string lines = "RECORD 80\nSTANDARDIZE Addr\nAUXOUTFILE aux.txt\n";
+  for (int i = 0; i < 10; ++i)
+    lines += "MOVE NEWLINE {SN} \"x\" NEWLINE {ST} \"y\" NEWLINE {HN} \"z\" {SN}\n";
+  EXPECT_EQ(compile(lines), 0) << console();
   EXPECT_EQ(stan->moveCount, 100);
-  EXPECT_EQ(compile("RECORD 80\nAUXOUTFILE aux.txt\n" + lines + "MOVE {SN}\n"), 1);
+  EXPECT_EQ(stan->Aux->count, 100);
+  EXPECT_EQ(stan->Aux->outputs[1].process, 0);
+  EXPECT_EQ(compile(lines + "MOVE {SN}\n"), 1);
   EXPECT_NE(console().find("Too many total MOVE args in getMoveArgs"), std::string::npos);
 }
 
@@ -308,12 +349,17 @@ TEST_F(SpecFile, CloseReleasesWhatAFailedAllocationLeft) {
         "RECORD 80\nAUXOUTFILE aux.txt\nMOVE \"lit\" NEWLINE ORIGINAL_RECORD {SN}\n"
         "STANDARDIZE Addr (1 30)\nSTANDARDIZE Name (31 20)\nPROCESSFILE Name People\n"
         "KEYORDER Addr Name\n");
+  writeProcess("Addr");
+  writeProcess("People");
   sweepAllocationFailures([&](long) {
+    VORN_MatchKeyContext *own = nullptr;
+    if (VORN_mkInit(&own) != 0) return;
     VORN_StanHandle *handle = nullptr;
-    VORN_asStanComp("spec.txt", &handle, context, &keyLength);
+    VORN_asStanComp("spec.txt", &handle, own, &keyLength);
     if (handle != nullptr) {
       EXPECT_EQ(VORN_asCloseStan(handle), 0);
     }
+    VORN_mkClose(own);
   });
 }
 
@@ -323,7 +369,8 @@ TEST_F(SpecFile, CloseRefusesWhatIsNoHandle) {
   EXPECT_EQ(VORN_asStanComp("spec.txt", nullptr, context, &keyLength), 1);
   EXPECT_NE(console().find("VORNCB_Malloc failed for Control Block"), std::string::npos);
   EXPECT_EQ(VORN_asStanComp("missing.txt", &none, context, &keyLength), 1);
-  EXPECT_NE(console().find("**** Standardizer Specifications File not found ****"), std::string::npos);
+  EXPECT_NE(console().find("**** Standardizer Specifications File not found ****"),
+            std::string::npos);
   EXPECT_EQ(VORN_asCloseStan(none), 0);
 }
 

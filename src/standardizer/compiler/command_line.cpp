@@ -45,8 +45,7 @@ bool cutCommandLine(const char *text, bool upperCase, CommandLine *line, int *er
       continue;
     }
     int length = 0;
-    while (!endsText(*p) && !isSeparator(*p) && *p != '-' &&
-           (*p != ';' || isDelimiterLine(line))) {
+    while (!endsText(*p) && !isSeparator(*p) && *p != '-' && (*p != ';' || isDelimiterLine(line))) {
       if (length == kOperandSize - 1) {
         *errorMessage = 7;
         return true;

@@ -12,7 +12,7 @@ constexpr int kOperandSize = 62;         // 61 characters and the terminator
 
 // Status of a command line.
 constexpr int16_t kLineGood = 0;
-constexpr int16_t kLineError = 1;       // an error was reported
+constexpr int16_t kLineError = 1;  // an error was reported
 constexpr int16_t kLineStopReading = 2;
 
 struct CommandLine {

@@ -11,8 +11,8 @@ namespace vorn {
 struct ValueTest;
 struct Condition;
 
-constexpr int kMaxOperands = 8;      // operands (fields) of one pattern line
-constexpr int kMaxTokens = 30;       // tokens matched per record; the MultiRetype limit
+constexpr int kMaxOperands = 8;  // operands (fields) of one pattern line
+constexpr int kMaxTokens = 30;   // tokens matched per record; the MultiRetype limit
 
 // Special range values.  The words n and c of a range, negated for -n and
 // -c, and the marks of a numeric slot and a range slot that were never set.
@@ -23,12 +23,12 @@ constexpr int32_t kUnsetRange = 999999996;
 
 // Class codes of operandClass besides the class characters themselves.
 constexpr char kNoClass = 0;
-constexpr char kAnyToken = 1;         // '&': any single token
-constexpr char kUniversalClass = '*'; // "**": all tokens
+constexpr char kAnyToken = 1;          // '&': any single token
+constexpr char kUniversalClass = '*';  // "**": all tokens
 constexpr char kEndOfField = '$';
 constexpr char kEndOfLine = 'n';
 constexpr char kUnknownWord = '?';
-constexpr char kNullClass = '0';      // given only by RETYPE: invisible to matching
+constexpr char kNullClass = '0';  // given only by RETYPE: invisible to matching
 
 struct Range {
   int32_t from;
@@ -48,20 +48,20 @@ struct ClassSummary {
 };
 
 struct Pattern {
-  char *lineText;                 // the pattern line as read
-  int16_t floatFlag[kMaxOperands];       // '*' (also set for "**")
-  int16_t floatFromRight;                // the line begins with '#'
-  int16_t fixedPosition;                 // the line uses '%'
-  int16_t fixedPositionValue;            // n of '%n', negative for '%-n'; 0 when moved to linePosition
-  int16_t linePosition;                  // position of a '%n' followed by the end-of-line class
-  int16_t negated[kMaxOperands];         // '!'
-  int16_t multiRetypeCount;              // N of "N*"; 0 for other patterns
-  int16_t noTokenOperand[kMaxOperands];  // a match-key field or a condition standing alone
-  int16_t conditionOnly[kMaxOperands];   // a condition standing alone in its field
-  CountRange countRange[kMaxOperands];   // tokens the operand may take
-  char operandClass[kMaxOperands];       // class character or code above
-  int16_t singleWord[kMaxOperands];      // '+': one unknown word
-  int16_t matchKeyProcess[kMaxOperands]; // process whose dictionary holds matchKeyField; -1 none
+  char *lineText;                   // the pattern line as read
+  int16_t floatFlag[kMaxOperands];  // '*' (also set for "**")
+  int16_t floatFromRight;           // the line begins with '#'
+  int16_t fixedPosition;            // the line uses '%'
+  int16_t fixedPositionValue;       // n of '%n', negative for '%-n'; 0 when moved to linePosition
+  int16_t linePosition;             // position of a '%n' followed by the end-of-line class
+  int16_t negated[kMaxOperands];    // '!'
+  int16_t multiRetypeCount;         // N of "N*"; 0 for other patterns
+  int16_t noTokenOperand[kMaxOperands];   // a match-key field or a condition standing alone
+  int16_t conditionOnly[kMaxOperands];    // a condition standing alone in its field
+  CountRange countRange[kMaxOperands];    // tokens the operand may take
+  char operandClass[kMaxOperands];        // class character or code above
+  int16_t singleWord[kMaxOperands];       // '+': one unknown word
+  int16_t matchKeyProcess[kMaxOperands];  // process whose dictionary holds matchKeyField; -1 none
   char matchKeyField[kMaxOperands][3];
   ValueTest *pValue[kMaxOperands];
   Condition *pCondition[kMaxOperands];

@@ -52,29 +52,29 @@ constexpr int kActionLiteralMax = 127;  // characters of a source or target lite
 constexpr int kUserVarNameSize = 20;
 
 struct PatternAction {
-  char *value;           // RETYPE: new token value (literal)
-  char *abbrevValue;     // RETYPE: new abbreviation (literal)
+  char *value;        // RETYPE: new token value (literal)
+  char *abbrevValue;  // RETYPE: new abbreviation (literal)
   int16_t command;
   int16_t convertMode;
   int32_t fromKind;
   int32_t toKind;
-  int32_t fromNumber;    // kUnsetNumber
+  int32_t fromNumber;  // kUnsetNumber
   char *fromLiteral;
-  int16_t fromOperand;   // 0-based
+  int16_t fromOperand;  // 0-based
   char fromField[4];
-  int16_t fromProcess;   // formatted field of that process
+  int16_t fromProcess;               // formatted field of that process
   char fromVar[kUserVarNameSize];    // RETYPE: the variable giving the value
   char abbrevVar[kUserVarNameSize];  // RETYPE: the variable giving the abbreviation
-  int32_t toNumber;      // kUnsetNumber
-  char *userCharValue;   // target literal
-  void *toFile;          // convert file of a kEntityConvertFile target
-  char *fileName;        // its name, also the convert table's name in the registry
+  int32_t toNumber;                  // kUnsetNumber
+  char *userCharValue;               // target literal
+  void *toFile;                      // convert file of a kEntityConvertFile target
+  char *fileName;                    // its name, also the convert table's name in the registry
   char toField[6];
-  char newClass;         // RETYPE: the new class; CONVERT TKN: first class
-  char newClass2;        // CONVERT TKN: second class
+  char newClass;   // RETYPE: the new class; CONVERT TKN: first class
+  char newClass2;  // CONVERT TKN: second class
   char toVar[kUserVarNameSize];
-  Range fromRange;       // 0 in both: none
-  Range abbrevRange;     // RETYPE: range of the abbreviation variable
+  Range fromRange;    // 0 in both: none
+  Range abbrevRange;  // RETYPE: range of the abbreviation variable
   PatternAction *next;
   PatternAction *previous;
 };

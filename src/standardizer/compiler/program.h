@@ -59,7 +59,7 @@ enum Instruction : int16_t {
   kInsActions = 200,
 
   // Source instructions (fill the working string) and store instructions.
-  kInsSourceClose = 210,               // COPY_C
+  kInsSourceClose = 210,  // COPY_C
   kInsVarFromClose = 211,
   kInsSourceAbbrevRange = 213,
   kInsSourceAbbrev = 214,
@@ -69,15 +69,15 @@ enum Instruction : int16_t {
   kInsStoreField = 220,
   kInsFieldConcatAbbrev = 221,
   kInsFieldPrefixAbbrev = 222,
-  kInsSourceLeadingDigits = 230,       // (n)
-  kInsSourceTrailingDigits = 232,      // (-n)
+  kInsSourceLeadingDigits = 230,   // (n)
+  kInsSourceTrailingDigits = 232,  // (-n)
   kInsSourceTrailingDigitsSpaced = 233,
-  kInsSourceLeadingLetters = 234,      // (c)
-  kInsSourceTrailingLetters = 236,     // (-c)
+  kInsSourceLeadingLetters = 234,   // (c)
+  kInsSourceTrailingLetters = 236,  // (-c)
   kInsSourceTrailingLettersSpaced = 237,
   kInsSourceOperandRange = 238,
   kInsSourceOperand = 239,
-  kInsSourceOperandSpaced = 240,       // COPY_S
+  kInsSourceOperandSpaced = 240,  // COPY_S
   kInsVarConcatOperand = 241,
   kInsVarPrefixOperand = 242,
   kInsVarCopyOperand = 243,
@@ -92,7 +92,7 @@ enum Instruction : int16_t {
   kInsSourceVarForField = 252,
   kInsFieldConcatVar = 253,
   kInsFieldPrefixVar = 254,
-  kInsEmptySourceVar = 255,            // MOVE from a user variable
+  kInsEmptySourceVar = 255,  // MOVE from a user variable
   kInsVarConcatLiteral = 259,
   kInsVarPrefixLiteral = 260,
   kInsVarSetLiteral = 261,
@@ -125,10 +125,10 @@ enum Instruction : int16_t {
 
 // Fail addresses that stand for a target not yet known while the program
 // is generated; none is left in a finished program.
-constexpr int32_t kFailToEndOfMain = 999999999;   // the 300 after the main section
-constexpr int32_t kFailToNextPattern = 999999998; // the next pattern's start
-constexpr int32_t kFailToReturn = 999999997;      // the 196 after a subroutine
-constexpr int32_t kFailToActions = 999999996;     // the pattern's own 200
+constexpr int32_t kFailToEndOfMain = 999999999;    // the 300 after the main section
+constexpr int32_t kFailToNextPattern = 999999998;  // the next pattern's start
+constexpr int32_t kFailToReturn = 999999997;       // the 196 after a subroutine
+constexpr int32_t kFailToActions = 999999996;      // the pattern's own 200
 
 // Room beyond the emitted instructions; those entries stay 0.
 constexpr int32_t kProgramSlack = 100;
@@ -144,15 +144,15 @@ struct CompiledPrograms {
 // having no pattern has start address -1.
 struct SubRoutine {
   char *name;
-  int32_t startAddress;   // first instruction of its first pattern; 0 for main
-  int16_t firstPattern;   // pattern numbers count all patterns of the file from 0
+  int32_t startAddress;  // first instruction of its first pattern; 0 for main
+  int16_t firstPattern;  // pattern numbers count all patterns of the file from 0
   int16_t lastPattern;
 };
 
 struct SubRoutineCall {
   char *name;
-  int32_t jumpFromPC;          // address of the CALL instruction
-  int32_t targetPC;            // startAddress of the called subroutine
+  int32_t jumpFromPC;  // address of the CALL instruction
+  int32_t targetPC;    // startAddress of the called subroutine
   int16_t followedByExit;
   int16_t callingPattern;
   int16_t targetFirstPattern;

@@ -195,9 +195,12 @@ bool commandCharList(StanHandle *stan, SpecLine *line, bool separators) {
   while (*p == ' ' || *p == '\t') ++p;
   const char *end = *p == '"' ? p + 1 : nullptr;
   while (end != nullptr && *end != '"') {
-    if (*end == '\0') end = nullptr;
-    else if (*end == '\\' && end[1] == '"') end += 2;
-    else ++end;
+    if (*end == '\0')
+      end = nullptr;
+    else if (*end == '\\' && end[1] == '"')
+      end += 2;
+    else
+      ++end;
   }
   if (end == nullptr) {
     printCompileMessage(33);
@@ -208,8 +211,8 @@ bool commandCharList(StanHandle *stan, SpecLine *line, bool separators) {
     printCompileMessage(separators ? 34 : 35);
     return false;
   }
-  char *list = separators ? stan->sepList[stan->processCount - 1]
-                          : stan->stripList[stan->processCount - 1];
+  char *list =
+      separators ? stan->sepList[stan->processCount - 1] : stan->stripList[stan->processCount - 1];
   std::memcpy(list, p + 1, length);
   list[length] = '\0';
   return true;

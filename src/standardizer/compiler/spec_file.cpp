@@ -19,10 +19,10 @@ struct MiscCommand {
 };
 
 const MiscCommand kMiscCommands[] = {
-    {"INFILE", "FL"},     {"DEBUG", "DB"},       {"INTERACTIVE", "IN"}, {"RECORD", "RD"},
-    {"OUTRECORD", "OR"},  {"TYPE", "TP"},        {"LINESINREC", "LR"},  {"OUTFILE", "OF"},
-    {"AUXOUTFILE", "AF"}, {"MOVE", "MV"},        {"DELIMITER", "DL"},   {"SKIP", "SK"},
-    {"TEST", "TS"},       {"PROCESSORDER", "PO"}, {"KEYORDER", "KO"},   {"PROCESSFILE", "PF"},
+    {"INFILE", "FL"},     {"DEBUG", "DB"},        {"INTERACTIVE", "IN"}, {"RECORD", "RD"},
+    {"OUTRECORD", "OR"},  {"TYPE", "TP"},         {"LINESINREC", "LR"},  {"OUTFILE", "OF"},
+    {"AUXOUTFILE", "AF"}, {"MOVE", "MV"},         {"DELIMITER", "DL"},   {"SKIP", "SK"},
+    {"TEST", "TS"},       {"PROCESSORDER", "PO"}, {"KEYORDER", "KO"},    {"PROCESSFILE", "PF"},
 };
 
 // Handles one cut line; false when the compile ends at once.

@@ -74,7 +74,10 @@ MoveItem nextItem(const char **cursor) {
       return quotedItem(cursor);
     case '{':
       return fieldItem(cursor);
-    case 'N': case 'n': case 'O': case 'o':
+    case 'N':
+    case 'n':
+    case 'O':
+    case 'o':
       return keywordItem(cursor);
     default:
       return {nullptr, {}, 4};

@@ -38,7 +38,9 @@ bool startsWith(const char *text, const char *prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool startsWithDigit(const char *text) { return text != nullptr && text[0] >= '0' && text[0] <= '9'; }
+bool startsWithDigit(const char *text) {
+  return text != nullptr && text[0] >= '0' && text[0] <= '9';
+}
 
 // A number of the field specifications, or message 10; missing gives
 // message missingMessage.

@@ -8,6 +8,7 @@
 #include "frame/messages.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
+#include "tokenizer/tokenizer.h"
 #include "vorn/matchkey.h"
 #include "vorn/standardizer.h"
 
@@ -31,8 +32,8 @@ void closeStream(void **stream) {
 // release then covers it.
 bool sharesDictionary(const StanHandle *stan, int p) {
   for (int earlier = 0; earlier < p; ++earlier) {
-    if (stan->processMatchKeyContents[p] != nullptr &&
-        stan->processMatchKeyContents[p] == stan->processMatchKeyContents[earlier]) {
+    if (stan->processMatchKey[p] != nullptr &&
+        stan->processMatchKey[p] == stan->processMatchKey[earlier]) {
       return true;
     }
   }
@@ -94,14 +95,14 @@ void releaseActions(StanHandle *stan, int p) {
   stan->postActions[p] = nullptr;
 }
 
-// Releases process p; false when its dictionary cannot be released.
-bool releaseProcess(StanHandle *stan, int p) {
+// Releases process p (shared: its dictionary is an earlier process's);
+// false when its dictionary cannot be released.
+bool releaseProcess(StanHandle *stan, int p, bool shared) {
   releaseSubroutines(stan, p);
   if (stan->Sc != nullptr) {
     release(stan->Sc->instructionArray[p]);
     release(stan->Sc->failAddressArray[p]);
   }
-  bool shared = sharesDictionary(stan, p);
   if (!shared && stan->processMatchKey[p] != nullptr && stan->mkContext != nullptr) {
     int32_t code = VORN_mkFree(stan->mkContext, stan->processMatchKey[p]);
     if (code != 0 && code != 5) {
@@ -144,12 +145,27 @@ VORN_API int32_t VORN_asCloseStan(VORN_StanHandle *stan) {
   closeStream(&stan->outFile);
   closeStream(&stan->auxOutFile);
   closeStream(&stan->inFile);
+  if (stan->tkContext != nullptr) {
+    for (int table = 0; table < kTokenTables; ++table) {
+      int code = tkFreeToken(stan->tkContext, table);
+      if (code != kTkOk) {
+        char text[kTkCodeTextSize];
+        tkCodeText(code, text, sizeof text);
+        msgPrint("%s\n", text);
+        return 16;
+      }
+    }
+    tkRelease(stan->tkContext);
+    stan->tkContext = nullptr;
+  }
   for (int k = 0; k < kMaxKeys; ++k) {
     release(stan->keyName[k]);
     release(stan->keyDictFile[k]);
   }
+  bool shared[kMaxProcesses];
+  for (int p = 0; p < kMaxProcesses; ++p) shared[p] = sharesDictionary(stan, p);
   for (int p = 0; p < kMaxProcesses; ++p) {
-    if (!releaseProcess(stan, p)) return 23;
+    if (!releaseProcess(stan, p, shared[p])) return 23;
   }
   closeAllValueFiles(stan);
   if (stan->Aux != nullptr) {

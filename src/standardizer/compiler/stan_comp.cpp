@@ -6,9 +6,11 @@
 #include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/text.h"
+#include "standardizer/compiler/compile.h"
 #include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/spec_file.h"
 #include "standardizer/compiler/stan_handle.h"
+#include "tokenizer/tokenizer.h"
 #include "vorn/standardizer.h"
 
 namespace vorn {
@@ -52,6 +54,10 @@ int allocateParts(StanHandle *stan) {
     printCompileMessage(166);
     return 1;
   }
+  if (tkInit(&stan->tkContext) != kTkOk) {
+    printCompileMessage(163);
+    return 1;
+  }
   for (char **buffer : {&stan->tmpStrngs, &stan->dlmLnRc, &stan->StnLn, &stan->curLn}) {
     *buffer = allocZeroed<char>(kWorkBufferSize);
     if (*buffer == nullptr) {
@@ -93,6 +99,6 @@ VORN_API int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan,
   *stan = handle;
   setDefaults(handle, context);
   if (allocateParts(handle) != 0) return 1;
-  (void)keyLength;
-  return static_cast<int16_t>(readSpecFile(handle, specFile));
+  if (readSpecFile(handle, specFile) != 0) return 1;
+  return static_cast<int16_t>(compileCompanionFiles(handle, keyLength));
 }

@@ -18,48 +18,49 @@ namespace vorn {
 struct TkControlBlock;
 
 constexpr int kProcessNameSize = 150;
-constexpr int kCharListSize = 20;          // SEPLIST and STRIPLIST, with the terminator
+constexpr int kCharListSize = 20;  // SEPLIST and STRIPLIST, with the terminator
 constexpr int kWorkBufferSize = 1124;
-constexpr int kSpecLineSize = 255;         // 254 characters and the terminator
-constexpr int kFormatSlots = 10;           // slot 0 is never used
+constexpr int kSpecLineSize = 255;  // 254 characters and the terminator
+constexpr int kFormatSlots = 10;    // slot 0 is never used
 constexpr int kFormatLiteralSize = 40;
-constexpr int kFileNameSize = 150;         // INFILE and OUTFILE
-constexpr int kAuxFileNameSize = 152;      // AUXOUTFILE
+constexpr int kFileNameSize = 150;     // INFILE and OUTFILE
+constexpr int kAuxFileNameSize = 152;  // AUXOUTFILE
 constexpr int kClassTableNameSize = 10;
-constexpr int kMaxKeys = 3;                // KEYORDER names
-constexpr int kMaxRecordSize = 1024;       // RECORD
+constexpr int kMaxKeys = 3;           // KEYORDER names
+constexpr int kMaxRecordSize = 1024;  // RECORD
 constexpr int kFormattedFieldSize = 201;
-constexpr int kMaxUserVars = 15;           // slots; 14 can be defined
+constexpr int kMaxUserVars = 15;  // slots; 14 can be defined
 constexpr int kUserVarValueSize = 40;
-constexpr int kValueFileSlots = 10;        // 9 files can be open
+constexpr int kValueFileSlots = 10;  // 9 files can be open
 constexpr int kValueFileNameSize = 50;
-constexpr int kMaxMoveItems = 100;         // items of the auxiliary output list
+constexpr int kMaxMoveItems = 100;  // items of the auxiliary output list
 constexpr int kMoveLiteralMax = 199;
 constexpr int kOriginalRecordSize = 1024;
-constexpr int kMaxFieldLength = 199;       // a match-key field the standardizer fills
+constexpr int kMaxFieldLength = 199;  // a match-key field the standardizer fills
 
-extern const char kDefaultSepList[];       // " ()-/,#&;:"
-extern const char kDefaultStripList[];     // " ,.'`;:"
-extern const char kOriginalRecordItem[];   // "ORIGINAL_RECORD"
+extern const char kDefaultSepList[];      // " ()-/,#&;:"
+extern const char kDefaultStripList[];    // " ,.'`;:"
+extern const char kOriginalRecordItem[];  // "ORIGINAL_RECORD"
 
 // One field specification of a STANDARDIZE line.
 struct Format {
-  int16_t lineFrom;      // LINE n; 0 = not given
+  int16_t lineFrom;  // LINE n; 0 = not given
   int16_t lineTo;
   int16_t startColumn;
   int16_t outPosition;   // 1-based place in the formatted line
   int16_t outPosition2;  // the computed place; outPosition may change per record
   int16_t slotWidth;     // width plus one separator blank (0 for a LINE-only entry)
   int16_t slotWidth2;
-  int16_t fieldWidth;    // the width as given; 1 for a literal or NEWLINE
-  int16_t textLength;    // on a process's first entry: the length of its text (runtime)
-  int16_t next;          // next entry of the same process; 0 = last
+  int16_t fieldWidth;                // the width as given; 1 for a literal or NEWLINE
+  int16_t textLength;                // on a process's first entry: the length of its text (runtime)
+  int16_t next;                      // next entry of the same process; 0 = last
   char literal[kFormatLiteralSize];  // quoted literal, or "\n" for NEWLINE
 };
 
 // One item of the auxiliary output (MOVE).
 struct AuxItem {
-  char *text;       // literal, "\n", or kOriginalRecordItem in kOriginalRecordSize bytes; null for a field
+  char *
+      text;  // literal, "\n", or kOriginalRecordItem in kOriginalRecordSize bytes; null for a field
   char field[3];    // match-key field name of a field item
   int16_t process;  // process whose dictionary holds field
 };
@@ -85,24 +86,24 @@ struct UserVariables {
 // in the handle: zero after the compile, released by VORN_asCloseStan.
 struct StanRuntimeState {
   int32_t recordsRead;
-  int16_t layoutLines;          // entries of the three layout tables below
-  int16_t *lineLength;          // per line of a record
-  int16_t (*lineFormats)[21];   // per line: up to 20 format numbers, 0-terminated
-  int16_t *coveringFormat;      // per line: the format whose line range covers it
+  int16_t layoutLines;         // entries of the three layout tables below
+  int16_t *lineLength;         // per line of a record
+  int16_t (*lineFormats)[21];  // per line: up to 20 format numbers, 0-terminated
+  int16_t *coveringFormat;     // per line: the format whose line range covers it
   int16_t previousLineFormats;
 };
 
 // State of the reading of the specification file.
 struct SpecReadState {
-  int16_t nextFormat;         // the running count of Format entries plus one (starts at 1)
+  int16_t nextFormat;  // the running count of Format entries plus one (starts at 1)
   int16_t processOrderSeen;
   int16_t keyOrderSeen;
-  int16_t layoutCounter;      // the next input-layout number to hand out
-  int16_t lastLayout;         // the number handed out last
+  int16_t layoutCounter;  // the next input-layout number to hand out
+  int16_t lastLayout;     // the number handed out last
 };
 
 struct StanHandle {
-  char magic[4];  // "STAN"
+  char magic[4];                                   // "STAN"
   ClassSummary *patternClassFlags[kMaxProcesses];  // one per pattern
   char processName[kMaxProcesses][kProcessNameSize];
   char *processDictFile[kMaxProcesses];
@@ -134,7 +135,7 @@ struct StanHandle {
   int16_t processFirstFormat[kMaxProcesses];  // 0: no field specifications; -1: no such process
   int16_t processOrder[kMaxProcesses];
   int16_t processCount;
-  int16_t patternCount[kMaxProcesses];        // pattern lines plus one
+  int16_t patternCount[kMaxProcesses];  // pattern lines plus one
   int16_t debug;
   int16_t interactive;
   int16_t valueFileCount;
@@ -154,8 +155,8 @@ struct StanHandle {
   PostAction *postActions[kMaxProcesses];
   ValueFile valueFiles[kValueFileSlots];
   UserVariables userVars;
-  char recordType;       // 'A', 'U' or 'B'
-  char itemDelimiter;    // 0 = none
+  char recordType;     // 'A', 'U' or 'B'
+  char itemDelimiter;  // 0 = none
   char lineDelimiter;
   char recordDelimiter;
   AuxList *Aux;

@@ -12,8 +12,8 @@ namespace vorn {
 
 struct StanHandle;
 
-constexpr int kMaxListValues = 10;     // slots of a value list; 9 values can be given
-constexpr int kMaxExpressions = 10;    // expressions of one condition
+constexpr int kMaxListValues = 10;   // slots of a value list; 9 values can be given
+constexpr int kMaxExpressions = 10;  // expressions of one condition
 constexpr int kConditionLiteralSize = 30;
 constexpr int kConditionVarNameSize = 20;
 
@@ -27,7 +27,7 @@ struct ValueTest {
   char *charValue[kMaxListValues];   // null ends the list
   void *valueFile;                   // shared through the handle's valueFiles
   int16_t compareWith;
-  Range valueRange;                  // kUnsetRange: none
+  Range valueRange;  // kUnsetRange: none
 };
 
 // Attributes of a condition's left side.
@@ -38,18 +38,18 @@ constexpr int16_t kAttributePict = 2;
 // The left side or the arithmetic operand of an expression: the current
 // pattern operand, a user variable or a match-key field.
 struct ConditionEntity {
-  int16_t operand;          // the current operand, 0-based; -1 for none
+  int16_t operand;  // the current operand, 0-based; -1 for none
   int16_t attribute;
-  Range operandRange;       // the operand's rangeValue, when the entity is the operand
-  Range explicitRange;      // (a:b) written after the entity; kUnsetRange: none
-  int16_t present;          // 1 when the entity was written (0 for a plain number)
+  Range operandRange;   // the operand's rangeValue, when the entity is the operand
+  Range explicitRange;  // (a:b) written after the entity; kUnsetRange: none
+  int16_t present;      // 1 when the entity was written (0 for a plain number)
   char userVar[kConditionVarNameSize];
   char field[3];
-  int16_t process;          // process whose dictionary holds field
+  int16_t process;  // process whose dictionary holds field
 };
 
 struct ConditionRight {
-  int32_t number;           // kUnsetNumber when the right side is no number
+  int32_t number;  // kUnsetNumber when the right side is no number
   int16_t present;
   char literal[kConditionLiteralSize];
   char userVar[kConditionVarNameSize];
@@ -63,9 +63,9 @@ struct Condition {
   ConditionEntity left[kMaxExpressions];
   ConditionEntity arith[kMaxExpressions];
   ConditionRight right[kMaxExpressions];
-  char arithOp[kMaxExpressions];         // '%', '+', '-', '*', '/' or 0
-  char relOp[kMaxExpressions][2];        // "=", "!=", "<", "<=", ">", ">=" (not terminated)
-  char logicOp[kMaxExpressions];         // before expression i, from 1: '&' or '|'
+  char arithOp[kMaxExpressions];   // '%', '+', '-', '*', '/' or 0
+  char relOp[kMaxExpressions][2];  // "=", "!=", "<", "<=", ">", ">=" (not terminated)
+  char logicOp[kMaxExpressions];   // before expression i, from 1: '&' or '|'
 };
 
 constexpr int kOperandTextSize = 200;
@@ -76,7 +76,7 @@ struct OperandRecord {
   char value[kOperandTextSize];        // token values joined without separators
   char spacedValue[kOperandTextSize];  // the same joined by single blanks
   int16_t tokenNumbers[kMaxTokens];
-  int16_t start;                       // first and last index into tokenNumbers
+  int16_t start;  // first and last index into tokenNumbers
   int16_t end;
   int16_t count;
   char abbreviation[kAbbreviationSize];  // TokenAbbrev when the operand holds one token
@@ -85,6 +85,10 @@ struct OperandRecord {
 // Evaluation results (the out result of testValues and testConditions).
 constexpr int kTestPassed = 0;
 constexpr int kTestFailed = 1;
+
+// The leading decimal number of text (blanks and a sign may come first),
+// 0 when there is none; saturated to 32 bits.
+int32_t readDecimal(const char *text);
 
 // Tests operand `operand` of pattern against its value test: *result is
 // kTestPassed or kTestFailed.  Returns 0, or 1 when a value file line is

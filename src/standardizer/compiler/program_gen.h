@@ -1,0 +1,17 @@
+// The generation of a process's compiled pattern program from its
+// Pattern records and action lists.
+#ifndef VORN_STANDARDIZER_COMPILER_PROGRAM_GEN_H
+#define VORN_STANDARDIZER_COMPILER_PROGRAM_GEN_H
+
+namespace vorn {
+
+struct PatternFile;
+
+// Fills the process's instructionArray and failAddressArray, the start
+// addresses of its subroutines and its call table; false when memory runs
+// out (the message is out).
+bool generateProgram(PatternFile *file);
+
+}  // namespace vorn
+
+#endif
