@@ -1,10 +1,16 @@
-// The texts of the standardizer's return codes.
+// The texts of the standardizer's return codes, and the printing of the
+// texts of the services it calls.
 #include "standardizer/runtime/codes.h"
+
+#include "frame/messages.h"
+#include "tokenizer/tokenizer.h"
+#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char *kUndefined = "Return code undefined";
+constexpr int kMatchKeyTextSize = 65;
 
 constexpr const char *kCodeTexts[] = {
     "",
@@ -52,5 +58,13 @@ constexpr int32_t kCodeCount = sizeof kCodeTexts / sizeof kCodeTexts[0];
 const char *stanCodeText(int32_t code) {
   return code >= 0 && code < kCodeCount ? kCodeTexts[code] : kUndefined;
 }
+
+void printMatchKeyText(int32_t matchKeyCode) {
+  char text[kMatchKeyTextSize];
+  VORN_mkQueryCodeEnum(matchKeyCode, text);
+  msgPrint("%s\n", text);
+}
+
+void printTokenizerText(int tokenizerCode) { msgPrint("%s\n", tkCodeText(tokenizerCode)); }
 
 }  // namespace vorn

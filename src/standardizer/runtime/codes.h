@@ -48,6 +48,11 @@ enum StanCode : int32_t {
 // The text of a code; "Return code undefined" for one outside the table.
 const char *stanCodeText(int32_t code);
 
+// Prints the text of a match-key or tokenizer code as a line of its own,
+// as the runtime does before it returns its own code for their failure.
+void printMatchKeyText(int32_t matchKeyCode);
+void printTokenizerText(int tokenizerCode);
+
 }  // namespace vorn
 
 #endif

@@ -1,0 +1,450 @@
+// The action instructions: sources that fill the working string, stores
+// that write it to a match-key field or a user variable, the whole-field
+// copies, RETYPE, and the SOUNDEX post actions.
+#include "standardizer/runtime/actions.h"
+
+#include <cstring>
+
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "standardizer/runtime/codes.h"
+#include "standardizer/runtime/soundex.h"
+#include "standardizer/runtime/text_range.h"
+#include "vorn/matchkey.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kMaxAbbreviation = kAbbreviationSize - 1;
+
+bool hasRange(const Range &range) { return range.from != 0 || range.to != 0; }
+
+const OperandRecord *sourceOperand(const Engine &e) {
+  int k = e.action->fromOperand;
+  return k >= 0 && k < kMaxOperands ? &e.operands[k] : nullptr;
+}
+
+const char *literalOf(const PatternAction &action) {
+  return action.fromLiteral != nullptr ? action.fromLiteral : "";
+}
+
+void setWork(Engine &e, const char *text) { copyText(e.work, kWorkBufferSize, text); }
+
+bool isAbbreviationAction(int16_t command) {
+  return command == kActionCopyA || command == kActionConcatA || command == kActionPrefixA;
+}
+
+// Fills the working string from the action's source operand.
+Step operandSource(Engine &e, int16_t instruction) {
+  const OperandRecord *op = sourceOperand(e);
+  if (op == nullptr) return Step::kFail;
+  char *work = e.work;
+  const Range &range = e.action->fromRange;
+  switch (instruction) {
+    case kInsSourceClose:
+      setWork(e, op->count > 0 ? tokenAt(e, op->tokenNumbers[op->start]).TokenClose : "");
+      break;
+    case kInsSourceAbbrevRange:
+      if (!takeRange(op->abbreviation, range.from, range.to, RangeSource::kAbbreviation, work,
+                     kWorkBufferSize)) {
+        work[0] = '\0';
+      }
+      break;
+    case kInsSourceAbbrev: setWork(e, op->abbreviation); break;
+    case kInsSourceLeadingDigits: leadingDigits(op->spacedValue, work, kWorkBufferSize); break;
+    case kInsSourceTrailingDigits: trailingDigits(op->value, work, kWorkBufferSize); break;
+    case kInsSourceTrailingDigitsSpaced: trailingDigits(op->spacedValue, work, kWorkBufferSize); break;
+    case kInsSourceLeadingLetters: leadingLetters(op->spacedValue, work, kWorkBufferSize); break;
+    case kInsSourceTrailingLetters: trailingLetters(op->value, work, kWorkBufferSize); break;
+    case kInsSourceTrailingLettersSpaced: trailingLetters(op->spacedValue, work, kWorkBufferSize); break;
+    case kInsSourceOperandRange: {
+      int16_t command = e.action->command;
+      bool abbreviation = isAbbreviationAction(command);
+      const char *text = abbreviation ? op->abbreviation
+                         : command == kActionCopyS ? op->spacedValue
+                                                   : op->value;
+      RangeSource source = abbreviation ? RangeSource::kAbbreviation : RangeSource::kOperandText;
+      if (!takeRange(text, range.from, range.to, source, work, kWorkBufferSize)) work[0] = '\0';
+      break;
+    }
+    case kInsSourceOperand: setWork(e, op->value); break;
+    default: setWork(e, op->spacedValue); break;
+  }
+  return Step::kNext;
+}
+
+// Fills the working string from the source user variable; a range that
+// takes nothing leaves it as it was.
+Step variableSource(Engine &e, bool ranged) {
+  const char *value = userVariable(e, e.action->fromVar);
+  if (value == nullptr) {
+    e.work[0] = '\0';
+    return Step::kNext;
+  }
+  if (!ranged) {
+    setWork(e, value);
+    return Step::kNext;
+  }
+  char piece[kWorkBufferSize];
+  const Range &range = e.action->fromRange;
+  if (takeRange(value, range.from, range.to, RangeSource::kUserVariable, piece, sizeof piece)) {
+    setWork(e, piece);
+  }
+  return Step::kNext;
+}
+
+Step literalWithField(Engine &e, int16_t instruction) {
+  const char *literal = literalOf(*e.action);
+  if (instruction == kInsSourceLiteral) {
+    setWork(e, literal);
+    return Step::kNext;
+  }
+  char field[kFieldValueSize];
+  if (!readField(e, e.action->toField, field)) return Step::kError;
+  if (instruction == kInsFieldConcatLiteral) {
+    joinTexts(e.work, kWorkBufferSize, field, literal);
+  } else {
+    joinTexts(e.work, kWorkBufferSize, literal, field);
+  }
+  return Step::kNext;
+}
+
+// A user-variable target: replaced, or joined after or before its value.
+enum class Join { kReplace, kAfter, kBefore };
+
+Step storeVariable(Engine &e, const char *text, Join join) {
+  char *value = userVariable(e, e.action->toVar);
+  if (value == nullptr) return Step::kNext;
+  char joined[kWorkBufferSize];
+  if (join == Join::kReplace) {
+    copyText(joined, sizeof joined, text);
+  } else if (join == Join::kAfter) {
+    joinTexts(joined, sizeof joined, value, text);
+  } else {
+    joinTexts(joined, sizeof joined, text, value);
+    if (text == e.work) setWork(e, joined);
+  }
+  copyText(value, kUserVarValueSize, joined);
+  return Step::kNext;
+}
+
+Step joinTargetField(Engine &e, bool fieldFirst) {
+  char field[kFieldValueSize];
+  if (!readField(e, e.action->toField, field)) return Step::kError;
+  if (fieldFirst) {
+    joinTexts(e.work, kWorkBufferSize, field, e.work);
+  } else {
+    joinTexts(e.work, kWorkBufferSize, e.work, field);
+  }
+  return Step::kNext;
+}
+
+Step storeField(Engine &e) {
+  return writeField(e, e.action->toField, e.work) ? Step::kNext : Step::kError;
+}
+
+Step formattedField(Engine &e) {
+  int owner = e.action->fromProcess;
+  if (owner < 0 || owner >= kMaxProcesses || e.stan->processFirstFormat[owner] < 0) {
+    return Step::kFail;
+  }
+  int length = e.stan->formats[e.stan->processFirstFormat[owner]].textLength;
+  e.work[0] = '\0';
+  for (int p = 1; p <= e.tokenCount; ++p) {
+    const Token &token = tokenAt(e, p);
+    if (isNullToken(token) || token.TokenCol > length) continue;
+    joinTexts(e.work, kWorkBufferSize, e.work, token.TokenValue);
+  }
+  return storeField(e);
+}
+
+Step copyField(Engine &e, bool move) {
+  char value[kFieldValueSize];
+  if (!readField(e, e.action->fromField, value)) return Step::kError;
+  if (!writeField(e, e.action->toField, value)) return Step::kError;
+  char empty[1] = "";
+  if (move && !writeField(e, e.action->fromField, empty)) return Step::kError;
+  return Step::kNext;
+}
+
+// The new value or abbreviation of a RETYPE from a user variable,
+// optionally a range of it; false when nothing is to be taken.
+bool variablePiece(Engine &e, const char *name, const Range &range, char *out, size_t size) {
+  const char *value = userVariable(e, name);
+  if (value == nullptr) return false;
+  if (!hasRange(range)) {
+    copyText(out, size, value);
+    return true;
+  }
+  return takeRange(value, range.from, range.to, RangeSource::kUserVariable, out, size);
+}
+
+struct RetypeTexts {
+  bool hasValue;
+  bool hasAbbreviation;
+  char value[kTokenValueSize];
+  char abbreviation[kAbbreviationSize];
+};
+
+void abbreviationFromVariable(Engine &e, RetypeTexts &texts) {
+  char piece[kWorkBufferSize];
+  const PatternAction &a = *e.action;
+  if (!variablePiece(e, a.abbrevVar, a.abbrevRange, piece, sizeof piece)) return;
+  size_t length = std::strlen(piece);
+  const char *kept = length > kMaxAbbreviation ? piece + length - kMaxAbbreviation : piece;
+  texts.hasAbbreviation = true;
+  copyText(texts.abbreviation, sizeof texts.abbreviation, kept);
+}
+
+void valueFromVariable(Engine &e, RetypeTexts &texts) {
+  char piece[kWorkBufferSize];
+  if (!variablePiece(e, e.action->fromVar, e.action->fromRange, piece, sizeof piece)) return;
+  texts.hasValue = true;
+  copyText(texts.value, sizeof texts.value, piece);
+}
+
+void literalText(const char *literal, bool &has, char *out, size_t size) {
+  has = true;
+  copyText(out, size, literal != nullptr ? literal : "");
+}
+
+// Where each RETYPE instruction takes the new value and abbreviation from.
+enum class From { kNothing, kLiteral, kVariable };
+
+struct RetypeForm {
+  int16_t instruction;
+  From value;
+  From abbreviation;
+};
+
+constexpr RetypeForm kRetypeForms[] = {
+    {kInsRetypeClass, From::kNothing, From::kNothing},
+    {kInsRetypeLiteral, From::kLiteral, From::kNothing},
+    {kInsRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
+    {kInsRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
+    {kInsRetypeVar, From::kVariable, From::kNothing},
+    {kInsRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
+    {kInsRetypeVarAbbrevVar, From::kVariable, From::kVariable},
+    {kInsMultiRetypeVar, From::kVariable, From::kNothing},
+    {kInsMultiRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
+    {kInsMultiRetypeVarAbbrevVar, From::kVariable, From::kVariable},
+    {kInsMultiRetypeClass, From::kNothing, From::kNothing},
+    {kInsMultiRetypeLiteral, From::kLiteral, From::kNothing},
+    {kInsMultiRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
+    {kInsMultiRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
+    {kInsMultiRetypeLiteralAbbrevVarRange, From::kLiteral, From::kVariable},
+};
+
+RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
+  RetypeTexts texts;
+  std::memset(&texts, 0, sizeof texts);
+  const PatternAction &a = *e.action;
+  for (const RetypeForm &form : kRetypeForms) {
+    if (form.instruction != instruction) continue;
+    if (form.value == From::kLiteral) literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
+    if (form.value == From::kVariable) valueFromVariable(e, texts);
+    if (form.abbreviation == From::kLiteral) {
+      literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation, sizeof texts.abbreviation);
+    }
+    if (form.abbreviation == From::kVariable) abbreviationFromVariable(e, texts);
+  }
+  return texts;
+}
+
+void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
+  token.TokenClass = newClass;
+  if (texts == nullptr) return;
+  if (texts->hasValue) {
+    copyText(token.TokenValue, sizeof token.TokenValue, texts->value);
+    token.TokenLen = static_cast<int16_t>(std::strlen(token.TokenValue));
+  }
+  if (texts->hasAbbreviation) copyText(token.TokenAbbrev, sizeof token.TokenAbbrev, texts->abbreviation);
+}
+
+Step retype(Engine &e, int16_t instruction) {
+  RetypeTexts texts = retypeTexts(e, instruction);
+  char newClass = e.action->newClass;
+  if (instruction >= kInsMultiRetypeVar) {
+    char wanted = e.pattern->operandClass[0];
+    int left = e.pattern->multiRetypeCount;
+    for (int p = 1; p <= e.tokenCount && left > 0; ++p) {
+      Token &token = tokenAt(e, p);
+      bool any = wanted == kNoClass || wanted == kAnyToken;
+      if (isNullToken(token) || (!any && token.TokenClass != wanted)) continue;
+      retypeToken(token, newClass, &texts);
+      --left;
+    }
+  } else {
+    const OperandRecord *op = sourceOperand(e);
+    if (op == nullptr) return Step::kFail;
+    for (int i = op->start; op->count > 0 && i <= op->end; ++i) {
+      retypeToken(tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? &texts : nullptr);
+    }
+  }
+  computeClassSummary(e);
+  return Step::kNext;
+}
+
+// Whether the instruction begins an action (all but the stores).
+bool beginsAction(int16_t instruction) {
+  switch (instruction) {
+    case kInsVarFromClose:
+    case kInsVarConcatAbbrev:
+    case kInsVarPrefixAbbrev:
+    case kInsVarCopyAbbrev:
+    case kInsStoreField:
+    case kInsFieldConcatAbbrev:
+    case kInsFieldPrefixAbbrev:
+    case kInsVarConcatOperand:
+    case kInsVarPrefixOperand:
+    case kInsVarCopyOperand:
+    case kInsFieldConcatOperand:
+    case kInsFieldPrefixOperand:
+    case kInsVarConcatVar:
+    case kInsVarPrefixVar:
+    case kInsVarCopyVar:
+    case kInsFieldConcatVar:
+    case kInsFieldPrefixVar:
+    case kInsEmptySourceVar:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Step runStore(Engine &e, int16_t instruction) {
+  switch (instruction) {
+    case kInsVarFromClose:
+    case kInsVarCopyAbbrev:
+    case kInsVarCopyOperand:
+    case kInsVarCopyVar: return storeVariable(e, e.work, Join::kReplace);
+    case kInsVarConcatAbbrev:
+    case kInsVarConcatOperand:
+    case kInsVarConcatVar: return storeVariable(e, e.work, Join::kAfter);
+    case kInsVarPrefixAbbrev:
+    case kInsVarPrefixOperand:
+    case kInsVarPrefixVar: return storeVariable(e, e.work, Join::kBefore);
+    case kInsFieldConcatAbbrev:
+    case kInsFieldConcatOperand:
+    case kInsFieldConcatVar: return joinTargetField(e, true);
+    case kInsFieldPrefixAbbrev:
+    case kInsFieldPrefixOperand:
+    case kInsFieldPrefixVar: return joinTargetField(e, false);
+    case kInsStoreField: return storeField(e);
+    default: setUserVariable(e, e.action->fromVar, ""); return Step::kNext;
+  }
+}
+
+Step runSource(Engine &e, int16_t instruction) {
+  switch (instruction) {
+    case kInsSourceVarRange:
+    case kInsSourceVarRangeForField: return variableSource(e, true);
+    case kInsSourceVar:
+    case kInsSourceVarForField: return variableSource(e, false);
+    case kInsVarConcatLiteral: return storeVariable(e, literalOf(*e.action), Join::kAfter);
+    case kInsVarPrefixLiteral: return storeVariable(e, literalOf(*e.action), Join::kBefore);
+    case kInsVarSetLiteral: return storeVariable(e, literalOf(*e.action), Join::kReplace);
+    case kInsFieldConcatLiteral:
+    case kInsFieldPrefixLiteral:
+    case kInsSourceLiteral: return literalWithField(e, instruction);
+    case kInsFieldFromFormattedField: return formattedField(e);
+    case kInsCopyField: return copyField(e, false);
+    case kInsMoveField: return copyField(e, true);
+    case kInsConvert:
+    case kInsConvertPrefix:
+    case kInsConvertSuffix: return runConvert(e, instruction);
+    default: break;
+  }
+  if (instruction >= kInsRetypeClass && instruction <= kInsMultiRetypeLiteralAbbrevVarRange) {
+    return retype(e, instruction);
+  }
+  return operandSource(e, instruction);
+}
+
+}  // namespace
+
+bool isActionInstruction(int16_t instruction) {
+  auto within = [instruction](int16_t first, int16_t last) {
+    return instruction >= first && instruction <= last;
+  };
+  return within(kInsConvert, kInsConvertSuffix) || within(kInsSourceClose, kInsVarFromClose) ||
+         within(kInsSourceAbbrevRange, kInsVarCopyAbbrev) ||
+         within(kInsStoreField, kInsFieldPrefixAbbrev) || instruction == kInsSourceLeadingDigits ||
+         within(kInsSourceTrailingDigits, kInsSourceLeadingLetters) ||
+         within(kInsSourceTrailingLetters, kInsEmptySourceVar) ||
+         within(kInsVarConcatLiteral, kInsMoveField) ||
+         within(kInsRetypeClass, kInsMultiRetypeLiteralAbbrevVarRange);
+}
+
+Step runAction(Engine &e, int16_t instruction) {
+  if (beginsAction(instruction)) {
+    if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
+    e.actionStarted = true;
+  }
+  if (e.action == nullptr || e.action->command == kActionNone) return Step::kFail;
+  return beginsAction(instruction) ? runSource(e, instruction) : runStore(e, instruction);
+}
+
+int32_t runPostActions(Engine &e) {
+  for (PostAction *post = e.stan->postActions[e.process];
+       post != nullptr && post->command != kActionNone; post = post->next) {
+    char text[kWorkBufferSize];
+    if (post->fromKind == kEntityField) {
+      if (!readField(e, post->fromField, text)) return e.errorCode;
+    } else {
+      const char *value = userVariable(e, post->fromVar);
+      copyText(text, sizeof text, value != nullptr ? value : "");
+    }
+    if (post->command == kActionRSoundex) strReverse(text);
+    char code[kSoundexSize];
+    soundexCode(text, code);
+    e.action = post;
+    if (!writeField(e, post->toField, code)) return e.errorCode;
+  }
+  return kStanOk;
+}
+
+char *userVariable(Engine &e, const char *name) {
+  UserVariables &vars = e.stan->userVars;
+  for (int i = 0; i < vars.count && i < kMaxUserVars; ++i) {
+    if (std::strcmp(vars.names[i], name) == 0) return vars.values[i];
+  }
+  return nullptr;
+}
+
+void setUserVariable(Engine &e, const char *name, const char *value) {
+  char *slot = userVariable(e, name);
+  if (slot != nullptr) copyText(slot, kUserVarValueSize, value);
+}
+
+bool readField(Engine &e, const char *name, char out[kFieldValueSize]) {
+  int32_t code = VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[e.process], name, out);
+  if (code != kMkOk) {
+    printMatchKeyText(code);
+    e.errorCode = kStanMkGet;
+    return false;
+  }
+  strTrim(out);
+  return true;
+}
+
+bool writeField(Engine &e, const char *name, char *value) {
+  int32_t code = VORN_mkSet(e.stan->mkContext, e.stan->processMatchKey[e.process], name, value);
+  if (code != kMkOk) {
+    printMatchKeyText(code);
+    e.errorCode = kStanMkSet;
+    return false;
+  }
+  e.fired = true;
+  if (e.stan->debug) msgWrite(e.stan->outFile, "%s = %s\n", name, value);
+  return true;
+}
+
+void joinTexts(char *out, size_t size, const char *first, const char *second) {
+  char joined[kWorkBufferSize * 2];
+  size_t length = copyText(joined, sizeof joined, first);
+  copyText(joined + length, sizeof joined - length, second);
+  copyText(out, size, joined);
+}
+
+}  // namespace vorn

@@ -1,0 +1,588 @@
+// The pattern engine's interpreter: preparing a record's tokens, the loop
+// over the compiled instructions, the pattern starts, the operand matching
+// instructions, subroutine calls, and the end of the program.
+#include "standardizer/runtime/engine.h"
+
+#include <cstring>
+
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "matchkey/matchkey.h"
+#include "standardizer/runtime/codes.h"
+#include "vorn/matchkey.h"
+
+namespace vorn {
+namespace {
+
+bool classMatches(const Token &token, char operandClass) {
+  return operandClass == kAnyToken || token.TokenClass == operandClass;
+}
+
+bool validPosition(const Engine &e, int position) {
+  return position >= 1 && position <= e.tokenCount;
+}
+
+void resetPattern(Engine &e) {
+  resetOperands(e);
+  e.currentToken = 1;
+  e.floatRetries = 0;
+  e.lineRestriction = 0;
+  e.rightFloatCount = 0;
+  e.secondClass = 0;
+  e.action = nullptr;
+  e.actionStarted = false;
+  e.currentLine = e.tokenCount > 0 ? e.tokens[0].TokenLine : 1;
+}
+
+bool patternCanMatch(const Engine &e) {
+  const ClassSummary *flags = e.stan->patternClassFlags[e.process];
+  if (flags == nullptr) return true;
+  const ClassSummary &needed = flags[e.patternNumber];
+  return (needed.words[0] & ~e.summary.words[0]) == 0 &&
+         (needed.words[1] & ~e.summary.words[1]) == 0;
+}
+
+Step startPattern(Engine &e, int number) {
+  if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
+  e.patternNumber = number;
+  e.pattern = e.stan->patterns[e.process][number];
+  resetPattern(e);
+  if (e.pattern == nullptr) return Step::kEnd;
+  return patternCanMatch(e) ? Step::kNext : Step::kFail;
+}
+
+OperandRecord &currentRecord(Engine &e) { return e.operands[e.currentOperand]; }
+
+bool hasCurrentOperand(const Engine &e) {
+  return e.currentOperand >= 0 && e.currentOperand < kMaxOperands;
+}
+
+// Appends position to the current operand's tokens.
+void addToken(Engine &e, int position) {
+  OperandRecord &op = currentRecord(e);
+  if (op.count >= kMaxTokens) return;
+  op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
+  op.start = 0;
+  op.end = static_cast<int16_t>(op.count - 1);
+  e.currentLine = tokenAt(e, position).TokenLine;
+  e.lastBoundToken = position;
+  if (e.currentOperand > e.lastBoundOperand) e.lastBoundOperand = e.currentOperand;
+}
+
+void clearOperand(OperandRecord &op) {
+  op.count = op.start = op.end = 0;
+  op.value[0] = op.spacedValue[0] = op.abbreviation[0] = '\0';
+}
+
+// Binds the visible tokens from position on while keep() holds for them.
+template <typename Keep>
+void bindWhile(Engine &e, int position, Keep keep) {
+  for (int p = position; p <= e.tokenCount; ++p) {
+    if (isNullToken(tokenAt(e, p))) continue;
+    if (!keep(tokenAt(e, p))) break;
+    addToken(e, p);
+    e.currentToken = p;
+  }
+}
+
+// The first visible token from position on (position itself included) for
+// which found() holds, or tokenCount + 1.
+template <typename Found>
+int searchFrom(const Engine &e, int position, Found found) {
+  if (position < 1) position = 1;
+  for (int p = position; p <= e.tokenCount; ++p) {
+    const Token &token = e.tokens[p - 1];
+    if (!isNullToken(token) && found(token)) return p;
+  }
+  return e.tokenCount + 1;
+}
+
+// Binds the token at position (a run for an unknown word).
+Step bindFound(Engine &e, int position) {
+  if (!validPosition(e, position)) {
+    e.currentToken = e.tokenCount + 1;
+    return Step::kFail;
+  }
+  if (tokenAt(e, position).TokenClass == kUnknownWord) return bindRun(e, position);
+  bindOne(e, position);
+  return Step::kNext;
+}
+
+Step matchClass(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kFail;
+  if (!classMatches(tokenAt(e, e.currentToken), e.classToMatch)) return Step::kFail;
+  bindOne(e, e.currentToken);
+  return Step::kNext;
+}
+
+Step matchNegated(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kFail;
+  if (classMatches(tokenAt(e, e.currentToken), e.classToMatch)) return Step::kFail;
+  return bindFound(e, e.currentToken);
+}
+
+Step matchUnknownWords(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kFail;
+  if (tokenAt(e, e.currentToken).TokenClass != kUnknownWord) return Step::kFail;
+  return bindRun(e, e.currentToken);
+}
+
+Step floatClass(Engine &e, bool negated) {
+  char wanted = e.classToMatch;
+  int found = searchFrom(e, e.currentToken, [wanted, negated](const Token &token) {
+    return classMatches(token, wanted) != negated;
+  });
+  return bindFound(e, found);
+}
+
+Step floatUnknownWords(Engine &e) {
+  int found = searchFrom(e, e.currentToken,
+                         [](const Token &token) { return token.TokenClass == kUnknownWord; });
+  if (!validPosition(e, found)) {
+    e.currentToken = e.tokenCount + 1;
+    return Step::kFail;
+  }
+  return bindRun(e, found);
+}
+
+Step matchAnyToken(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kFail;
+  bindOne(e, e.currentToken);
+  return Step::kNext;
+}
+
+// "**" followed by a class: the universal operand takes the tokens up to
+// the next token of the second class, which the following operand then
+// examines.  Entered again after the following operand failed, it takes
+// back that operand's tokens and searches on from the current token.
+Step universalToClass(Engine &e) {
+  int universal = e.currentOperand;
+  if (universal > 0 && e.pattern->operandClass[universal] != kUniversalClass) --universal;
+  if (universal + 1 >= kMaxOperands) return Step::kFail;
+  if (e.universalFrom[universal] == 0) e.universalFrom[universal] = e.currentToken;
+  clearOperand(e.operands[universal + 1]);
+
+  bool negatedNext = e.pattern->negated[universal + 1] != 0;
+  char wanted = e.secondClass;
+  int stop = searchFrom(e, e.currentToken, [wanted, negatedNext](const Token &token) {
+    return classMatches(token, wanted) != negatedNext;
+  });
+  if (!validPosition(e, stop)) {
+    e.currentToken = e.tokenCount + 1;
+    return Step::kFail;
+  }
+  e.currentOperand = universal;
+  clearOperand(currentRecord(e));
+  for (int p = e.universalFrom[universal]; p < stop; ++p) {
+    if (!isNullToken(tokenAt(e, p))) addToken(e, p);
+  }
+  e.currentOperand = universal + 1;
+  e.classToMatch = e.pattern->operandClass[e.currentOperand];
+  e.currentToken = stop;
+  return Step::kNext;
+}
+
+Step universalToEndOfLine(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kNext;
+  int line = e.currentLine;
+  if (tokenAt(e, e.currentToken).TokenLine > line) return Step::kNext;
+  bindWhile(e, e.currentToken, [line](const Token &token) { return token.TokenLine == line; });
+  return Step::kNext;
+}
+
+Step universalLast(Engine &e) {
+  if (!validPosition(e, e.currentToken)) return Step::kNext;
+  bindWhile(e, e.currentToken, [](const Token &) { return true; });
+  return Step::kNext;
+}
+
+// The operand's texts as the actions and the tests see them.
+void buildOperandTexts(Engine &e, OperandRecord &op) {
+  op.value[0] = op.spacedValue[0] = op.abbreviation[0] = '\0';
+  if (op.count == 0) return;
+  size_t valueLength = 0;
+  size_t spacedLength = 0;
+  for (int i = op.start; i <= op.end; ++i) {
+    const char *text = tokenAt(e, op.tokenNumbers[i]).TokenValue;
+    if (i > op.start && spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = ' ';
+    for (const char *c = text; *c != '\0'; ++c) {
+      if (valueLength < kOperandTextSize - 1) op.value[valueLength++] = *c;
+      if (spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = *c;
+    }
+  }
+  op.value[valueLength] = '\0';
+  op.spacedValue[spacedLength] = '\0';
+  if (op.start == op.end) {
+    copyText(op.abbreviation, sizeof op.abbreviation, tokenAt(e, op.tokenNumbers[op.start]).TokenAbbrev);
+  }
+}
+
+void emptyOperandTexts(OperandRecord &op) {
+  op.value[0] = op.spacedValue[0] = op.abbreviation[0] = '\0';
+}
+
+Step testResult(Engine &e, int code, int result, int32_t errorCode) {
+  if (code != 0) {
+    e.errorCode = errorCode;
+    return Step::kError;
+  }
+  return result == kTestPassed ? Step::kNext : Step::kFail;
+}
+
+Step valueTest(Engine &e) {
+  OperandRecord &op = currentRecord(e);
+  buildOperandTexts(e, op);
+  int result = kTestFailed;
+  int code = testValues(&result, e.currentOperand, e.operands, e.pattern, op.abbreviation);
+  emptyOperandTexts(op);
+  return testResult(e, code, result, kStanTestValues);
+}
+
+Step condition(Engine &e, bool buildTexts) {
+  OperandRecord &op = currentRecord(e);
+  if (buildTexts) buildOperandTexts(e, op);
+  int result = kTestFailed;
+  int code = testConditions(&result, e.currentOperand, e.operands,
+                            e.pattern->pCondition[e.currentOperand], e.stan, op.abbreviation);
+  if (buildTexts) emptyOperandTexts(op);
+  return testResult(e, code, result, kStanTestConditions);
+}
+
+Step matchKeyFieldTest(Engine &e) {
+  int owner = e.pattern->matchKeyProcess[e.currentOperand];
+  if (owner < 0 || owner >= kMaxProcesses || e.stan->processMatchKey[owner] == nullptr) {
+    e.errorCode = kStanMkGet;
+    return Step::kError;
+  }
+  char field[kFieldLengthMax + 1];
+  if (VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[owner],
+                 e.pattern->matchKeyField[e.currentOperand], field) != kMkOk) {
+    e.errorCode = kStanMkGet;
+    return Step::kError;
+  }
+  OperandRecord &op = currentRecord(e);
+  copyText(op.value, sizeof op.value, field);
+  int result = kTestFailed;
+  int code = testValues(&result, e.currentOperand, e.operands, e.pattern, op.abbreviation);
+  return testResult(e, code, result, kStanTestValues);
+}
+
+// Index of the from-th bound token (negative: counted from the last), or -1.
+int countedIndex(const OperandRecord &op, int from) {
+  int index = from > 0 ? from - 1 : op.count + from;
+  return index >= 0 && index < op.count ? index : -1;
+}
+
+// Applies the start (or end) of an operand's count range to its bound tokens.
+bool applyCountRange(OperandRecord &op, const CountRange &range, bool start) {
+  int bound = start ? range.from : range.to;
+  if (bound == 0) return true;
+  int index = countedIndex(op, bound);
+  if (index < 0) return false;
+  if (start) {
+    op.start = static_cast<int16_t>(index);
+  } else {
+    op.end = static_cast<int16_t>(index);
+  }
+  return op.start <= op.end;
+}
+
+// The count range instructions apply the current operand's own range and,
+// after "**", the range of the universal operand before it.
+Step countRange(Engine &e, bool start) {
+  int k = e.currentOperand;
+  const Pattern &p = *e.pattern;
+  if (!applyCountRange(e.operands[k], p.countRange[k], start)) return Step::kFail;
+  bool afterUniversal = k > 0 && p.operandClass[k - 1] == kUniversalClass && p.floatFlag[k - 1];
+  if (afterUniversal && !applyCountRange(e.operands[k - 1], p.countRange[k - 1], start)) {
+    return Step::kFail;
+  }
+  return Step::kNext;
+}
+
+Step nextOperand(Engine &e) {
+  if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
+  ++e.currentOperand;
+  e.classToMatch = e.pattern->operandClass[e.currentOperand];
+  return Step::kNext;
+}
+
+Step floatingRetry(Engine &e) {
+  resetOperands(e);
+  e.currentToken = e.floatingStart + e.floatRetries - 1;
+  ++e.floatRetries;
+  return Step::kNext;
+}
+
+Step advance(Engine &e) {
+  e.currentToken = nextVisible(e, e.currentToken);
+  return validPosition(e, e.currentToken) ? Step::kNext : Step::kFail;
+}
+
+Step rememberSecondClass(Engine &e) {
+  int next = e.currentOperand + 1;
+  e.secondClass = next < kMaxOperands ? e.pattern->operandClass[next] : kNoClass;
+  return Step::kNext;
+}
+
+Step callSubroutine(Engine &e, int32_t pc) {
+  const SubRoutineCall *calls = e.stan->subRoutineCalls[e.process];
+  for (int i = 0; calls != nullptr && i < e.stan->subRoutineCallCount[e.process]; ++i) {
+    if (calls[i].jumpFromPC != pc) continue;
+    e.call = &calls[i];
+    e.patternNumber = calls[i].targetFirstPattern - 1;
+    e.jumpTo = calls[i].targetPC;
+    return Step::kJump;
+  }
+  msgPrint("subRoutine jumpFromPC not found\n");
+  return Step::kFail;
+}
+
+Step returnFromSubroutine(Engine &e) {
+  const SubRoutineCall *call = e.call;
+  if (call == nullptr || call->followedByExit) return Step::kEnd;
+  e.call = nullptr;
+  e.patternNumber = call->callingPattern;
+  e.pattern = e.stan->patterns[e.process][call->callingPattern];
+  e.jumpTo = call->jumpFromPC + 1;
+  return Step::kJump;
+}
+
+Step patternMatched(Engine &e) {
+  for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
+  if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
+  e.action = e.stan->patternActions[e.process] != nullptr
+                 ? e.stan->patternActions[e.process][e.patternNumber]
+                 : nullptr;
+  e.actionStarted = false;
+  return Step::kNext;
+}
+
+Step execute(Engine &e, int32_t pc) {
+  int16_t instruction = e.instructions[pc];
+  if (isActionInstruction(instruction)) return runAction(e, instruction);
+  bool operandNeeded = instruction >= kInsClass && instruction <= kInsCountEndNegative;
+  if (operandNeeded && !hasCurrentOperand(e)) return Step::kFail;
+  switch (instruction) {
+    case kInsFirstPattern: return startPattern(e, 0);
+    case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
+    case kInsFixedFromStart: return fixedPosition(e, false);
+    case kInsFixedFromEnd: return fixedPosition(e, true);
+    case kInsFloating: e.floatingStart = e.currentToken; return Step::kNext;
+    case kInsFloatFromRight: return floatFromRight(e);
+    case kInsPlainStart: --e.currentToken; return Step::kNext;
+    case kInsLineFromStart: return linePosition(e, false);
+    case kInsLineFromEnd: return linePosition(e, true);
+    case kInsClass: return matchClass(e);
+    case kInsFloatClass: return floatClass(e, false);
+    case kInsNegatedClass: return matchNegated(e);
+    case kInsFloatNegatedClass: return floatClass(e, true);
+    case kInsUnknownWords: return matchUnknownWords(e);
+    case kInsFloatUnknownWords: return floatUnknownWords(e);
+    case kInsAnyToken: return matchAnyToken(e);
+    case kInsUniversalToClass: return universalToClass(e);
+    case kInsUniversalToEndOfLine: return universalToEndOfLine(e);
+    case kInsValueTest: return valueTest(e);
+    case kInsCondition: return condition(e, true);
+    case kInsMatchKeyField: return matchKeyFieldTest(e);
+    case kInsConditionAlone: return condition(e, false);
+    case kInsEndOfField: return Step::kFail;
+    case kInsEndOfLine: return endOfLine(e);
+    case kInsCountStartPositive:
+    case kInsCountStartNegative: return countRange(e, true);
+    case kInsCountEndPositive:
+    case kInsCountEndNegative: return countRange(e, false);
+    case kInsNextOperand: return nextOperand(e);
+    case kInsFloatingRetry: return floatingRetry(e);
+    case kInsFloatFromRightRetry: return floatFromRightRetry(e);
+    case kInsAdvance: return advance(e);
+    case kInsRememberSecondClass: return rememberSecondClass(e);
+    case kInsUniversalLast: return universalLast(e);
+    case kInsCall: return callSubroutine(e, pc);
+    case kInsReturn: return returnFromSubroutine(e);
+    case kInsActions: return patternMatched(e);
+    case kInsExit:
+    case kInsEndOfMain: return Step::kEnd;
+    default: return Step::kFail;
+  }
+}
+
+bool startsPattern(int16_t instruction) {
+  return instruction == kInsNextPattern || instruction == kInsReturn ||
+         instruction == kInsEndOfMain;
+}
+
+// Where a failure goes: the instruction's fail address, or, when it has
+// none or the instruction is not known, the start of the next pattern.
+int32_t failTarget(const Engine &e, int32_t pc) {
+  int16_t instruction = e.instructions[pc];
+  int32_t target = e.failAddresses[pc];
+  bool known = instruction == kInsExit || isActionInstruction(instruction) ||
+               (instruction >= kInsFirstPattern && instruction <= kInsActions) ||
+               instruction == kInsEndOfMain;
+  if (known && target > 0 && target < e.programLength) return target;
+  int32_t next = pc + 1;
+  while (next < e.programLength && !startsPattern(e.instructions[next])) ++next;
+  return next;
+}
+
+int32_t prepareTokens(Engine &e, bool sharesInput) {
+  StanHandle *stan = e.stan;
+  int p = e.process;
+  TableRegistry *registry = stan->mkContext->registry;
+  int table = stan->inputLayout[p];
+  if (!sharesInput) {
+    Token *tokens = nullptr;
+    int code = tkTokenize(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
+                          kTokenizerMode, stan->sepList[p], stan->stripList[p], kProximityWindow,
+                          &tokens);
+    if (code != 0) {
+      printTokenizerText(code);
+      return kStanTokenize;
+    }
+  }
+  uint16_t count = 0;
+  int code = tkGetN(stan->tkContext, table, &count);
+  if (code != 0) {
+    printTokenizerText(code);
+    return kStanGetN;
+  }
+  e.tokens = stan->tkContext->tables[table];
+  if (count > kMaxTokens) {
+    msgPrint("MAX_TOKENS exceeded for this record - truncating\n");
+    count = kMaxTokens;
+  }
+  e.tokenCount = count;
+  if (!sharesInput) return kStanOk;
+  for (int i = 0; i < e.tokenCount; ++i) {
+    Token &token = e.tokens[i];
+    char c = token.TokenClass;
+    bool reclassify = (c >= 'A' && c <= 'Z') || c == '?' || c == '^' || c == '@' || c == '<' ||
+                      c == '>';
+    if (token.TokenValue[0] == '\0' || !reclassify) continue;
+    code = tkClassify(registry, &token, stan->classTableName[p], kTokenizerMode, kProximityWindow);
+    if (code != 0) {
+      printTokenizerText(code);
+      return kStanClassify;
+    }
+  }
+  return kStanOk;
+}
+
+int32_t runProgram(Engine &e) {
+  int32_t pc = 0;
+  while (pc >= 0 && pc < e.programLength) {
+    Step step = execute(e, pc);
+    if (step == Step::kNext) {
+      ++pc;
+    } else if (step == Step::kFail) {
+      pc = failTarget(e, pc);
+    } else if (step == Step::kJump) {
+      pc = e.jumpTo;
+    } else if (step == Step::kError) {
+      return e.errorCode;
+    } else {
+      break;
+    }
+  }
+  return kStanOk;
+}
+
+int32_t copyMatchKeyOut(Engine &e) {
+  StanHandle *stan = e.stan;
+  int32_t code = VORN_mkCopy(stan->mkContext, stan->processMatchKey[e.process],
+                             stan->processMatchKeyContents[e.process]);
+  if (code != kMkOk) {
+    printMatchKeyText(code);
+    return kStanMkCopy;
+  }
+  return kStanOk;
+}
+
+}  // namespace
+
+void resetOperands(Engine &e) {
+  for (OperandRecord &op : e.operands) clearOperand(op);
+  for (int &from : e.universalFrom) from = 0;
+  e.currentOperand = -1;
+  e.lastBoundOperand = -1;
+  e.lastBoundToken = 0;
+}
+
+void bindOne(Engine &e, int position) {
+  OperandRecord &op = currentRecord(e);
+  op.count = 0;
+  addToken(e, position);
+  e.currentToken = position;
+}
+
+Step bindRun(Engine &e, int position) {
+  OperandRecord &op = currentRecord(e);
+  op.count = 0;
+  int line = tokenAt(e, position).TokenLine;
+  int restriction = e.lineRestriction;
+  int taken = 0;
+  for (int p = position; p <= e.tokenCount; ++p) {
+    const Token &token = tokenAt(e, p);
+    if (isNullToken(token)) continue;
+    if (token.TokenClass != kUnknownWord) break;
+    if (restriction != 0 && token.TokenLine != line) break;
+    if (++taken > kMaxTokens) {
+      msgPrint("too many alpha tokens in one line - probable error\n");
+      e.errorCode = kStanTooManyAlpha;
+      return Step::kError;
+    }
+    addToken(e, p);
+    e.currentToken = p;
+  }
+  return Step::kNext;
+}
+
+int nextVisible(const Engine &e, int position) {
+  int p = position < 0 ? 1 : position + 1;
+  while (p <= e.tokenCount && isNullToken(e.tokens[p - 1])) ++p;
+  return p > e.tokenCount ? e.tokenCount + 1 : p;
+}
+
+void computeClassSummary(Engine &e) {
+  e.summary.words[0] = e.summary.words[1] = 0;
+  for (int i = 0; i < e.tokenCount; ++i) {
+    if (isNullToken(e.tokens[i])) continue;
+    uint32_t bit = classBit(e.tokens[i].TokenClass);
+    if ((e.summary.words[0] & bit) != 0) {
+      e.summary.words[1] |= bit;
+    } else {
+      e.summary.words[0] |= bit;
+    }
+  }
+}
+
+int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput) {
+  Engine e;
+  std::memset(&e, 0, sizeof e);
+  e.stan = stan;
+  e.process = process;
+  e.fieldText = fieldText;
+  e.work = stan->StnLn;
+  e.work[0] = '\0';
+  const CompiledPrograms *programs = stan->Sc;
+  if (programs != nullptr && programs->instructionArray[process] != nullptr) {
+    e.instructions = programs->instructionArray[process];
+    e.failAddresses = programs->failAddressArray[process];
+    e.programLength = programs->instructionCount[process];
+  }
+  int32_t code = prepareTokens(e, sharesInput);
+  if (code != kStanOk) return code;
+  if (e.tokenCount > 0) {
+    computeClassSummary(e);
+    code = runProgram(e);
+    if (code != kStanOk) return code;
+    if (e.fired) {
+      code = runPostActions(e);
+      if (code != kStanOk) return code;
+    }
+  }
+  return copyMatchKeyOut(e);
+}
+
+}  // namespace vorn

@@ -1,0 +1,101 @@
+// The pattern engine: the state of one run of a process's compiled pattern
+// program over the tokens of one record, and the entry that the record
+// processing calls once per process.
+#ifndef VORN_STANDARDIZER_RUNTIME_ENGINE_H
+#define VORN_STANDARDIZER_RUNTIME_ENGINE_H
+
+#include <cstdint>
+
+#include "standardizer/compiler/stan_handle.h"
+#include "tokenizer/tokenizer.h"
+
+namespace vorn {
+
+constexpr char kTokenizerMode[] = "UNAMS";
+constexpr int16_t kProximityWindow = 1;
+constexpr int kScratchTokenTable = 3;
+
+// What an instruction asks of the interpreter loop.
+enum class Step {
+  kNext,   // success: the next instruction follows
+  kFail,   // failure: continue at the instruction's fail address
+  kJump,   // continue at Engine::jumpTo
+  kEnd,    // the program ends
+  kError,  // stop with Engine::errorCode
+};
+
+struct Engine {
+  StanHandle *stan;
+  int process;
+  const char *fieldText;
+  const int16_t *instructions;
+  const int32_t *failAddresses;
+  int32_t programLength;
+  int32_t jumpTo;
+  int32_t errorCode;
+
+  Token *tokens;   // token n (1-based) is tokens[n - 1]
+  int tokenCount;  // at most kMaxTokens
+  ClassSummary summary;
+
+  // The pattern being tried.
+  Pattern *pattern;
+  int patternNumber;
+  int currentToken;
+  int currentOperand;     // -1 before the first
+  int lastBoundOperand;   // -1 while none holds tokens
+  int lastBoundToken;     // 0 while none is bound
+  char classToMatch;
+  char secondClass;
+  int currentLine;
+  int lineRestriction;    // 0: none; otherwise the only line positions and runs see
+  int floatingStart;
+  int floatRetries;
+  int rightFloat[kMaxTokens];  // candidate positions of a float-from-right pattern
+  int rightFloatCount;
+  int universalFrom[kMaxOperands];  // first token a "**" operand may take; 0 unset
+  OperandRecord operands[kMaxOperands];
+
+  // The actions of a matched pattern.
+  PatternAction *action;
+  bool actionStarted;
+  char *work;  // the working string, kWorkBufferSize characters
+  const SubRoutineCall *call;
+  bool fired;  // an action wrote a match-key field
+};
+
+// Runs process's program over the tokens of fieldText and copies the
+// match key out.  sharesInput: an earlier process of this record has the
+// same input layout, and its tokens are taken and re-classified.
+// Returns 0 or a standardizer code.
+int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput);
+
+// Helpers shared by the engine's files.
+inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; }
+inline bool isNullToken(const Token &token) { return token.TokenClass == kNullClass; }
+void computeClassSummary(Engine &e);
+// Forgets the tokens bound to the operands of the pattern being tried.
+void resetOperands(Engine &e);
+// The next visible token after position, or tokenCount + 1.
+int nextVisible(const Engine &e, int position);
+
+// Matching instructions that position a pattern (positions.cpp).
+Step fixedPosition(Engine &e, bool fromEnd);
+Step floatFromRight(Engine &e);
+Step floatFromRightRetry(Engine &e);
+Step linePosition(Engine &e, bool fromEnd);
+Step endOfLine(Engine &e);
+// Binds the run of unknown words from position to the current operand, or
+// (fills nothing and) returns kError for a run beyond kMaxTokens.
+Step bindRun(Engine &e, int position);
+void bindOne(Engine &e, int position);
+
+// Action instructions (actions.cpp, convert.cpp) and post actions.
+bool isActionInstruction(int16_t instruction);
+Step runAction(Engine &e, int16_t instruction);
+Step runConvert(Engine &e, int16_t instruction);
+int32_t runPostActions(Engine &e);
+
+}  // namespace vorn
+
+#endif
