@@ -182,7 +182,7 @@ bool variablePiece(Engine &e, const char *name, const Range &range, char *out, s
 struct RetypeTexts {
   bool hasValue;
   bool hasAbbreviation;
-  char value[kTokenValueSize];
+  char value[kTokenTextSize];
   char abbreviation[kAbbreviationSize];
 };
 

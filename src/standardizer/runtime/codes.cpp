@@ -65,6 +65,10 @@ void printMatchKeyText(int32_t matchKeyCode) {
   msgPrint("%s\n", text);
 }
 
-void printTokenizerText(int tokenizerCode) { msgPrint("%s\n", tkCodeText(tokenizerCode)); }
+void printTokenizerText(int tokenizerCode) {
+  char text[kTkCodeTextSize];
+  tkCodeText(tokenizerCode, text, sizeof text);
+  msgPrint("%s\n", text);
+}
 
 }  // namespace vorn

@@ -158,7 +158,7 @@ bool replacementAbbreviation(Engine &e, const char *replacement, char *out, size
     e.errorCode = kStanTokenize;
     return false;
   }
-  uint16_t count = 0;
+  int count = 0;
   tkGetN(stan->tkContext, kScratchTokenTable, &count);
   copyText(out, size, count > 0 && scratch != nullptr ? scratch[0].TokenAbbrev : "");
   return true;

@@ -441,7 +441,7 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
       return kStanTokenize;
     }
   }
-  uint16_t count = 0;
+  int count = 0;
   int code = tkGetN(stan->tkContext, table, &count);
   if (code != 0) {
     printTokenizerText(code);

@@ -1,0 +1,51 @@
+// Reading one input record (getInput): its lines by record type and input
+// mode, normalized and laid out into the formatted record.
+#ifndef VORN_STANDARDIZER_RUNTIME_INPUT_H
+#define VORN_STANDARDIZER_RUNTIME_INPUT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "standardizer/compiler/stan_handle.h"
+
+namespace vorn {
+
+constexpr size_t kRecordSize = 1024;     // the formatted record: 1023 characters
+constexpr size_t kRawRecordSize = 8192;  // the raw record handed back
+constexpr size_t kLineSize = 1026;       // a physical line: 1025 characters
+
+// The record being read: the formatted record and the raw record as they
+// fill, and where interactive input stands in the caller's text.
+struct RecordReader {
+  StanHandle *stan;
+  char *record;
+  size_t length;
+  char *raw;
+  size_t rawLength;
+  size_t inputCursor;      // interactive: next character of the caller's text
+  size_t delimitedCursor;  // line-delimiter mode: next character of the fourth buffer
+  bool stopped;            // no later line of this record is read
+  bool lineEnded;          // the layout of this line ended (items run out)
+};
+
+// Opens INFILE for reading when one is named and input is not
+// interactive; VORN_asProcStan later reports a stream that did not open.
+void openInputFile(StanHandle *stan);
+
+// Reads the next record into record (kRecordSize bytes, zero on entry) and
+// rawRecord.  0, or the standardizer code of the reading; record holds
+// what was laid out before a failure.
+int32_t getInput(StanHandle *stan, char *record, char *rawRecord);
+
+// Appends text to the formatted record; false (with the message, code 8)
+// when it would pass the record's limit.
+bool appendToRecord(RecordReader &reader, const char *text, size_t length);
+
+// Lays one normalized line out into the formatted record (layout.cpp).
+int32_t layOutLine(RecordReader &reader, int line, const char *text);
+// Lays item-delimited text out by the formats of line (layout.cpp).
+int32_t layOutItems(RecordReader &reader, int line, const char *text);
+
+}  // namespace vorn
+
+#endif
