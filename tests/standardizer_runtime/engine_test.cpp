@@ -1,0 +1,337 @@
+// The pattern engine on hand-written programs: binding and positioning,
+// floating and float-from-right retries, universal classes, the end of the
+// field, count ranges, class summaries, subroutines and the guards that
+// keep a malformed program from looping.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/memory.h"
+#include "runtime_fixture.h"
+#include "standardizer/runtime/engine.h"
+#include "support/console.h"
+
+namespace vorn::testing {
+namespace {
+
+class Engine : public RuntimeFixture {
+ protected:
+  // One pattern of operand classes, each bound operand k copied to fields[k].
+  void copyOperands(int pattern, const std::vector<const char *> &fields, int16_t command = kActionCopy) {
+    for (size_t k = 0; k < fields.size(); ++k) {
+      PatternAction *a = addAction(pattern, command);
+      a->fromKind = kEntityOperand;
+      a->fromOperand = static_cast<int16_t>(k);
+      a->toKind = kEntityField;
+      std::strcpy(a->toField, fields[k]);
+    }
+  }
+};
+
+TEST_F(Engine, BindsAdjacentOperandsAndCopiesThem) {
+  Pattern *p = makePatterns(1);
+  const char classes[] = {'^', 'D', '?', 'T'};
+  for (int k = 0; k < 4; ++k) p[0].operandClass[k] = classes[k];
+  copyOperands(0, {"HN", "PD", "SN", "ST"});
+  const int F = 23;
+  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, F}, {120, F}, {160},
+              {170, F}, {124, F}, {160}, {170, F}, {120, F}, {200}, {239}, {220}, {239}, {220},
+              {239}, {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("123 N OLD MILL ST"), 0);
+  EXPECT_EQ(field("HN"), "123");
+  EXPECT_EQ(field("PD"), "N");
+  EXPECT_EQ(field("SN"), "OLDMILL");
+  EXPECT_EQ(field("ST"), "ST");
+  std::string key = stan_->processMatchKeyContents[0];
+  EXPECT_EQ(key.substr(0, 12), "       123N ");
+
+  ASSERT_EQ(run("123 N ST"), 0);  // no unknown word: the pattern fails
+  EXPECT_EQ(field("HN"), "");
+}
+
+TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '^';
+  p[1].operandClass[0] = '^';
+  stan_->patternClassFlags[0][0].words[0] = classBit('U');
+  stan_->patternClassFlags[0][1].words[1] = classBit('^');
+  copyOperands(0, {"HN"});
+  copyOperands(1, {"UN"});
+  setProgram({{100, 8}, {114}, {160}, {170, 8}, {120, 8}, {200}, {239}, {220},
+              {101, 16}, {114}, {160}, {170, 16}, {120, 16}, {200}, {239}, {220}, {300}});
+  ASSERT_EQ(run("123 MAIN"), 0);
+  EXPECT_EQ(field("HN"), "");  // needs a unit class
+  EXPECT_EQ(field("UN"), "");  // needs two numbers
+  ASSERT_EQ(run("123 45"), 0);
+  EXPECT_EQ(field("UN"), "123");
+}
+
+TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
+  Pattern *p = makePatterns(1);
+  p[0].floatFlag[0] = 1;
+  p[0].operandClass[0] = 'T';
+  p[0].operandClass[1] = 'U';
+  copyOperands(0, {"ST", "UT"});
+  const int F = 14, R = 2;
+  setProgram({{100, F}, {112, F}, {161, F}, {160}, {170, F}, {121, F}, {160}, {170, F},
+              {120, R}, {200}, {239}, {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("ST APT"), 0);
+  EXPECT_EQ(field("UT"), "APT");
+  ASSERT_EQ(run("ST MAIN AVE UNIT"), 0);
+  EXPECT_EQ(field("ST"), "AVE");
+  EXPECT_EQ(field("UT"), "UNIT");
+  ASSERT_EQ(run("MAIN ST"), 0);
+  EXPECT_EQ(field("ST"), "");
+}
+
+TEST_F(Engine, FloatFromRightTriesTheLastCandidateFirst) {
+  Pattern *p = makePatterns(1);
+  p[0].floatFromRight = 1;
+  p[0].operandClass[0] = 'T';
+  p[0].operandClass[1] = '?';
+  copyOperands(0, {"ST", "SN"});
+  const int F = 14, R = 2;
+  setProgram({{100, F}, {113, F}, {162, F}, {160}, {170, F}, {120, R}, {160}, {170, R},
+              {124, R}, {200}, {239}, {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("AVE MAIN ST OAK"), 0);
+  EXPECT_EQ(field("ST"), "ST");
+  EXPECT_EQ(field("SN"), "OAK");
+  ASSERT_EQ(run("AVE MAIN ST"), 0);  // the last ST has nothing after it
+  EXPECT_EQ(field("ST"), "AVE");
+  EXPECT_EQ(field("SN"), "MAIN");
+}
+
+TEST_F(Engine, FixedPositionsCountTokensOfTheClass) {
+  struct Case {
+    int16_t position;
+    const char *street;
+  } cases[] = {{1, "STREET"}, {2, "AVE"}, {3, ""}, {-1, "AVE"}, {-2, "STREET"}};
+  for (const Case &c : cases) {
+    Pattern *p = makePatterns(1);
+    p[0].fixedPosition = 1;
+    p[0].fixedPositionValue = c.position;
+    p[0].operandClass[0] = 'T';
+    copyOperands(0, {"SN"});
+    const int F = 8;
+    setProgram({{100, F}, {static_cast<int16_t>(c.position > 0 ? 110 : 111), F}, {160}, {170, F},
+                {120, F}, {200}, {239}, {220}, {300}});
+    ASSERT_EQ(run("STREET MAIN AVE"), 0);
+    EXPECT_EQ(field("SN"), c.street) << c.position;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Engine, NullClassTokensAreInvisibleToMatching) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '^';
+  p[0].operandClass[1] = 'D';
+  PatternAction *retype = addAction(0, kActionRetype);
+  retype->fromOperand = 1;
+  retype->newClass = kNullClass;
+  p[1].operandClass[0] = '^';
+  p[1].operandClass[1] = '?';
+  copyOperands(1, {"HN", "SN"});
+  const int F1 = 10, F2 = 23;
+  setProgram({{100, F1}, {114}, {160}, {170, F1}, {120, F1}, {160}, {170, F1}, {120, F1}, {200},
+              {270}, {101, F2}, {114}, {160}, {170, F2}, {120, F2}, {160}, {170, F2}, {124, F2},
+              {200}, {239}, {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("123 N OLD MILL"), 0);
+  EXPECT_EQ(field("HN"), "123");
+  EXPECT_EQ(field("SN"), "OLDMILL");
+  EXPECT_EQ(tokenClass(2), '0');
+}
+
+TEST_F(Engine, EndOfFieldMatchesOnlyAfterTheLastToken) {
+  Pattern *p = makePatterns(1);
+  p[0].operandClass[0] = 'T';
+  p[0].operandClass[1] = '$';
+  copyOperands(0, {"ST"});
+  const int F = 11;
+  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, 8}, {133, F}, {200},
+              {239}, {220}, {300}});
+  ASSERT_EQ(run("ST"), 0);
+  EXPECT_EQ(field("ST"), "ST");
+  ASSERT_EQ(run("ST APT"), 0);
+  EXPECT_EQ(field("ST"), "");
+}
+
+TEST_F(Engine, UniversalClassTakesTheTokensBeforeTheNextClass) {
+  Pattern *p = makePatterns(1);
+  p[0].floatFlag[0] = 1;
+  p[0].operandClass[0] = '*';
+  p[0].operandClass[1] = 'T';
+  copyOperands(0, {"SN", "ST"}, kActionCopyS);
+  const int F = 13, R = 2;
+  setProgram({{100, F}, {112, F}, {161, F}, {160}, {180}, {170, F}, {127, F}, {120, R}, {200},
+              {240}, {220}, {240}, {220}, {300}});
+  ASSERT_EQ(run("OLD MILL ST"), 0);
+  EXPECT_EQ(field("SN"), "OLD MILL");
+  EXPECT_EQ(field("ST"), "ST");
+  ASSERT_EQ(run("AVE"), 0);  // the class at the start leaves "**" empty
+  EXPECT_EQ(field("SN"), "");
+  EXPECT_EQ(field("ST"), "AVE");
+  ASSERT_EQ(run("OLD MILL"), 0);
+  EXPECT_EQ(field("SN"), "");
+}
+
+TEST_F(Engine, TestsAfterTheUniversalOperandSearchOnForTheSecondClass) {
+  Pattern *p = makePatterns(1);
+  p[0].floatFlag[0] = 1;
+  p[0].operandClass[0] = '*';
+  p[0].operandClass[1] = 'T';
+  ValueTest *test = allocZeroed<ValueTest>();
+  for (int32_t &n : test->numValue) n = kUnsetNumber;
+  test->charValue[0] = dupText("AVE");
+  test->compareWith = kCompareEither;
+  test->valueRange = {kUnsetRange, kUnsetRange};
+  p[0].pValue[1] = test;
+  copyOperands(0, {"SN", "ST"}, kActionCopyS);
+  const int F = 14, R = 2, M = 5;
+  setProgram({{100, F}, {112, F}, {161, F}, {160}, {180}, {170, F}, {127, F}, {120, R},
+              {129, M}, {200}, {240}, {220}, {240}, {220}, {300}});
+  ASSERT_EQ(run("ST JAMES AVE"), 0);
+  EXPECT_EQ(field("SN"), "ST JAMES");
+  EXPECT_EQ(field("ST"), "AVE");
+}
+
+TEST_F(Engine, UniversalLastOperandTakesTheRestOrNothing) {
+  Pattern *p = makePatterns(1);
+  p[0].operandClass[0] = 'U';
+  p[0].operandClass[1] = '*';
+  p[0].floatFlag[1] = 1;
+  copyOperands(0, {"UT", "UN"});
+  const int F = 13;
+  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, 7}, {190}, {200}, {239},
+              {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("APT 4 B"), 0);
+  EXPECT_EQ(field("UN"), "4B");
+  ASSERT_EQ(run("APT"), 0);
+  EXPECT_EQ(field("UT"), "APT");
+  EXPECT_EQ(field("UN"), "");
+}
+
+TEST_F(Engine, CountRangesSelectPartOfARun) {
+  struct Case {
+    int16_t from;
+    int16_t to;
+    int16_t startInstruction;
+    int16_t endInstruction;
+    const char *taken;
+  } cases[] = {{-1, -1, 151, 153, "MILL"}, {1, 2, 150, 152, "OLDGRIST"}, {2, 5, 150, 152, ""}};
+  for (const Case &c : cases) {
+    Pattern *p = makePatterns(1);
+    p[0].operandClass[0] = '?';
+    p[0].countRange[0] = {c.from, c.to};
+    copyOperands(0, {"SN"});
+    const int F = 10;
+    setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {c.startInstruction, F},
+                {c.endInstruction, F}, {200}, {239}, {220}, {300}});
+    ASSERT_EQ(run("OLD GRIST MILL"), 0);
+    EXPECT_EQ(field("SN"), c.taken) << c.from << ":" << c.to;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Engine, MaxTokensTruncatesTheRecordWithAMessage) {
+  Pattern *p = makePatterns(1);
+  p[0].fixedPosition = 1;
+  p[0].fixedPositionValue = -1;
+  p[0].operandClass[0] = kAnyToken;
+  copyOperands(0, {"UN"});
+  const int F = 8;
+  setProgram({{100, F}, {111, F}, {160}, {170, F}, {126}, {200}, {239}, {220}, {300}});
+  std::string thirty;
+  for (int i = 1; i <= 30; ++i) thirty += std::to_string(i) + " ";
+  {
+    ConsoleCapture console;
+    ASSERT_EQ(run(thirty.c_str()), 0);
+    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(field("UN"), "30");
+  }
+  ConsoleCapture console;
+  ASSERT_EQ(run((thirty + "31").c_str()), 0);
+  EXPECT_EQ(console.text(), "MAX_TOKENS exceeded for this record - truncating\n");
+  EXPECT_EQ(field("UN"), "30");
+}
+
+TEST_F(Engine, SubroutineCallRunsTheSubroutineAndReturns) {
+  Pattern *p = makePatterns(3);
+  p[0].operandClass[0] = '^';
+  addAction(0, kActionCall);
+  p[1].operandClass[0] = '^';
+  p[1].operandClass[1] = '?';
+  PatternAction *copy = addAction(1, kActionCopy);
+  copy->fromOperand = 1;
+  std::strcpy(copy->toField, "SN");
+  p[2].operandClass[0] = '^';
+  copyOperands(2, {"HN"});
+  stan_->subRoutineCallCount[0] = 1;
+  stan_->subRoutineCalls[0] = allocZeroed<SubRoutineCall>();
+  SubRoutineCall &call = stan_->subRoutineCalls[0][0];
+  call = {dupText("SUB"), 6, 19, 0, 0, 2};
+  setProgram({{100, 7}, {114}, {160}, {170, 7}, {120, 7}, {200}, {195},
+              {101, 18}, {114}, {160}, {170, 18}, {120, 18}, {160}, {170, 18}, {124, 18}, {200},
+              {239}, {220}, {300},
+              {101, 27}, {114}, {160}, {170, 27}, {120, 27}, {200}, {239}, {220}, {196}});
+  ASSERT_EQ(run("123 MAIN"), 0);
+  EXPECT_EQ(field("HN"), "123");
+  EXPECT_EQ(field("SN"), "MAIN");
+
+  call.jumpFromPC = 99;
+  ConsoleCapture console;
+  ASSERT_EQ(run("123 MAIN"), 0);
+  EXPECT_EQ(console.text(), "subRoutine jumpFromPC not found\n");
+  EXPECT_EQ(field("HN"), "");
+  EXPECT_EQ(field("SN"), "MAIN");
+}
+
+TEST_F(Engine, ExitEndsTheProgramAndUnknownInstructionsFailThePattern) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '^';
+  p[1].operandClass[0] = '^';
+  copyOperands(0, {"HN"});
+  addAction(0, kActionExit);
+  copyOperands(1, {"UN"});
+  setProgram({{100, 9}, {114}, {160}, {170, 9}, {120, 9}, {200}, {239}, {220}, {2},
+              {101, 17}, {114}, {160}, {170, 17}, {120, 17}, {200}, {239}, {220}, {300}});
+  ASSERT_EQ(run("123"), 0);
+  EXPECT_EQ(field("HN"), "123");
+  EXPECT_EQ(field("UN"), "");
+
+  stan_->Sc->instructionArray[0][1] = 999;  // unknown: the first pattern fails
+  ASSERT_EQ(run("123"), 0);
+  EXPECT_EQ(field("HN"), "");
+  EXPECT_EQ(field("UN"), "123");
+}
+
+TEST_F(Engine, PostActionsRunOnlyWhenAFieldWasWritten) {
+  Pattern *p = makePatterns(1);
+  p[0].operandClass[0] = '?';
+  copyOperands(0, {"SN"});
+  PostAction *post = addPostAction(kActionSoundex);
+  post->fromKind = kEntityField;
+  std::strcpy(post->fromField, "SN");
+  std::strcpy(post->toField, "SX");
+  const int F = 8;
+  setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {200}, {239}, {220}, {300}});
+  ASSERT_EQ(run("ROBERT"), 0);
+  EXPECT_EQ(field("SX"), "R163");
+  post->command = kActionRSoundex;
+  ASSERT_EQ(run("ROBERT"), 0);
+  EXPECT_EQ(field("SX"), "T616");
+  ASSERT_EQ(run("123"), 0);
+  EXPECT_EQ(field("SX"), "");
+}
+
+TEST_F(Engine, EmptyProgramAndNoTokensStillCopyTheKeyOut) {
+  std::memset(stan_->processMatchKeyContents[0], 'x', stan_->processMatchKeyLength[0]);
+  ASSERT_EQ(run(""), 0);
+  EXPECT_EQ(std::string(stan_->processMatchKeyContents[0]),
+            std::string(static_cast<size_t>(stan_->processMatchKeyLength[0]), ' '));
+}
+
+}  // namespace
+}  // namespace vorn::testing

@@ -1,0 +1,164 @@
+// The hand-built standardizer handle of the runtime's tests.
+#include "runtime_fixture.h"
+
+#include <cstring>
+
+#include "frame/memory.h"
+#include "matchkey/matchkey.h"
+#include "standardizer/runtime/engine.h"
+#include "tokenizer/tokenizer.h"
+#include "vorn/matchkey.h"
+
+namespace vorn::testing {
+namespace {
+
+constexpr char kDictionary[] =
+    "HN N 10 S\n"
+    "PD C 2 S\n"
+    "SN C 20 S\n"
+    "ST C 4 S\n"
+    "UT C 4 S\n"
+    "UN C 6 S\n"
+    "SX C 4 S\n";
+
+constexpr char kClassTable[] =
+    "STREET ST T\n"
+    "ST ST T\n"
+    "AVENUE AVE T\n"
+    "AVE AVE T\n"
+    "NORTH N D\n"
+    "N N D\n"
+    "APT APT U\n"
+    "UNIT UNIT U\n";
+
+}  // namespace
+
+void RuntimeFixture::SetUp() {
+  ASSERT_EQ(VORN_mkInit(&context_), 0);
+  std::string dictionary = dir_.write("ADDR.dct", kDictionary);
+  ASSERT_EQ(VORN_mkDictLoad(context_, "ADDR", "ADDR", dictionary.c_str()), 0);
+  std::string classes = dir_.write("ADDR.cls", kClassTable);
+  int errorRow = 0;
+  ASSERT_EQ(tkLoadClassTable(context_->registry, "ClsTbl0", classes.c_str(), &errorRow), 0);
+
+  stan_ = allocZeroed<StanHandle>();
+  std::memcpy(stan_->magic, "STAN", 4);
+  stan_->processCount = 1;
+  stan_->processFirstFormat[0] = 0;
+  stan_->processFirstFormat[1] = stan_->processFirstFormat[2] = -1;
+  for (int p = 0; p < kMaxProcesses; ++p) {
+    stan_->processOrder[p] = static_cast<int16_t>(p);
+    std::strcpy(stan_->sepList[p], kDefaultSepList);
+    std::strcpy(stan_->stripList[p], kDefaultStripList);
+  }
+  std::strcpy(stan_->processName[0], "ADDR");
+  std::strcpy(stan_->classTableName[0], "ClsTbl0");
+  stan_->processMatchKey[0] = dupText("ADDR");
+  stan_->processDictFile[0] = dupText("ADDR.dct");
+  VORN_mkGetLen(context_, "ADDR", &stan_->processMatchKeyLength[0]);
+  stan_->processMatchKeyContents[0] = allocZeroed<char>(stan_->processMatchKeyLength[0] + 1);
+  stan_->FormattedField[0] = allocZeroed<char>(kFormattedFieldSize);
+  for (char **buffer : {&stan_->tmpStrngs, &stan_->dlmLnRc, &stan_->StnLn, &stan_->curLn}) {
+    *buffer = allocZeroed<char>(kWorkBufferSize);
+  }
+  stan_->linesInRecord = 1;
+  stan_->recordType = 'U';
+  stan_->interactive = 1;
+  stan_->upperCaseLiterals = 1;
+  stan_->Aux = allocZeroed<AuxList>();
+  stan_->Sc = allocZeroed<CompiledPrograms>();
+  stan_->mkContext = context_;
+  ASSERT_EQ(tkInit(&stan_->tkContext), 0);
+}
+
+void RuntimeFixture::TearDown() {
+  if (stan_ != nullptr) {
+    tkRelease(stan_->tkContext);
+    stan_->tkContext = nullptr;
+    EXPECT_EQ(VORN_asCloseStan(static_cast<VORN_StanHandle *>(stan_)), 0);
+  }
+  VORN_mkClose(context_);
+}
+
+Pattern *RuntimeFixture::makePatterns(int count) {
+  stan_->patternCount[0] = static_cast<int16_t>(count + 1);
+  Pattern *records = allocZeroed<Pattern>(count + 1);
+  stan_->patterns[0] = allocZeroed<Pattern *>(count + 1);
+  stan_->patternActions[0] = allocZeroed<PatternAction *>(count + 1);
+  stan_->patternClassFlags[0] = allocZeroed<ClassSummary>(count + 1);
+  for (int i = 0; i <= count; ++i) {
+    stan_->patterns[0][i] = &records[i];
+    records[i].next = i < count ? &records[i + 1] : nullptr;
+    records[i].lineText = dupText("pattern");
+    for (int16_t &process : records[i].matchKeyProcess) process = -1;
+  }
+  return records;
+}
+
+namespace {
+
+// Appends a new action before the empty record that ends list.
+PatternAction *appendAction(PatternAction **list, int16_t command) {
+  if (*list == nullptr) *list = allocZeroed<PatternAction>();
+  PatternAction *last = *list;
+  while (last->next != nullptr) last = last->next;
+  PatternAction *end = allocZeroed<PatternAction>();
+  last->command = command;
+  last->fromNumber = last->toNumber = kUnsetNumber;
+  last->next = end;
+  end->previous = last;
+  return last;
+}
+
+}  // namespace
+
+PatternAction *RuntimeFixture::addAction(int pattern, int16_t command) {
+  return appendAction(&stan_->patternActions[0][pattern], command);
+}
+
+PostAction *RuntimeFixture::addPostAction(int16_t command) {
+  return appendAction(&stan_->postActions[0], command);
+}
+
+void RuntimeFixture::setProgram(const std::vector<Ins> &program) {
+  CompiledPrograms *programs = stan_->Sc;
+  cbFree(programs->instructionArray[0]);
+  cbFree(programs->failAddressArray[0]);
+  programs->instructionArray[0] = allocZeroed<int16_t>(program.size() + kProgramSlack);
+  programs->failAddressArray[0] = allocZeroed<int32_t>(program.size() + kProgramSlack);
+  for (size_t i = 0; i < program.size(); ++i) {
+    programs->instructionArray[0][i] = program[i].instruction;
+    programs->failAddressArray[0][i] = program[i].fail;
+  }
+  programs->instructionCount[0] = static_cast<int32_t>(program.size());
+}
+
+char *RuntimeFixture::defineVariable(const char *name) {
+  UserVariables &vars = stan_->userVars;
+  std::strcpy(vars.names[vars.count], name);
+  return vars.values[vars.count++];
+}
+
+int32_t RuntimeFixture::run(const char *text) {
+  EXPECT_EQ(VORN_mkClear(context_, "ADDR"), 0);
+  return runPatternProgram(stan_, 0, text, false);
+}
+
+std::string RuntimeFixture::field(const char *name) {
+  char value[kFieldLengthMax + 1] = "";
+  EXPECT_EQ(VORN_mkGet(context_, "ADDR", name, value), 0) << name;
+  std::string text = value;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string RuntimeFixture::tokenValue(int position) {
+  return stan_->tkContext->tables[0][position - 1].TokenValue;
+}
+
+char RuntimeFixture::tokenClass(int position) {
+  return stan_->tkContext->tables[0][position - 1].TokenClass;
+}
+
+}  // namespace vorn::testing
