@@ -1,0 +1,303 @@
+// The action instructions on one matched pattern: sources and stores,
+// literals and user variables, RETYPE and MultiRetype, CONVERT with
+// literals and tables, CONVERT_S splitting a token, and field copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/memory.h"
+#include "runtime_fixture.h"
+#include "standardizer/runtime/engine.h"
+#include "support/console.h"
+#include "matchkey/matchkey.h"
+#include "tables/table.h"
+
+namespace vorn::testing {
+namespace {
+
+class Actions : public RuntimeFixture {
+ protected:
+  // One pattern of plain operands ('*' for a final "**") whose matched
+  // actions are the given instructions.
+  Pattern *pattern(const std::string &classes, const std::vector<int16_t> &actions) {
+    Pattern *p = makePatterns(1);
+    std::vector<Ins> program = {{100, -1}, {114}};
+    for (size_t k = 0; k < classes.size(); ++k) {
+      char c = classes[k];
+      p[0].operandClass[k] = c;
+      program.push_back({160});
+      if (c == '*') {
+        p[0].floatFlag[k] = 1;
+        program.push_back({170, static_cast<int32_t>(program.size() + 1)});
+        program.push_back({190});
+        continue;
+      }
+      program.push_back({170, -1});
+      program.push_back({static_cast<int16_t>(c == '?' ? 124 : 120), -1});
+    }
+    program.push_back({200});
+    for (int16_t a : actions) program.push_back({a});
+    program.push_back({300});
+    for (Ins &ins : program) {
+      if (ins.fail == -1) ins.fail = static_cast<int32_t>(program.size() - 1);
+    }
+    setProgram(program);
+    return p;
+  }
+
+  PatternAction *action(int16_t command, int16_t fromOperand, const char *toField) {
+    PatternAction *a = addAction(0, command);
+    a->fromKind = kEntityOperand;
+    a->fromOperand = fromOperand;
+    a->toKind = kEntityField;
+    std::strcpy(a->toField, toField);
+    return a;
+  }
+
+  PatternAction *literalAction(int16_t command, const char *literal, const char *toField) {
+    PatternAction *a = action(command, 0, toField);
+    a->fromKind = kEntityLiteral;
+    a->fromLiteral = dupText(literal);
+    return a;
+  }
+
+  void loadTable(const char *name, const char *rows) {
+    std::string path = dir_.write(name, rows);
+    ASSERT_EQ(tblLoad(context_->registry, name, path.c_str(), 'I'), 0);
+  }
+};
+
+TEST_F(Actions, OperandSourcesFillTheWorkingString) {
+  struct Case {
+    int16_t source;
+    Range range;
+    const char *text;
+    const char *result;
+  } cases[] = {
+      {239, {0, 0}, "123 MAIN", "123MAIN"},    {240, {0, 0}, "123 MAIN", "123 MAIN"},
+      {230, {0, 0}, "12A MAIN", "12"},         {237, {0, 0}, "12A MAIN", "MAIN"},
+      {236, {0, 0}, "12A MAIN", "AMAIN"},      {232, {0, 0}, "MAIN 12", "12"},
+      {234, {0, 0}, "MAIN 12", "MAIN"},        {238, {2, 4}, "ABCDE", "BCD"},
+      {238, {-3, -1}, "ABCDE", "CDE"},         {214, {0, 0}, "AVENUE", "AVE"},
+      {213, {2, 3}, "AVENUE", "VE"},
+  };
+  for (const Case &c : cases) {
+    pattern("*", {c.source, 220});
+    PatternAction *a = action(c.source == 214 || c.source == 213 ? kActionCopyA : kActionCopy, 0, "SN");
+    a->fromRange = c.range;
+    ASSERT_EQ(run(c.text), 0);
+    EXPECT_EQ(field("SN"), c.result) << c.source << " " << c.text;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Actions, ConcatAndPrefixJoinWithTheFieldValue) {
+  pattern("?", {264, 220, 262, 220, 239, 244, 220, 263, 220, 239, 245, 220});
+  literalAction(kActionCopy, "12", "SN");
+  literalAction(kActionConcat, "A", "SN");
+  action(kActionConcat, 0, "SN");
+  literalAction(kActionPrefix, "X", "SN");
+  action(kActionPrefix, 0, "UN");
+  ASSERT_EQ(run("MAIN"), 0);
+  EXPECT_EQ(field("SN"), "X12AMAIN");
+  EXPECT_EQ(field("UN"), "MAIN");
+}
+
+TEST_F(Actions, UserVariablesTakeCopiesJoinsAndMoves) {
+  char *v = defineVariable("V");
+  char *w = defineVariable("W");
+  pattern("?", {239, 243, 239, 241, 239, 242, 261, 259, 260, 247, 250, 252, 220, 255, 239, 243});
+  auto toVar = [this](int16_t command, const char *var) {
+    PatternAction *a = action(command, 0, "");
+    a->toKind = kEntityUserVar;
+    std::strcpy(a->toVar, var);
+    return a;
+  };
+  toVar(kActionCopy, "V");
+  toVar(kActionConcat, "V");
+  toVar(kActionPrefix, "V");
+  auto literalToW = [&](int16_t command, const char *literal) {
+    PatternAction *a = toVar(command, "W");
+    a->fromKind = kEntityLiteral;
+    a->fromLiteral = dupText(literal);
+  };
+  literalToW(kActionCopy, "B");
+  literalToW(kActionConcat, "C");
+  literalToW(kActionPrefix, "A");
+  PatternAction *copy = toVar(kActionCopy, "V");
+  copy->fromKind = kEntityUserVar;
+  std::strcpy(copy->fromVar, "W");
+  PatternAction *move = action(kActionMove, 0, "SN");
+  move->fromKind = kEntityUserVar;
+  std::strcpy(move->fromVar, "W");
+  toVar(kActionCopy, "NOSUCH");
+  ASSERT_EQ(run("OAK"), 0);
+  EXPECT_STREQ(v, "ABC");
+  EXPECT_STREQ(w, "");
+  EXPECT_EQ(field("SN"), "ABC");
+}
+
+TEST_F(Actions, RetypeGivesClassValueAndAbbreviation) {
+  pattern("?T", {272, 276});
+  PatternAction *first = action(kActionRetype, 0, "");
+  first->newClass = 'T';
+  first->value = dupText("AVE");
+  first->abbrevValue = dupText("AV");
+  char *value = defineVariable("V");
+  char *abbreviation = defineVariable("A");
+  std::strcpy(value, "BOULEVARD");
+  std::strcpy(abbreviation, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  PatternAction *second = action(kActionRetype, 1, "");
+  second->newClass = 'X';
+  std::strcpy(second->fromVar, "V");
+  std::strcpy(second->abbrevVar, "A");
+  ASSERT_EQ(run("OAK ST"), 0);
+  const Token &t1 = stan_->tkContext->tables[0][0];
+  const Token &t2 = stan_->tkContext->tables[0][1];
+  EXPECT_EQ(t1.TokenClass, 'T');
+  EXPECT_STREQ(t1.TokenValue, "AVE");
+  EXPECT_STREQ(t1.TokenAbbrev, "AV");
+  EXPECT_EQ(t2.TokenClass, 'X');
+  EXPECT_STREQ(t2.TokenValue, "BOULEVARD");
+  EXPECT_STREQ(t2.TokenAbbrev, "FGHIJKLMNOPQRSTUVWXYZ0123");
+}
+
+TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
+  Pattern *p = makePatterns(1);
+  p[0].multiRetypeCount = 2;
+  p[0].operandClass[0] = '^';
+  PatternAction *a = addAction(0, kActionRetype);
+  a->newClass = 'H';
+  a->value = dupText("N");
+  setProgram({{100, 4}, {200}, {200}, {281}, {300}});
+  ASSERT_EQ(run("12 OAK 14 16"), 0);
+  EXPECT_EQ(tokenClass(1), 'H');
+  EXPECT_EQ(tokenValue(1), "N");
+  EXPECT_EQ(tokenClass(3), 'H');
+  EXPECT_EQ(tokenClass(4), '^');
+  EXPECT_EQ(tokenValue(4), "16");
+}
+
+TEST_F(Actions, ConvertWithALiteralEmptiesTheOtherTokens) {
+  pattern("*", {12});
+  PatternAction *a = action(kActionConvert, 0, "");
+  a->toKind = kEntityLiteral;
+  a->userCharValue = dupText("X");
+  a->newClass = 'T';
+  ASSERT_EQ(run("A B C"), 0);
+  EXPECT_EQ(tokenValue(1), "X");
+  EXPECT_EQ(tokenClass(1), 'T');
+  for (int position : {2, 3}) {
+    EXPECT_EQ(tokenValue(position), "");
+    EXPECT_EQ(tokenClass(position), '0');
+  }
+}
+
+TEST_F(Actions, ConvertThroughATableExactlyOrByProximity) {
+  loadTable("streets.tbl", "AVENUE AVE\nBOULEVARD BLVD 800\nPARKWAY PKWY\n");
+  pattern("*", {12, 239, 220});
+  PatternAction *a = action(kActionConvert, 0, "");
+  a->toKind = kEntityConvertFile;
+  a->fileName = dupText("streets.tbl");
+  a->newClass = 'T';
+  action(kActionCopy, 0, "SN");
+  ASSERT_EQ(run("AVENUE BOULEVRD PARKWY XYZ"), 0);
+  EXPECT_EQ(field("SN"), "AVENUEBOULEVRDPARKWY");  // the operand's text is that of the match
+  const char *values[] = {"AVE", "BLVD", "PARKWY", "XYZ"};  // PARKWY scores below 900, no weight
+  const char classes[] = {'T', 'T', '?', '?'};
+  for (int position = 1; position <= 4; ++position) {
+    EXPECT_EQ(tokenValue(position), values[position - 1]);
+    EXPECT_EQ(tokenClass(position), classes[position - 1]);
+  }
+}
+
+TEST_F(Actions, ConvertOfAFieldAndAVariable) {
+  loadTable("units.tbl", "APARTMENT APT\n");
+  pattern("?", {264, 220, 12, 12});
+  literalAction(kActionCopy, "APARTMENT", "SN");
+  PatternAction *onField = addAction(0, kActionConvert);
+  onField->fromKind = kEntityField;
+  std::strcpy(onField->fromField, "SN");
+  onField->toKind = kEntityConvertFile;
+  onField->fileName = dupText("units.tbl");
+  char *v = defineVariable("V");
+  std::strcpy(v, "OLD");
+  PatternAction *onVar = addAction(0, kActionConvert);
+  onVar->fromKind = kEntityUserVar;
+  std::strcpy(onVar->fromVar, "V");
+  onVar->toKind = kEntityLiteral;
+  onVar->userCharValue = dupText("NEW");
+  ASSERT_EQ(run("OAK"), 0);
+  EXPECT_EQ(field("SN"), "APT");
+  EXPECT_STREQ(v, "NEW");
+}
+
+TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
+  loadTable("suffix.tbl", "STREET ST\n");
+  pattern("?^", {14, 270});
+  PatternAction *split = action(kActionConvertS, 0, "");
+  split->toKind = kEntityConvertFile;
+  split->fileName = dupText("suffix.tbl");
+  split->newClass = 'T';
+  action(kActionRetype, 1, "")->newClass = 'H';
+  ASSERT_EQ(run("MAINSTREET 12"), 0);
+  EXPECT_EQ(tokenValue(1), "MAIN");
+  EXPECT_EQ(tokenClass(1), '?');
+  EXPECT_EQ(tokenValue(2), "ST");
+  EXPECT_EQ(tokenClass(2), 'T');
+  EXPECT_STREQ(stan_->tkContext->tables[0][1].TokenAbbrev, "ST");
+  EXPECT_EQ(tokenValue(3), "12");
+  EXPECT_EQ(tokenClass(3), 'H');
+}
+
+TEST_F(Actions, ConvertPrefixOnAVariableAndTempOperands) {
+  loadTable("prefix.tbl", "NORTH N\n");
+  char *v = defineVariable("V");
+  pattern("?", {13, 13, 239, 220});
+  std::strcpy(v, "NORTHGATE");
+  PatternAction *onVar = addAction(0, kActionConvertP);
+  onVar->fromKind = kEntityUserVar;
+  std::strcpy(onVar->fromVar, "V");
+  onVar->toKind = kEntityConvertFile;
+  onVar->fileName = dupText("prefix.tbl");
+  PatternAction *temp = action(kActionConvertP, 0, "");
+  temp->convertMode = kConvertTemp;
+  temp->toKind = kEntityConvertFile;
+  temp->fileName = dupText("prefix.tbl");
+  action(kActionCopy, 0, "SN");
+  ASSERT_EQ(run("NORTHRIDGE"), 0);
+  EXPECT_STREQ(v, "N GATE");
+  EXPECT_EQ(field("SN"), "NRIDGE");
+  EXPECT_EQ(tokenValue(1), "NORTHRIDGE");
+}
+
+TEST_F(Actions, FieldCopyMoveAndCloseValue) {
+  pattern("T", {264, 220, 266, 267, 210, 220});
+  literalAction(kActionCopy, "OAK", "SN");
+  PatternAction *copy = addAction(0, kActionCopy);
+  std::strcpy(copy->fromField, "SN");
+  std::strcpy(copy->toField, "UN");
+  PatternAction *move = addAction(0, kActionMove);
+  std::strcpy(move->fromField, "UN");
+  std::strcpy(move->toField, "UT");
+  action(kActionCopyC, 0, "ST");
+  ASSERT_EQ(run("AVENUE"), 0);
+  EXPECT_EQ(field("SN"), "OAK");
+  EXPECT_EQ(field("UN"), "");
+  EXPECT_EQ(field("UT"), "OAK");
+  EXPECT_EQ(field("ST"), "AVEN");
+}
+
+TEST_F(Actions, AFieldThatCannotBeWrittenStopsTheRecord) {
+  pattern("?", {239, 220});
+  action(kActionCopy, 0, "ZZ");
+  ConsoleCapture console;
+  EXPECT_EQ(run("OAK"), 19);
+  EXPECT_EQ(console.text(), "Match key field name not found\n");
+}
+
+}  // namespace
+}  // namespace vorn::testing
