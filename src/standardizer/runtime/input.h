@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "standardizer/compiler/stan_handle.h"
+#include "vorn/standardizer.h"
 
 namespace vorn {
 
-constexpr size_t kRecordSize = 1024;     // the formatted record: 1023 characters
-constexpr size_t kRawRecordSize = 8192;  // the raw record handed back
+constexpr size_t kRecordSize = VORN_AS_RECORD_SIZE;  // the formatted record: 1023 characters
+constexpr size_t kRawRecordSize = VORN_AS_RAW_SIZE;
 constexpr size_t kLineSize = 1026;       // a physical line: 1025 characters
 
 // The record being read: the formatted record and the raw record as they

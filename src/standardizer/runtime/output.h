@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "standardizer/compiler/stan_handle.h"
+#include "vorn/standardizer.h"
 
 namespace vorn {
 
-constexpr size_t kKeysSize = 98304;  // three keys of the longest match-key record
-constexpr size_t kAuxSize = 65536;
+constexpr size_t kKeysSize = VORN_AS_KEYS_SIZE;
+constexpr size_t kAuxSize = VORN_AS_AUX_SIZE;
 
 // Writes the process's match key followed by the formatted record as one
 // line (padded to OUTRECORD) when the output file is open.

@@ -1,0 +1,306 @@
+// VORN_asProcStan on hand-built handles: reading records in each input
+// mode, laying them out, cutting the process fields, and what a record
+// leaves behind: the output line, the key string and the auxiliary output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/callbacks.h"
+#include "frame/memory.h"
+#include "runtime_fixture.h"
+#include "standardizer/runtime/input.h"
+#include "standardizer/runtime/output.h"
+#include "support/console.h"
+
+namespace vorn::testing {
+namespace {
+
+class Records : public RuntimeFixture {
+ protected:
+  void SetUp() override {
+    RuntimeFixture::SetUp();
+    keys_.assign(kKeysSize, '\0');
+    aux_.assign(kAuxSize, '\0');
+    raw_.assign(kRawRecordSize, '\0');
+  }
+
+  // Process 0 copies its whole field, blank-separated, into SN.
+  void copyFieldToStreetName() {
+    Pattern *p = makePatterns(1);
+    p[0].operandClass[0] = '*';
+    p[0].floatFlag[0] = 1;
+    PatternAction *a = addAction(0, kActionCopyS);
+    a->fromKind = kEntityOperand;
+    a->toKind = kEntityField;
+    std::strcpy(a->toField, "SN");
+    setProgram({{100, 7}, {114}, {160}, {170, 4}, {190}, {200}, {240}, {220}, {300}});
+    stan_->Sc->failAddressArray[0][0] = 8;
+  }
+
+  void columnFormat(int index, int16_t start, int16_t width, int16_t position) {
+    Format &f = stan_->formats[index];
+    f.startColumn = start;
+    f.fieldWidth = width;
+    f.slotWidth = f.slotWidth2 = static_cast<int16_t>(width + 1);
+    f.outPosition = f.outPosition2 = position;
+    if (index > stan_->formatCount) stan_->formatCount = static_cast<int16_t>(index);
+  }
+
+  int32_t proc(const std::string &input = "") {
+    std::memset(record_, 0, sizeof record_);
+    keys_[0] = aux_[0] = '\0';
+    if (stan_->interactive) std::memcpy(raw_.data(), input.c_str(), input.size() + 1);
+    return VORN_asProcStan(static_cast<VORN_StanHandle *>(stan_), record_, keys_.data(), aux_.data(),
+                           &firstCall_, raw_.data());
+  }
+
+  void openInput(const std::string &content, const char *mode = "r") {
+    stan_->interactive = 0;
+    stan_->inFile = cbFopen(dir_.write("input.txt", content).c_str(), mode);
+  }
+
+  void *openOutput() {
+    stan_->outFile = cbFopen(dir_.file("out.txt").c_str(), "w");
+    return stan_->outFile;
+  }
+
+  char record_[VORN_AS_RECORD_SIZE];
+  std::vector<char> keys_, aux_, raw_;
+  int16_t firstCall_ = 1;
+};
+
+TEST_F(Records, RefusesAHandleWithoutTheTag) {
+  std::memcpy(stan_->magic, "STAX", 4);
+  EXPECT_EQ(proc("123"), 1);
+  EXPECT_EQ(firstCall_, 1);
+  std::memcpy(stan_->magic, "STAN", 4);
+  EXPECT_EQ(VORN_asProcStan(nullptr, record_, keys_.data(), aux_.data(), &firstCall_, raw_.data()), 1);
+}
+
+TEST_F(Records, InteractiveRecordThroughTheProgramToKeysAndOutput) {
+  copyFieldToStreetName();
+  ConsoleCapture console;
+  void *out = openOutput();
+  ASSERT_EQ(proc("123 MAIN ST"), 0);
+  EXPECT_EQ(firstCall_, 0);
+  EXPECT_STREQ(record_, "123 MAIN ST\n");
+  std::string key = std::string(stan_->processMatchKeyContents[0]);
+  EXPECT_EQ(key.substr(12, 11), "123 MAIN ST");
+  stan_->keyCount = 1;
+  stan_->keyName[0] = dupText("ADDR");
+  ASSERT_EQ(proc("1 OAK AVE"), 0);
+  EXPECT_EQ(std::string(keys_.data()), std::string(stan_->processMatchKeyContents[0]));
+  EXPECT_EQ(std::string(keys_.data()).size(), static_cast<size_t>(stan_->processMatchKeyLength[0]));
+  std::string lines = console.fileText(out);
+  EXPECT_EQ(lines.substr(0, key.size() + 12), key + "123 MAIN ST\n");
+}
+
+TEST_F(Records, OutputLinesEndWithOneLineEndAndArePadded) {
+  void *out = openOutput();
+  ConsoleCapture console;
+  std::strcpy(stan_->processMatchKeyContents[0], "ABC");
+  writeOutputLine(stan_, 0, "XY\n");
+  writeOutputLine(stan_, 0, "XY");
+  stan_->outRecordSize = 10;
+  writeOutputLine(stan_, 0, "XY\n");
+  stan_->outRecordSize = 3;
+  writeOutputLine(stan_, 0, "XY\n");
+  EXPECT_EQ(console.fileText(out), "ABCXY\nABCXY\nABCXY     \nABCXY\n");
+}
+
+TEST_F(Records, ColumnLayoutCutsEachProcessField) {
+  copyFieldToStreetName();
+  columnFormat(1, 1, 5, 1);
+  columnFormat(2, 6, 3, 7);
+  stan_->formats[1].next = 0;
+  stan_->processFirstFormat[0] = 1;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  EXPECT_EQ(stan_->runtime.lineLength[1], 10);
+  ASSERT_EQ(proc("ABCDEFGH"), 0);
+  EXPECT_STREQ(record_, "ABCDE FGH\n");
+  EXPECT_STREQ(stan_->FormattedField[0], "ABCDE ");
+  EXPECT_EQ(stan_->formats[1].textLength, 6);
+  stan_->processFirstFormat[0] = 2;
+  ASSERT_EQ(proc("ABC"), 0);
+  EXPECT_STREQ(record_, "ABC      \n");
+  EXPECT_STREQ(stan_->FormattedField[0], "   \n");
+  ASSERT_EQ(proc("ABCDEFGH"), 0);
+  EXPECT_STREQ(stan_->FormattedField[0], "FGH\n");
+  EXPECT_EQ(VORN_asSetNewFormats(nullptr), 1);
+}
+
+TEST_F(Records, WholeLinesMoveLaterFormatsAndGrowTheCoveringOne) {
+  copyFieldToStreetName();
+  stan_->linesInRecord = 2;
+  Format &lines = stan_->formats[1];
+  lines.lineFrom = 1;
+  lines.lineTo = 2;
+  Format &later = stan_->formats[2];
+  later.lineFrom = later.lineTo = 3;
+  later.outPosition = later.outPosition2 = 1;
+  stan_->formatCount = 2;
+  stan_->processFirstFormat[0] = 1;
+  lines.outPosition = lines.outPosition2 = 1;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  EXPECT_EQ(stan_->runtime.coveringFormat[1], 1);
+  EXPECT_EQ(stan_->runtime.coveringFormat[2], 1);
+  ASSERT_EQ(proc("123 MAIN ST\r\nAPT 4"), 0);
+  EXPECT_STREQ(record_, "123 MAIN ST\nAPT 4\n");
+  EXPECT_EQ(stan_->formats[1].slotWidth, 18);
+  EXPECT_EQ(stan_->formats[2].outPosition, 19);
+  EXPECT_STREQ(stan_->FormattedField[0], "123 MAIN ST\nAPT 4\n");
+  EXPECT_EQ(field("SN"), "123 MAIN ST APT 4");
+}
+
+TEST_F(Records, CleanupInputExpandsTabsAndBlanksControlAndHighBytes) {
+  copyFieldToStreetName();
+  ASSERT_EQ(proc("AB\tC\xC8" "D\x01"), 0);
+  EXPECT_STREQ(record_, "AB\tC\xC8" "D\x01\n");
+  stan_->cleanupInput = 1;
+  ASSERT_EQ(proc("AB\tC\xC8" "D\x01"), 0);
+  EXPECT_STREQ(record_, "AB      C D \n");
+}
+
+TEST_F(Records, ItemDelimitersKeepQuotedDelimitersTogether) {
+  copyFieldToStreetName();
+  stan_->itemDelimiter = ',';
+  columnFormat(1, 1, 1, 1);
+  columnFormat(2, 2, 1, 3);
+  columnFormat(3, 3, 1, 5);
+  stan_->formats[1].next = 2;
+  stan_->formats[2].next = 3;
+  stan_->processFirstFormat[0] = 1;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  ASSERT_EQ(proc("A,\"B,C\",D"), 0);
+  EXPECT_STREQ(record_, "A B,C D");
+  EXPECT_EQ(stan_->formats[2].outPosition, 3);
+  EXPECT_EQ(stan_->formats[2].slotWidth, 4);
+  EXPECT_EQ(stan_->formats[3].outPosition, 7);
+  EXPECT_EQ(field("SN"), "A B C D");
+  ConsoleCapture console;
+  EXPECT_EQ(proc(""), 11);  // nothing consumed: the record is empty
+}
+
+TEST_F(Records, TestCountEndsTheRunAfterItsRecords) {
+  copyFieldToStreetName();
+  stan_->testCount = 2;
+  EXPECT_EQ(proc("A"), 0);
+  EXPECT_EQ(proc("B"), 0);
+  ConsoleCapture console;
+  EXPECT_EQ(proc("C"), 11);
+  EXPECT_EQ(console.text(), "Number of records processed == TEST (minus any SKIPped)\n");
+}
+
+TEST_F(Records, FileInputToItsEndAndAnEmptyFile) {
+  copyFieldToStreetName();
+  openInput("1 OAK\n2 ELM\n");
+  EXPECT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "1 OAK\n");
+  EXPECT_STREQ(raw_.data(), "1 OAK\n");
+  EXPECT_EQ(proc(), 0);
+  EXPECT_EQ(field("SN"), "2 ELM");
+  {
+    ConsoleCapture console;
+    EXPECT_EQ(proc(), 11);
+    EXPECT_EQ(console.text(), "");
+  }
+  cbFclose(stan_->inFile);
+  openInput("");
+  firstCall_ = 1;
+  ConsoleCapture console;
+  EXPECT_EQ(proc(), 11);
+  EXPECT_EQ(console.text(), "input file is empty\n");
+}
+
+TEST_F(Records, InputThatCannotBeReadIsReportedByItsCode) {
+  copyFieldToStreetName();
+  stan_->interactive = 0;
+  stan_->inFile = nullptr;
+  EXPECT_EQ(proc(), 2);
+
+  stan_->lineDelimiter = '|';
+  stan_->interactive = 1;
+  ConsoleCapture console;
+  EXPECT_EQ(proc("A|B"), 34);
+  EXPECT_EQ(console.text(), "Interactive format for DelimiterLine not implemented\n");
+}
+
+TEST_F(Records, LineDelimitersSplitOnePhysicalLineIntoRecordLines) {
+  copyFieldToStreetName();
+  stan_->lineDelimiter = '|';
+  stan_->linesInRecord = 2;
+  openInput("123 MAIN|APT 4\nNEXT|ONE\n");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "123 MAIN\nAPT 4\n");
+  EXPECT_EQ(stan_->runtime.recordsRead, 1);
+}
+
+TEST_F(Records, BinaryRecordsByLengthAndByDelimiter) {
+  copyFieldToStreetName();
+  stan_->recordType = 'B';
+  stan_->recordSize = 4;
+  openInput("AB\rCDEFG", "rb");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "AB C");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "DEFG");
+  ConsoleCapture console;
+  EXPECT_EQ(proc(), 11);
+
+  cbFclose(stan_->inFile);
+  stan_->recordDelimiter = '#';
+  openInput("12 OAK#" + std::string(1023, 'X') + "#", "rb");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "12 OAK");
+  console.clear();
+  EXPECT_EQ(proc(), 8);
+  EXPECT_EQ(console.text().substr(0, 40), "Error: record exceeded max_size: XXXXXXX");
+}
+
+TEST_F(Records, KeyStringAndAuxiliaryOutput) {
+  copyFieldToStreetName();
+  stan_->keyCount = 2;
+  stan_->keyName[0] = dupText("OTHER");
+  stan_->keyLength[0] = 5;
+  stan_->keyName[1] = dupText("ADDR");
+  std::strcpy(stan_->auxOutFileName, "aux.txt");
+  AuxList *list = stan_->Aux;
+  list->count = 3;
+  stan_->moveCount = 3;
+  list->outputs[0].text = dupText("<");
+  list->outputs[1].text = allocZeroed<char>(kOriginalRecordSize);
+  std::strcpy(list->outputs[1].text, kOriginalRecordItem);
+  std::strcpy(list->outputs[2].field, "SN");
+  ASSERT_EQ(proc("9 ELM"), 0);
+  std::string keys = keys_.data();
+  EXPECT_EQ(keys.substr(0, 5), "     ");
+  EXPECT_EQ(keys.substr(5), std::string(stan_->processMatchKeyContents[0]));
+  EXPECT_STREQ(aux_.data(), "<9 ELM9 ELM");
+
+  std::strcpy(list->outputs[2].field, "ZZ");
+  ConsoleCapture console;
+  EXPECT_EQ(proc("9 ELM"), 22);
+  EXPECT_EQ(console.text(), "Match key field name not found\n");
+}
+
+TEST_F(Records, DebugWritesMatchedPatternsAndFieldsToTheOutputFile) {
+  copyFieldToStreetName();
+  stan_->debug = 1;
+  void *out = openOutput();
+  ConsoleCapture console;
+  ASSERT_EQ(proc("OAK"), 0);
+  std::string text = console.fileText(out);
+  EXPECT_EQ(text.substr(0, 34), "Pattern matched: pattern\nSN = OAK\n");
+}
+
+TEST_F(Records, AProcessOrderNamingAMissingProcessGivesCode32) {
+  copyFieldToStreetName();
+  stan_->processCount = 2;
+  stan_->processOrder[1] = 2;
+  EXPECT_EQ(proc("OAK"), 32);
+}
+
+}  // namespace
+}  // namespace vorn::testing
