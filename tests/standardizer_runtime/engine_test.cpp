@@ -326,6 +326,71 @@ TEST_F(Engine, PostActionsRunOnlyWhenAFieldWasWritten) {
   EXPECT_EQ(field("SX"), "");
 }
 
+TEST_F(Engine, EndOfLineClassNeedsTheLineToEndAfterTheToken) {
+  Pattern *p = makePatterns(1);
+  p[0].operandClass[0] = '?';
+  p[0].operandClass[1] = 'n';
+  p[0].operandClass[2] = 'U';
+  copyOperands(0, {"SN"});
+  PatternAction *unit = addAction(0, kActionCopy);
+  unit->fromOperand = 2;
+  std::strcpy(unit->toField, "UT");
+  const int F = 15;
+  setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {160}, {170, F}, {134, F}, {160},
+              {120, F}, {200}, {239}, {220}, {239}, {220}, {300}});
+  ASSERT_EQ(run("OAK  \nAPT 4\n"), 0);
+  EXPECT_EQ(field("SN"), "OAK");
+  EXPECT_EQ(field("UT"), "APT");
+  ASSERT_EQ(run("OAK APT\n"), 0);
+  EXPECT_EQ(field("SN"), "");
+  ASSERT_EQ(run("OAK,OAK\nAPT"), 0);  // the later OAK is the one bound
+  EXPECT_EQ(field("SN"), "");
+}
+
+TEST_F(Engine, LinePositionsSelectALineFromTheFirstOrTheLast) {
+  struct Case {
+    int16_t line;
+    const char *token;
+  } cases[] = {{1, "OAK"}, {2, "APT"}, {3, ""}, {-1, "APT"}, {-2, "OAK"}, {-3, ""}};
+  for (const Case &c : cases) {
+    Pattern *p = makePatterns(1);
+    p[0].fixedPosition = 1;
+    p[0].linePosition = c.line;
+    p[0].operandClass[1] = kAnyToken;
+    PatternAction *copy = addAction(0, kActionCopy);
+    copy->fromOperand = 1;
+    std::strcpy(copy->toField, "SN");
+    const int F = 9;
+    setProgram({{100, F}, {static_cast<int16_t>(c.line > 0 ? 115 : 116), F}, {160}, {160},
+                {170, F}, {126}, {200}, {239}, {220}, {300}});
+    ASSERT_EQ(run("OAK ELM\nAPT 4\n"), 0);
+    EXPECT_EQ(field("SN"), c.token) << c.line;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Engine, MatchKeyFieldOperandTestsTheFieldValue) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '?';
+  copyOperands(0, {"SN"});
+  p[1].matchKeyProcess[0] = 0;
+  std::strcpy(p[1].matchKeyField[0], "SN");
+  ValueTest *test = allocZeroed<ValueTest>();
+  test->charValue[0] = dupText("OAK");
+  p[1].pValue[0] = test;
+  PatternAction *literal = addAction(1, kActionCopy);
+  literal->fromKind = kEntityLiteral;
+  literal->fromLiteral = dupText("YES");
+  std::strcpy(literal->toField, "UT");
+  setProgram({{100, 8}, {114}, {160}, {170, 8}, {124, 8}, {200}, {239}, {220},
+              {101, 15}, {114}, {160}, {131, 15}, {200}, {264}, {220}, {300}});
+  ASSERT_EQ(run("OAK"), 0);
+  EXPECT_EQ(field("UT"), "YES");
+  ASSERT_EQ(run("ELM"), 0);
+  EXPECT_EQ(field("UT"), "");
+}
+
 TEST_F(Engine, EmptyProgramAndNoTokensStillCopyTheKeyOut) {
   std::memset(stan_->processMatchKeyContents[0], 'x', stan_->processMatchKeyLength[0]);
   ASSERT_EQ(run(""), 0);

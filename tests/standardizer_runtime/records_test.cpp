@@ -35,8 +35,7 @@ class Records : public RuntimeFixture {
     a->fromKind = kEntityOperand;
     a->toKind = kEntityField;
     std::strcpy(a->toField, "SN");
-    setProgram({{100, 7}, {114}, {160}, {170, 4}, {190}, {200}, {240}, {220}, {300}});
-    stan_->Sc->failAddressArray[0][0] = 8;
+    setProgram({{100, 8}, {114}, {160}, {170, 4}, {190}, {200}, {240}, {220}, {300}});
   }
 
   void columnFormat(int index, int16_t start, int16_t width, int16_t position) {
@@ -293,6 +292,23 @@ TEST_F(Records, DebugWritesMatchedPatternsAndFieldsToTheOutputFile) {
   ASSERT_EQ(proc("OAK"), 0);
   std::string text = console.fileText(out);
   EXPECT_EQ(text.substr(0, 34), "Pattern matched: pattern\nSN = OAK\n");
+}
+
+TEST_F(Records, ASecondProcessOfTheSameLayoutReclassifiesTheTokens) {
+  copyFieldToStreetName();
+  addProcess(1, "NAME", "SN C 20 S\n", "ST SAINT S\n");
+  Pattern *p = makePatterns(1, 1);
+  p[0].operandClass[0] = 'S';
+  PatternAction *a = addAction(0, kActionCopyA, 1);
+  a->fromKind = kEntityOperand;
+  std::strcpy(a->toField, "SN");
+  setProgram({{100, 8}, {114}, {160}, {170, 8}, {120, 8}, {200}, {214}, {220}, {300}}, 1);
+  ASSERT_EQ(proc("ST"), 0);
+  EXPECT_EQ(field("SN"), "ST");
+  char name[21] = "";
+  ASSERT_EQ(VORN_mkGet(context_, "NAME", "SN", name), 0);
+  EXPECT_STREQ(name, "SAINT               ");
+  EXPECT_EQ(tokenClass(1), 'S');
 }
 
 TEST_F(Records, AProcessOrderNamingAMissingProcessGivesCode32) {

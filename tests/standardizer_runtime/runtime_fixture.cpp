@@ -35,29 +35,12 @@ constexpr char kClassTable[] =
 
 void RuntimeFixture::SetUp() {
   ASSERT_EQ(VORN_mkInit(&context_), 0);
-  std::string dictionary = dir_.write("ADDR.dct", kDictionary);
-  ASSERT_EQ(VORN_mkDictLoad(context_, "ADDR", "ADDR", dictionary.c_str()), 0);
-  std::string classes = dir_.write("ADDR.cls", kClassTable);
-  int errorRow = 0;
-  ASSERT_EQ(tkLoadClassTable(context_->registry, "ClsTbl0", classes.c_str(), &errorRow), 0);
-
   stan_ = allocZeroed<StanHandle>();
   std::memcpy(stan_->magic, "STAN", 4);
-  stan_->processCount = 1;
-  stan_->processFirstFormat[0] = 0;
   stan_->processFirstFormat[1] = stan_->processFirstFormat[2] = -1;
-  for (int p = 0; p < kMaxProcesses; ++p) {
-    stan_->processOrder[p] = static_cast<int16_t>(p);
-    std::strcpy(stan_->sepList[p], kDefaultSepList);
-    std::strcpy(stan_->stripList[p], kDefaultStripList);
-  }
-  std::strcpy(stan_->processName[0], "ADDR");
-  std::strcpy(stan_->classTableName[0], "ClsTbl0");
-  stan_->processMatchKey[0] = dupText("ADDR");
+  for (int p = 0; p < kMaxProcesses; ++p) stan_->processOrder[p] = static_cast<int16_t>(p);
+  addProcess(0, "ADDR", kDictionary, kClassTable);
   stan_->processDictFile[0] = dupText("ADDR.dct");
-  VORN_mkGetLen(context_, "ADDR", &stan_->processMatchKeyLength[0]);
-  stan_->processMatchKeyContents[0] = allocZeroed<char>(stan_->processMatchKeyLength[0] + 1);
-  stan_->FormattedField[0] = allocZeroed<char>(kFormattedFieldSize);
   for (char **buffer : {&stan_->tmpStrngs, &stan_->dlmLnRc, &stan_->StnLn, &stan_->curLn}) {
     *buffer = allocZeroed<char>(kWorkBufferSize);
   }
@@ -71,6 +54,26 @@ void RuntimeFixture::SetUp() {
   ASSERT_EQ(tkInit(&stan_->tkContext), 0);
 }
 
+void RuntimeFixture::addProcess(int process, const char *dictName, const char *dictionary,
+                                const char *classes) {
+  std::string table = "ClsTbl" + std::to_string(process);
+  std::string path = dir_.write(std::string(dictName) + ".dct", dictionary);
+  ASSERT_EQ(VORN_mkDictLoad(context_, dictName, dictName, path.c_str()), 0);
+  path = dir_.write(std::string(dictName) + ".cls", classes);
+  int errorRow = 0;
+  ASSERT_EQ(tkLoadClassTable(context_->registry, table.c_str(), path.c_str(), &errorRow), 0);
+  stan_->processCount = static_cast<int16_t>(process + 1);
+  stan_->processFirstFormat[process] = 0;
+  std::strcpy(stan_->sepList[process], kDefaultSepList);
+  std::strcpy(stan_->stripList[process], kDefaultStripList);
+  std::strcpy(stan_->processName[process], dictName);
+  std::strcpy(stan_->classTableName[process], table.c_str());
+  stan_->processMatchKey[process] = dupText(dictName);
+  VORN_mkGetLen(context_, dictName, &stan_->processMatchKeyLength[process]);
+  stan_->processMatchKeyContents[process] = allocZeroed<char>(stan_->processMatchKeyLength[process] + 1);
+  stan_->FormattedField[process] = allocZeroed<char>(kFormattedFieldSize);
+}
+
 void RuntimeFixture::TearDown() {
   if (stan_ != nullptr) {
     tkRelease(stan_->tkContext);
@@ -80,14 +83,14 @@ void RuntimeFixture::TearDown() {
   VORN_mkClose(context_);
 }
 
-Pattern *RuntimeFixture::makePatterns(int count) {
-  stan_->patternCount[0] = static_cast<int16_t>(count + 1);
+Pattern *RuntimeFixture::makePatterns(int count, int process) {
+  stan_->patternCount[process] = static_cast<int16_t>(count + 1);
   Pattern *records = allocZeroed<Pattern>(count + 1);
-  stan_->patterns[0] = allocZeroed<Pattern *>(count + 1);
-  stan_->patternActions[0] = allocZeroed<PatternAction *>(count + 1);
-  stan_->patternClassFlags[0] = allocZeroed<ClassSummary>(count + 1);
+  stan_->patterns[process] = allocZeroed<Pattern *>(count + 1);
+  stan_->patternActions[process] = allocZeroed<PatternAction *>(count + 1);
+  stan_->patternClassFlags[process] = allocZeroed<ClassSummary>(count + 1);
   for (int i = 0; i <= count; ++i) {
-    stan_->patterns[0][i] = &records[i];
+    stan_->patterns[process][i] = &records[i];
     records[i].next = i < count ? &records[i + 1] : nullptr;
     records[i].lineText = dupText("pattern");
     for (int16_t &process : records[i].matchKeyProcess) process = -1;
@@ -112,25 +115,25 @@ PatternAction *appendAction(PatternAction **list, int16_t command) {
 
 }  // namespace
 
-PatternAction *RuntimeFixture::addAction(int pattern, int16_t command) {
-  return appendAction(&stan_->patternActions[0][pattern], command);
+PatternAction *RuntimeFixture::addAction(int pattern, int16_t command, int process) {
+  return appendAction(&stan_->patternActions[process][pattern], command);
 }
 
 PostAction *RuntimeFixture::addPostAction(int16_t command) {
   return appendAction(&stan_->postActions[0], command);
 }
 
-void RuntimeFixture::setProgram(const std::vector<Ins> &program) {
+void RuntimeFixture::setProgram(const std::vector<Ins> &program, int process) {
   CompiledPrograms *programs = stan_->Sc;
-  cbFree(programs->instructionArray[0]);
-  cbFree(programs->failAddressArray[0]);
-  programs->instructionArray[0] = allocZeroed<int16_t>(program.size() + kProgramSlack);
-  programs->failAddressArray[0] = allocZeroed<int32_t>(program.size() + kProgramSlack);
+  cbFree(programs->instructionArray[process]);
+  cbFree(programs->failAddressArray[process]);
+  programs->instructionArray[process] = allocZeroed<int16_t>(program.size() + kProgramSlack);
+  programs->failAddressArray[process] = allocZeroed<int32_t>(program.size() + kProgramSlack);
   for (size_t i = 0; i < program.size(); ++i) {
-    programs->instructionArray[0][i] = program[i].instruction;
-    programs->failAddressArray[0][i] = program[i].fail;
+    programs->instructionArray[process][i] = program[i].instruction;
+    programs->failAddressArray[process][i] = program[i].fail;
   }
-  programs->instructionCount[0] = static_cast<int32_t>(program.size());
+  programs->instructionCount[process] = static_cast<int32_t>(program.size());
 }
 
 char *RuntimeFixture::defineVariable(const char *name) {

@@ -27,12 +27,15 @@ class RuntimeFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Gives the process count pattern records (and the empty one after them).
-  Pattern *makePatterns(int count);
+  // A further process over the whole record, sharing process 0's input
+  // layout, with its own dictionary and classification table.
+  void addProcess(int process, const char *dictName, const char *dictionary, const char *classes);
+  // Gives a process count pattern records (and the empty one after them).
+  Pattern *makePatterns(int count, int process = 0);
   // Appends an action to pattern's list and returns it.
-  PatternAction *addAction(int pattern, int16_t command);
+  PatternAction *addAction(int pattern, int16_t command, int process = 0);
   PostAction *addPostAction(int16_t command);
-  void setProgram(const std::vector<Ins> &program);
+  void setProgram(const std::vector<Ins> &program, int process = 0);
   // Defines a user variable and returns its value slot.
   char *defineVariable(const char *name);
 
