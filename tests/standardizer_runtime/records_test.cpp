@@ -13,6 +13,8 @@
 #include "standardizer/runtime/input.h"
 #include "standardizer/runtime/output.h"
 #include "support/console.h"
+#include "support/fault_injection.h"
+#include "tokenizer/tokenizer.h"
 
 namespace vorn::testing {
 namespace {
@@ -309,6 +311,41 @@ TEST_F(Records, ASecondProcessOfTheSameLayoutReclassifiesTheTokens) {
   ASSERT_EQ(VORN_mkGet(context_, "NAME", "SN", name), 0);
   EXPECT_STREQ(name, "SAINT               ");
   EXPECT_EQ(tokenClass(1), 'S');
+}
+
+TEST_F(Records, MemoryFailuresAreReportedAndLeakNothing) {
+  copyFieldToStreetName();
+  columnFormat(1, 1, 5, 1);
+  stan_->processFirstFormat[0] = 1;
+  ASSERT_EQ(proc("OAK"), 0);  // the class table keeps its proximity results
+  tkFreeToken(stan_->tkContext, 0);
+  sweepAllocationFailures([&](long) {
+    ConsoleCapture console;
+    StanRuntimeState &state = stan_->runtime;
+    int32_t layout = VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_));
+    if (layout != 0) {
+      EXPECT_EQ(layout, 1);
+      EXPECT_EQ(state.lineLength, nullptr);
+      EXPECT_EQ(console.text(), "VORNCB_Malloc failure in VORN_asSetNewFormats\n");
+      return;
+    }
+    int32_t code = proc("OAK");
+    EXPECT_TRUE(code == 0 || code == 12) << code;
+    if (code == 12) {
+      EXPECT_EQ(console.text(), "No memory available for loading token class. table\n");
+    } else {
+      EXPECT_EQ(field("SN"), "OAK");
+    }
+    tkFreeToken(stan_->tkContext, 0);
+    for (void *table : {static_cast<void *>(state.lineLength), static_cast<void *>(state.lineFormats),
+                        static_cast<void *>(state.coveringFormat)}) {
+      cbFree(table);
+    }
+    state.lineLength = nullptr;
+    state.lineFormats = nullptr;
+    state.coveringFormat = nullptr;
+    state.layoutLines = 0;
+  });
 }
 
 TEST_F(Records, AProcessOrderNamingAMissingProcessGivesCode32) {

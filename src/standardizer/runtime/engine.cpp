@@ -127,12 +127,16 @@ Step matchUnknownWords(Engine &e) {
   return bindRun(e, e.currentToken);
 }
 
+// A float-qualified class binds the first token of the class; negated, the
+// first token of another class (a run for an unknown word).
 Step floatClass(Engine &e, bool negated) {
   char wanted = e.classToMatch;
   int found = searchFrom(e, e.currentToken, [wanted, negated](const Token &token) {
     return classMatches(token, wanted) != negated;
   });
-  return bindFound(e, found);
+  if (negated || !validPosition(e, found)) return bindFound(e, found);
+  bindOne(e, found);
+  return Step::kNext;
 }
 
 Step floatUnknownWords(Engine &e) {
@@ -361,6 +365,8 @@ Step patternMatched(Engine &e) {
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
   if (isActionInstruction(instruction)) return runAction(e, instruction);
+  bool patternNeeded = instruction > kInsNextPattern && instruction <= kInsActions;
+  if (patternNeeded && e.pattern == nullptr) return Step::kFail;
   bool operandNeeded = instruction >= kInsClass && instruction <= kInsCountEndNegative;
   if (operandNeeded && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
