@@ -247,11 +247,6 @@ bool appendToRecord(RecordReader &r, const char *text, size_t length) {
   return true;
 }
 
-void openInputFile(StanHandle *stan) {
-  if (stan->interactive || stan->inFileName[0] == '\0' || stan->inFile != nullptr) return;
-  stan->inFile = cbFopen(stan->inFileName, "r");
-}
-
 int32_t getInput(StanHandle *stan, char *record, char *rawRecord) {
   if (stan->testCount != 0 && stan->runtime.recordsRead == stan->testCount) return kStanTestReached;
   if (!stan->interactive && stan->inFile == nullptr) return kStanInputOpen;

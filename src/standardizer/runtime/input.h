@@ -29,10 +29,6 @@ struct RecordReader {
   bool lineEnded;          // the layout of this line ended (items run out)
 };
 
-// Opens INFILE for reading when one is named and input is not
-// interactive; VORN_asProcStan later reports a stream that did not open.
-void openInputFile(StanHandle *stan);
-
 // Reads the next record into record (kRecordSize bytes, zero on entry) and
 // rawRecord.  0, or the standardizer code of the reading; record holds
 // what was laid out before a failure.
