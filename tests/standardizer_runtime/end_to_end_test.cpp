@@ -62,6 +62,69 @@ constexpr char kPatterns[] =
     "  COPY_A [3] {ST}\n"
     "  EXIT\n";
 
+constexpr char kNameDictionary[] =
+    "PR C 4 S\n"
+    "FN C 15 S\n"
+    "MN C 15 S\n"
+    "LN C 20 S\n"
+    "SF C 4 S\n"
+    "FS C 4 S\n"
+    "LS C 4 S\n";
+
+constexpr char kNameClasses[] =
+    "MR MR P\n"
+    "MRS MRS P\n"
+    "DR DR P\n"
+    "JR JR S\n"
+    "SR SR S\n"
+    "III III S\n"
+    "JOHN JOHN F\n"
+    "MARY MARY F\n"
+    "ROBERT ROBERT F\n"
+    "BOB BOB F\n";
+
+constexpr char kNicknames[] = "BOB ROBERT\nBETTY ELIZABETH\n";
+
+constexpr char kNamePatterns[] =
+    "NAME patterns\n"
+    "\\POST_START\n"
+    "SOUNDEX {FN} {FS}\n"
+    "RSOUNDEX {LN} {LS}\n"
+    "\\POST_END\n"
+    "; a title in front and a suffix anywhere leave the name\n"
+    "%1P\n"
+    "  COPY_A [1] {PR}\n"
+    "  RETYPE [1] 0\n"
+    "*S\n"
+    "  COPY_A [1] {SF}\n"
+    "  RETYPE [1] 0\n"
+    "; LAST, FIRST in a subroutine\n"
+    "*\\,\n"
+    "  CALL lastFirst\n"
+    "  EXIT\n"
+    "; FIRST MIDDLE LAST, the first name through the nicknames\n"
+    "F | + | +\n"
+    "  COPY [1] nick\n"
+    "  CONVERT nick @nick.tbl ; nicknames\n"
+    "  COPY nick {FN}\n"
+    "  COPY [2] {MN}\n"
+    "  COPY [3] {LN}\n"
+    "  EXIT\n"
+    "F | ?\n"
+    "  COPY [1] {FN}\n"
+    "  COPY [2] {LN}\n"
+    "  EXIT\n"
+    "\\SUB lastFirst\n"
+    "? | \\, | F | ?\n"
+    "  COPY [1] {LN}\n"
+    "  COPY [3] {FN}\n"
+    "  COPY [4] {MN}\n"
+    "  RETURN\n"
+    "? | \\, | F\n"
+    "  COPY [1] {LN}\n"
+    "  COPY [3] {FN}\n"
+    "\\END_SUB\n";
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +135,10 @@ class EndToEnd : public ::testing::Test {
     dir_.write("ADDR.DCT", kDictionary);
     dir_.write("ADDR.CLS", kClasses);
     dir_.write("ADDR.PAT", kPatterns);
+    dir_.write("NAME.DCT", kNameDictionary);
+    dir_.write("NAME.CLS", kNameClasses);
+    dir_.write("NAME.PAT", kNamePatterns);
+    dir_.write("nick.tbl", kNicknames);
     ASSERT_EQ(VORN_mkInit(&context_), 0);
     keys_.assign(VORN_AS_KEYS_SIZE, '\0');
     aux_.assign(VORN_AS_AUX_SIZE, '\0');
@@ -86,11 +153,11 @@ class EndToEnd : public ::testing::Test {
     ASSERT_EQ(chdir(saved_.c_str()), 0);
   }
 
-  void compile(const std::string &spec) {
+  void compile(const std::string &spec, int16_t wantedKeyLength = 50) {
     dir_.write("ADDR.STN", spec);
     int16_t keyLength = 0;
     ASSERT_EQ(VORN_asStanComp("ADDR.STN", &stan_, context_, &keyLength), 0) << console_.text();
-    EXPECT_EQ(keyLength, 50);
+    EXPECT_EQ(keyLength, wantedKeyLength);
   }
 
   int32_t proc(const std::string &input = "") {
@@ -101,9 +168,9 @@ class EndToEnd : public ::testing::Test {
     return VORN_asProcStan(stan_, record.data(), keys_.data(), aux_.data(), &firstCall_, raw_.data());
   }
 
-  std::string field(const char *name) {
+  std::string field(const char *name, const char *dictionary = "ADDR") {
     char value[64] = "";
-    EXPECT_EQ(VORN_mkGet(context_, "ADDR", name, value), 0);
+    EXPECT_EQ(VORN_mkGet(context_, dictionary, name, value), 0);
     std::string text = value;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
@@ -158,6 +225,47 @@ TEST_F(EndToEnd, FileInputWritesOneOutputLinePerRecord) {
   std::string key2 = std::string(9, ' ') + "2" + "N " + "OAK" + std::string(17, ' ') + "AVE " +
                      std::string(10, ' ') + "O200";
   EXPECT_EQ(readFile(dir_.file("out.txt")), key1 + "1 MAIN ST\n" + key2 + "2 N OAK AVE\n");
+}
+
+TEST_F(EndToEnd, TwoProcessesOnColumnsWithSubroutinesConversionsAndAuxiliaryOutput) {
+  compile("STANDARDIZE NAME (1 30)\n"
+          "STRIPLIST \" .'`\"\n"
+          "STANDARDIZE ADDR (31 40)\n"
+          "RECORD 80\n"
+          "INTERACTIVE\n"
+          "AUXOUTFILE aux.txt\n"
+          "MOVE {LN} \"|\" ORIGINAL_RECORD\n",
+          116);
+  ASSERT_EQ(VORN_asSetNewFormats(stan_), 0);
+  struct Case {
+    const char *name;
+    const char *title, *first, *middle, *last, *suffix, *firstCode, *lastCode;
+  } cases[] = {
+      {"MR JOHN QUINCY ADAMS JR", "MR", "JOHN", "QUINCY", "ADAMS", "JR", "J500", "S530"},
+      {"SMITH, MARY ANN", "", "MARY", "ANN", "SMITH", "", "M600", "H352"},
+      {"DR JONES, ROBERT", "DR", "ROBERT", "", "JONES", "", "R163", "S520"},
+      {"bob lee harris iii", "", "ROBERT", "LEE", "HARRIS", "III", "R163", "S600"},
+      {"MARY KING", "", "MARY", "", "KING", "", "M600", "G520"},
+  };
+  for (const Case &c : cases) {
+    std::string name = c.name;
+    std::string record = name + std::string(30 - name.size(), ' ') + "123 N MAIN ST";
+    ASSERT_EQ(proc(record), 0) << c.name;
+    EXPECT_EQ(field("PR", "NAME"), c.title) << c.name;
+    EXPECT_EQ(field("FN", "NAME"), c.first) << c.name;
+    EXPECT_EQ(field("MN", "NAME"), c.middle) << c.name;
+    EXPECT_EQ(field("LN", "NAME"), c.last) << c.name;
+    EXPECT_EQ(field("SF", "NAME"), c.suffix) << c.name;
+    EXPECT_EQ(field("FS", "NAME"), c.firstCode) << c.name;
+    EXPECT_EQ(field("LS", "NAME"), c.lastCode) << c.name;
+    EXPECT_EQ(field("HN"), "123");
+    EXPECT_EQ(field("SN"), "MAIN");
+    std::string keys = keys_.data();
+    ASSERT_EQ(keys.size(), 116u);
+    EXPECT_EQ(keys.substr(0, 4), std::string(c.title) + std::string(4 - std::string(c.title).size(), ' '));
+    EXPECT_EQ(keys.substr(66, 10), "       123");
+    EXPECT_EQ(std::string(aux_.data()), std::string(c.last) + "|" + record);
+  }
 }
 
 }  // namespace
