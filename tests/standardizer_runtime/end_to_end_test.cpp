@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,37 @@ TEST_F(EndToEnd, TwoProcessesOnColumnsWithSubroutinesConversionsAndAuxiliaryOutp
     EXPECT_EQ(keys.substr(0, 4), std::string(c.title) + std::string(4 - std::string(c.title).size(), ' '));
     EXPECT_EQ(keys.substr(66, 10), "       123");
     EXPECT_EQ(std::string(aux_.data()), std::string(c.last) + "|" + record);
+  }
+}
+
+// Random bytes, biased towards the characters that steer layouts and
+// tokens, through every input layout: nothing may crash or loop.
+TEST_F(EndToEnd, RandomRecordsInEveryLayout) {
+  const char *layouts[] = {
+      "STANDARDIZE NAME (1 30)\nSTANDARDIZE ADDR (31 40)\nRECORD 80\nINTERACTIVE\nCLEANUPINPUT\n",
+      "STANDARDIZE NAME (1 2)\nSTANDARDIZE ADDR (3 2)\nRECORD 80\nINTERACTIVE\nDELIMITER ITEM COMMA\n",
+      "STANDARDIZE NAME LINE 1 (1 30)\nSTANDARDIZE ADDR LINE 2 (1 60)\nRECORD 80\nINTERACTIVE\n"
+      "LINESINREC 2\n",
+      "STANDARDIZE NAME\nSTANDARDIZE ADDR\nRECORD 80\nINTERACTIVE\nTYPE BINARY\n"
+      "DELIMITER RECORD NEWLINE\n",
+  };
+  const char steering[] = " ,\"\t\r\n-/#&()0123456789ABCSTNRW";
+  std::mt19937 random(20261222);
+  for (const char *layout : layouts) {
+    compile(layout, 116);
+    ASSERT_EQ(VORN_asSetNewFormats(stan_), 0);
+    for (int record = 0; record < 300; ++record) {
+      std::string input(random() % 1200, ' ');
+      for (char &c : input) {
+        c = random() % 3 != 0 ? steering[random() % (sizeof steering - 1)]
+                              : static_cast<char>(1 + random() % 255);
+      }
+      int32_t code = proc(input);
+      EXPECT_TRUE(code == 0 || code == 8 || code == 11 || code == 18) << code;
+    }
+    ASSERT_EQ(VORN_asCloseStan(stan_), 0);
+    stan_ = nullptr;
+    console_.clear();
   }
 }
 
