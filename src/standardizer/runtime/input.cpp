@@ -71,7 +71,8 @@ void blankCarriageReturns(char *line, size_t length) {
 
 int32_t readFixedRecord(RecordReader &r, char *line) {
   StanHandle *stan = r.stan;
-  size_t size = static_cast<size_t>(stan->recordSize);
+  size_t size = stan->recordSize > 0 ? static_cast<size_t>(stan->recordSize) : 0;
+  if (size > kLineSize - 1) size = kLineSize - 1;
   size_t length;
   if (stan->interactive) {
     const char *start = r.raw + r.inputCursor;
