@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime_fixture.h"
 #include "support/console.h"
 #include "support/temp_dir.h"
 #include "vorn/matchkey.h"
@@ -14,15 +15,6 @@
 
 namespace vorn::testing {
 namespace {
-
-constexpr char kDictionary[] =
-    "HN N 10 S\n"
-    "PD C 2 S\n"
-    "SN C 20 S\n"
-    "ST C 4 S\n"
-    "UT C 4 S\n"
-    "UN C 6 S\n"
-    "SX C 4 S\n";
 
 constexpr char kClasses[] =
     "STREET ST T\n"
@@ -133,7 +125,7 @@ class EndToEnd : public ::testing::Test {
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     saved_ = here;
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    dir_.write("ADDR.DCT", kDictionary);
+    dir_.write("ADDR.DCT", kAddressDictionary);
     dir_.write("ADDR.CLS", kClasses);
     dir_.write("ADDR.PAT", kPatterns);
     dir_.write("NAME.DCT", kNameDictionary);

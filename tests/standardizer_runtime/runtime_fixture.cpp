@@ -10,9 +10,8 @@
 #include "vorn/matchkey.h"
 
 namespace vorn::testing {
-namespace {
 
-constexpr char kDictionary[] =
+const char kAddressDictionary[] =
     "HN N 10 S\n"
     "PD C 2 S\n"
     "SN C 20 S\n"
@@ -20,6 +19,8 @@ constexpr char kDictionary[] =
     "UT C 4 S\n"
     "UN C 6 S\n"
     "SX C 4 S\n";
+
+namespace {
 
 constexpr char kClassTable[] =
     "STREET ST T\n"
@@ -39,7 +40,7 @@ void RuntimeFixture::SetUp() {
   std::memcpy(stan_->magic, "STAN", 4);
   stan_->processFirstFormat[1] = stan_->processFirstFormat[2] = -1;
   for (int p = 0; p < kMaxProcesses; ++p) stan_->processOrder[p] = static_cast<int16_t>(p);
-  addProcess(0, "ADDR", kDictionary, kClassTable);
+  addProcess(0, "ADDR", kAddressDictionary, kClassTable);
   stan_->processDictFile[0] = dupText("ADDR.dct");
   for (char **buffer : {&stan_->tmpStrngs, &stan_->dlmLnRc, &stan_->StnLn, &stan_->curLn}) {
     *buffer = allocZeroed<char>(kWorkBufferSize);

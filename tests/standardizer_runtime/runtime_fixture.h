@@ -16,6 +16,10 @@
 
 namespace vorn::testing {
 
+// The address dictionary: house number, direction, street name and type,
+// unit type and number, and a SOUNDEX field.
+extern const char kAddressDictionary[];
+
 // One instruction of a hand-written program and its fail address.
 struct Ins {
   int16_t instruction;
