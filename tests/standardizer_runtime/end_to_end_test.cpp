@@ -261,6 +261,63 @@ TEST_F(EndToEnd, TwoProcessesOnColumnsWithSubroutinesConversionsAndAuxiliaryOutp
   }
 }
 
+// One pattern of the language at a time, compiled and run on a record:
+// what the first operand (or the one named) leaves in SN.
+TEST_F(EndToEnd, PatternLanguageConstructs) {
+  struct Case {
+    const char *pattern;
+    const char *action;
+    const char *input;
+    const char *street;
+  } cases[] = {
+      {"!T | T", "COPY [1] {SN}", "OAK ST", "OAK"},
+      {"!T | T", "COPY [1] {SN}", "AVE ST", ""},
+      {"*!^", "COPY [1] {SN}", "12 14 OAK", "OAK"},
+      {"*?", "COPY_S [1] {SN}", "12 N OAK ELM", "OAK ELM"},
+      {"%2?", "COPY_S [1] {SN}", "OAK 12 ELM PINE", "ELM PINE"},
+      {"%-1^", "COPY [1] {SN}", "12 OAK 14", "14"},
+      {"#?", "COPY_S [1] {SN}", "OAK 12 ELM", "ELM"},
+      {"#? | ^", "COPY_S [1] {SN}", "OAK 12 ELM", "OAK"},
+      {"+ | +", "COPY [2] {SN}", "OLD MILL", "MILL"},
+      {"2", "COPY [1] {SN}", "OLD GRIST MILL", "GRIST"},
+      {"(2:3)", "COPY [1] {SN}", "OLD GRIST MILL", "GRISTMILL"},
+      {"(-1)", "COPY [1] {SN}", "OLD GRIST MILL", "MILL"},
+      {"? | $", "COPY [1] {SN}", "OAK", "OAK"},
+      {"? | $", "COPY [1] {SN}", "OAK 12", ""},
+      {"^ | ? = \"MAIN\", \"OAK\"", "COPY [2] {SN}", "12 OAK", "OAK"},
+      {"^ | ? = \"MAIN\", \"OAK\"", "COPY [2] {SN}", "12 ELM", ""},
+      {"^ [{} > 100] | ?", "COPY [2] {SN}", "150 OAK", "OAK"},
+      {"^ [{} > 100] | ?", "COPY [2] {SN}", "50 OAK", ""},
+      {"& | ?", "COPY [1] {SN}", "4B OAK", "4B"},
+      {"? | n | T", "COPY [3] {SN}", "OAK\nAVE", "AVE"},
+      {"? | n | T", "COPY [3] {SN}", "OAK AVE", ""},
+      {"%2n | **", "COPY_S [2] {SN}", "OAK ELM\nAPT 4", "APT 4"},
+      {"%-1n | **", "COPY_S [2] {SN}", "OAK ELM\nAPT 4", "APT 4"},
+      {"%1n | **", "COPY_S [2] {SN}", "OAK ELM\nAPT 4", "OAK ELM APT 4"},
+      {"** | T", "COPY_S [1] {SN}", "OLD MILL RD", "OLD MILL"},
+      {"^ | ** | T", "COPY_S [2] {SN}", "12 OLD MILL RD", "OLD MILL"},
+      {"D | **", "COPY_S [2] {SN}", "N OLD MILL", "OLD MILL"},
+  };
+  for (const Case &c : cases) {
+    dir_.write("ADDR.PAT", std::string("ADDR patterns\n") + c.pattern + "\n  " + c.action + "\n");
+    compile("STANDARDIZE ADDR\nINTERACTIVE\nRECORD 80\nLINESINREC 2\n");
+    ASSERT_EQ(proc(c.input), 0) << c.pattern;
+    EXPECT_EQ(field("SN"), c.street) << c.pattern << " on " << c.input;
+    ASSERT_EQ(VORN_asCloseStan(stan_), 0);
+    stan_ = nullptr;
+  }
+}
+
+TEST_F(EndToEnd, ARunOfThirtyUnknownWordsStopsAPositionSearch) {
+  dir_.write("ADDR.PAT", "ADDR patterns\n%1?\n  COPY [1] {SN}\n");
+  compile("STANDARDIZE ADDR\nINTERACTIVE\nRECORD 80\n");
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += std::string("Q") + static_cast<char>('A' + i % 26) + " ";
+  console_.clear();
+  EXPECT_EQ(proc(words), 18);
+  EXPECT_EQ(console_.text(), "too many alpha tokens in one line - probable error\n");
+}
+
 // Random bytes, biased towards the characters that steer layouts and
 // tokens, through every input layout: nothing may crash or loop.
 TEST_F(EndToEnd, RandomRecordsInEveryLayout) {
