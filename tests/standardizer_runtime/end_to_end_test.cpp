@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,6 +317,20 @@ TEST_F(EndToEnd, ARunOfThirtyUnknownWordsStopsAPositionSearch) {
   console_.clear();
   EXPECT_EQ(proc(words), 18);
   EXPECT_EQ(console_.text(), "too many alpha tokens in one line - probable error\n");
+}
+
+TEST_F(EndToEnd, AHandleOfAFailedCompileProcessesNothing) {
+  dir_.write("ADDR.STN", "STANDARDIZE ADDR\nINTERACTIVE\nRECORD 80\n");
+  for (const char *missing : {"ADDR.CLS", "ADDR.DCT", "ADDR.PAT"}) {
+    std::string saved = readFile(dir_.file(missing));
+    std::remove(missing);
+    int16_t keyLength = 0;
+    ASSERT_EQ(VORN_asStanComp("ADDR.STN", &stan_, context_, &keyLength), 1) << missing;
+    EXPECT_EQ(proc("123 MAIN ST"), 1) << missing;
+    EXPECT_EQ(VORN_asCloseStan(stan_), 0);
+    stan_ = nullptr;
+    dir_.write(missing, saved);
+  }
 }
 
 // Random bytes, biased towards the characters that steer layouts and

@@ -13,7 +13,9 @@
 namespace vorn {
 namespace {
 
-bool isPrintable(unsigned char c) { return c >= 32 && c <= 126; }
+// A control character at the end of the line gives its place to the line
+// end; a printable one, or a letter of the code page, stays.
+bool keepsItsPlace(unsigned char c) { return (c >= 32 && c <= 126) || isAlphaChar(c); }
 
 // Writes length characters of text through the file slot, a work buffer at a time.
 void writeText(StanHandle *stan, const char *text, size_t length) {
@@ -67,11 +69,10 @@ void writeOutputLine(StanHandle *stan, int process, const char *record) {
   const char *key = stan->processMatchKeyContents[process];
   size_t keyLength = key != nullptr ? std::strlen(key) : 0;
   size_t recordLength = std::strlen(record);
-  // A last character that is not printable gives its place to the line end.
-  if (recordLength > 0 && !isPrintable(static_cast<unsigned char>(record[recordLength - 1]))) {
+  if (recordLength > 0 && !keepsItsPlace(static_cast<unsigned char>(record[recordLength - 1]))) {
     --recordLength;
   } else if (recordLength == 0 && keyLength > 0 &&
-             !isPrintable(static_cast<unsigned char>(key[keyLength - 1]))) {
+             !keepsItsPlace(static_cast<unsigned char>(key[keyLength - 1]))) {
     --keyLength;
   }
   writeText(stan, key, keyLength);

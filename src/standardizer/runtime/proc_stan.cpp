@@ -24,6 +24,20 @@ bool isReadingFault(int32_t code) {
   return code == kStanInputOpen || code == kStanTooLong || code == kStanNotImplemented;
 }
 
+// Whether the handle holds what a record needs: a compile that failed
+// hands back a handle without some of it, or with pattern errors.
+bool isCompiled(const StanHandle *stan) {
+  if (stan->patternErrors != 0 || stan->tmpStrngs == nullptr || stan->dlmLnRc == nullptr || stan->StnLn == nullptr ||
+      stan->curLn == nullptr || stan->mkContext == nullptr || stan->tkContext == nullptr ||
+      stan->Sc == nullptr) {
+    return false;
+  }
+  for (int p = 0; processExists(stan, p); ++p) {
+    if (stan->processMatchKey[p] == nullptr || stan->processMatchKeyContents[p] == nullptr) return false;
+  }
+  return true;
+}
+
 // Clears the match keys of the processes that will run.
 int32_t clearMatchKeys(StanHandle *stan) {
   for (int i = 0; i < stan->processCount && i < kMaxProcesses; ++i) {
@@ -127,7 +141,7 @@ using namespace vorn;
 
 VORN_API int32_t VORN_asProcStan(VORN_StanHandle *stan, char *record, char *keys, char *aux,
                                  int16_t *firstCall, char *rawRecord) {
-  if (!isStanHandle(stan)) return kStanBadHandle;
+  if (!isStanHandle(stan) || !isCompiled(stan)) return kStanBadHandle;
   if (record == nullptr || keys == nullptr || aux == nullptr || firstCall == nullptr ||
       rawRecord == nullptr) {
     return kStanBadHandle;
