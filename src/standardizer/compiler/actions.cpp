@@ -113,6 +113,7 @@ bool parseLiteral(ActionParser *parser, int tooLong, int noMemory, bool upperCas
     if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<char>(copy[i] - 'a' + 'A');
   }
   parser->position = static_cast<int>(end + 1 - parser->text);
+  cbFree(*text);
   *text = copy;
   return true;
 }
