@@ -1,0 +1,49 @@
+// Running the vorn program in a child process.
+#include "run_vorn.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace vorn::testing {
+namespace {
+
+void redirect(const std::string &path, int descriptor, int flags) {
+  int file = open(path.c_str(), flags, 0644);
+  if (file < 0 || dup2(file, descriptor) < 0) _exit(127);
+  close(file);
+}
+
+}  // namespace
+
+bool haveVornCommand() { return VORN_COMMAND[0] != '\0'; }
+
+VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments, const std::string &input) {
+  TempDir streams;
+  std::string inPath = streams.write("stdin", input);
+  std::string outPath = streams.file("stdout");
+  std::string errPath = streams.file("stderr");
+  std::vector<char *> argv;
+  std::string program = VORN_COMMAND;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string &argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    redirect(inPath, STDIN_FILENO, O_RDONLY);
+    redirect(outPath, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(errPath, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(outPath), readFile(errPath)};
+}
+
+}  // namespace vorn::testing

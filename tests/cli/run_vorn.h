@@ -1,0 +1,26 @@
+// Runs the vorn program as a user would, in a folder of the test's own,
+// and gives back its exit status and what it wrote.
+#ifndef VORN_TESTS_CLI_RUN_VORN_H
+#define VORN_TESTS_CLI_RUN_VORN_H
+
+#include <string>
+#include <vector>
+
+namespace vorn::testing {
+
+struct VornRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs vorn with arguments in folder; standard input reads input.
+VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments,
+                const std::string &input = "");
+
+// Whether this build has the program (tests skip otherwise).
+bool haveVornCommand();
+
+}  // namespace vorn::testing
+
+#endif

@@ -1,0 +1,27 @@
+// The subcommands of the vorn command. Each adds itself to the parser and
+// gives back the function that runs it once the command line is parsed.
+#ifndef VORN_TOOLS_COMMANDS_H
+#define VORN_TOOLS_COMMANDS_H
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace vorn::cli {
+
+// Settings every subcommand reads.
+struct CommonOptions {
+  bool quiet = false;
+};
+
+using CommandRun = std::function<void()>;
+
+// Each registers a subcommand of app; when that subcommand was parsed the
+// function it sets in run runs it.
+void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+
+}  // namespace vorn::cli
+
+#endif

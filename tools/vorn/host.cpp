@@ -1,0 +1,100 @@
+// The vorn command's callbacks: console to standard error, the file slot
+// to the C stream, and file names resolved through redirects and the folder
+// of the file that named them.
+#include "host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+#include "progress.h"
+#include "vorn/frame.h"
+
+namespace vorn::cli {
+namespace {
+
+struct HostFiles {
+  std::map<std::string, FileTarget> redirects;
+  std::string folder;
+};
+
+HostFiles &hostFiles() {
+  static HostFiles files;
+  return files;
+}
+
+void writeConsole(const char *text) {
+  clearProgressLine();
+  std::fputs(text, stderr);
+}
+
+void writeStream(void *stream, const char *text) { std::fputs(text, static_cast<FILE *>(stream)); }
+
+// A stream of its own over standard input or output, so that the library
+// closing it leaves the program's own streams open.
+FILE *duplicateStream(int descriptor, const char *mode) {
+  int copy = dup(descriptor);
+  if (copy < 0) return nullptr;
+  FILE *stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+FILE *openTarget(const FileTarget &target, const char *mode) {
+  switch (target.kind) {
+    case FileTarget::kPath:
+      return std::fopen(target.value.c_str(), mode);
+    case FileTarget::kText:
+      // The text stays in the redirect, which outlives the stream.
+      return fmemopen(const_cast<char *>(target.value.data()), target.value.size(), "r");
+    case FileTarget::kStandardInput:
+      return duplicateStream(STDIN_FILENO, "r");
+    case FileTarget::kStandardOutput:
+      return duplicateStream(STDOUT_FILENO, "w");
+    case FileTarget::kNothing:
+      return std::fopen("/dev/null", mode);
+  }
+  return nullptr;
+}
+
+void *openFile(const char *path, const char *mode) {
+  HostFiles &files = hostFiles();
+  auto found = files.redirects.find(path);
+  if (found != files.redirects.end()) return openTarget(found->second, mode);
+  return std::fopen(inFolder(files.folder, path).c_str(), mode);
+}
+
+}  // namespace
+
+LibrarySession::LibrarySession() {
+  VORN_LibInit();
+  VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(writeConsole));
+  VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
+  VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(openFile));
+}
+
+LibrarySession::~LibrarySession() { VORN_LibExit(); }
+
+Redirect::Redirect(std::string name, FileTarget target) : name_(std::move(name)) {
+  hostFiles().redirects[name_] = std::move(target);
+}
+
+Redirect::~Redirect() { hostFiles().redirects.erase(name_); }
+
+FolderScope::FolderScope(const std::string &folder) : saved_(hostFiles().folder) { hostFiles().folder = folder; }
+
+FolderScope::~FolderScope() { hostFiles().folder = saved_; }
+
+std::string folderOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string inFolder(const std::string &folder, const std::string &name) {
+  if (folder.empty() || folder == "." || name.empty() || name[0] == '/') return name;
+  return folder + "/" + name;
+}
+
+}  // namespace vorn::cli

@@ -1,0 +1,61 @@
+// The host side of the library for the vorn command: it starts and ends the
+// library, sends the library's console text to standard error, writes what
+// the library writes through its file slot, and decides what a file name
+// that the library opens stands for.
+#ifndef VORN_TOOLS_HOST_H
+#define VORN_TOOLS_HOST_H
+
+#include <string>
+
+namespace vorn::cli {
+
+// Starts the library with the vorn command's callbacks; ends it when it goes.
+class LibrarySession {
+ public:
+  LibrarySession();
+  ~LibrarySession();
+  LibrarySession(const LibrarySession &) = delete;
+  LibrarySession &operator=(const LibrarySession &) = delete;
+};
+
+// What a name that the library opens stands for instead of the file of that
+// name.
+struct FileTarget {
+  enum Kind { kPath, kText, kStandardInput, kStandardOutput, kNothing };
+  Kind kind;
+  std::string value;  // the path for kPath, the contents for kText
+};
+
+// While a Redirect lives, the library opening name gets target instead.
+class Redirect {
+ public:
+  Redirect(std::string name, FileTarget target);
+  ~Redirect();
+  Redirect(const Redirect &) = delete;
+  Redirect &operator=(const Redirect &) = delete;
+
+ private:
+  std::string name_;
+};
+
+// While a FolderScope lives, a relative name that the library opens is
+// taken from folder (the folder of the file that named it).
+class FolderScope {
+ public:
+  explicit FolderScope(const std::string &folder);
+  ~FolderScope();
+  FolderScope(const FolderScope &) = delete;
+  FolderScope &operator=(const FolderScope &) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// The folder part of path ("." for a bare name), and name taken from folder
+// unless it is absolute.
+std::string folderOf(const std::string &path);
+std::string inFolder(const std::string &folder, const std::string &name);
+
+}  // namespace vorn::cli
+
+#endif

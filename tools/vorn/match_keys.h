@@ -1,0 +1,44 @@
+// A match-key context owned by the vorn command, and reading the fields of
+// its dictionaries' current records.
+#ifndef VORN_TOOLS_MATCH_KEYS_H
+#define VORN_TOOLS_MATCH_KEYS_H
+
+#include <string>
+
+#include "vorn/matchkey.h"
+
+namespace vorn::cli {
+
+class MatchKeys {
+ public:
+  MatchKeys();
+  ~MatchKeys();
+  MatchKeys(const MatchKeys &) = delete;
+  MatchKeys &operator=(const MatchKeys &) = delete;
+
+  VORN_MatchKeyContext *context() const { return context_; }
+  // Loads the dictionary file path under name.
+  void loadDictionary(const std::string &name, const std::string &path);
+  // The record length of dictionary name.
+  int recordLength(const std::string &dictName) const;
+  // The value of field in dictionary's current record, trailing blanks included.
+  std::string field(const std::string &dictName, const std::string &fieldName) const;
+  // Whether dictionary name has a field of that name.
+  bool hasField(const std::string &dictName, const std::string &fieldName) const;
+  // Sets the dictionary's whole record to text, cut or padded with blanks.
+  void setRecord(const std::string &dictName, const std::string &text) const;
+
+ private:
+  VORN_MatchKeyContext *context_ = nullptr;
+};
+
+// The text of a match-key code.
+std::string matchKeyCodeText(int32_t code);
+
+// A dictionary's name as the standardizer derives it from its file: the
+// file name without its four-character extension.
+std::string dictionaryNameOf(const std::string &fileName);
+
+}  // namespace vorn::cli
+
+#endif

@@ -1,0 +1,58 @@
+// Plain text files as the vorn command reads and writes them: lines without
+// their line ends (LF or CR LF), and output to a file or standard output
+// whose write errors are reported rather than lost.
+#ifndef VORN_TOOLS_TEXT_FILES_H
+#define VORN_TOOLS_TEXT_FILES_H
+
+#include <cstdio>
+#include <string>
+
+namespace vorn::cli {
+
+class LineReader {
+ public:
+  // path "-" reads standard input.
+  explicit LineReader(const std::string &path);
+  ~LineReader();
+  LineReader(const LineReader &) = delete;
+  LineReader &operator=(const LineReader &) = delete;
+
+  // The next line without its line end; false at the end of the file.
+  bool next(std::string &line);
+  long lineNumber() const { return lineNumber_; }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  FILE *stream_;
+  long lineNumber_ = 0;
+};
+
+class OutputFile {
+ public:
+  // An empty path or "-" writes standard output.
+  explicit OutputFile(const std::string &path);
+  ~OutputFile();
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  void write(const std::string &text);
+  // Flushes and closes, reporting a failed write.
+  void close();
+  const std::string &name() const { return name_; }
+
+ private:
+  std::string name_;
+  FILE *stream_;
+};
+
+// text without the blanks at its end.
+std::string trimEnd(const std::string &text);
+// text without blanks at either end.
+std::string trim(const std::string &text);
+// text without a final LF or CR LF (and any CR or LF before them).
+std::string withoutLineEnd(const std::string &text);
+
+}  // namespace vorn::cli
+
+#endif
