@@ -1,0 +1,103 @@
+// Opening, filling and closing index sequences.
+#include "index_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "cli_error.h"
+#include "code_text.h"
+#include "host.h"
+#include "key_definition.h"
+#include "text_files.h"
+
+namespace vorn::cli {
+namespace {
+
+constexpr int16_t kBufferPages = 256;
+constexpr int16_t kInitialPages = 64;
+constexpr int16_t kExtensionPages = 64;
+constexpr int32_t kInsertCacheItems = 20000;
+constexpr const char *kCreator = "vorn";
+
+std::string firstWord(const std::string &line) {
+  std::string word = line.substr(0, line.find(' '));
+  return upperCase(word);
+}
+
+void makeFolders(const std::string &folder) {
+  if (folder == "." || folder == "/" || folder.empty()) return;
+  struct stat status;
+  if (stat(folder.c_str(), &status) == 0) return;
+  makeFolders(folderOf(folder));
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    failInput(folder + ": cannot make the folder: " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string indexCodeText(int32_t code) { return codeText(VORN_dbQueryCodeEnum, code); }
+
+Catalogue::Catalogue(const std::string &path) : path_(path), folder_(folderOf(path)) {
+  LineReader reader(path);
+  std::string line;
+  bool ended = false;
+  while (reader.next(line)) {
+    std::string word = firstWord(line);
+    if (word == "END") ended = true;
+    if (word == "FILE" && line.size() > 5) files_.push_back(line.substr(5));
+    if (word == "INDEX") {
+      std::istringstream fields(line);
+      std::string keyword, number, name;
+      fields >> keyword >> number >> name;
+      if (!name.empty()) names_.push_back(name);
+    }
+    text_ += line + '\n';
+  }
+  if (!ended) text_ += "END\n";
+  blocks_[0] = text_.c_str();
+  blocks_[1] = nullptr;
+}
+
+void makeIndexFolders(const Catalogue &catalogue) {
+  for (const std::string &file : catalogue.files()) makeFolders(folderOf(inFolder(catalogue.folder(), file)));
+}
+
+IndexSequence::IndexSequence(const Catalogue &catalogue, const std::string &name, Access access, char keyType,
+                             char keyLength)
+    : catalogue_(catalogue), name_(name), access_(access), keyType_(keyType), keyLength_(keyLength) {
+  open();
+}
+
+IndexSequence::~IndexSequence() {
+  if (handle_ != nullptr) VORN_dbClose(&handle_);
+}
+
+void IndexSequence::open() {
+  FolderScope folder(catalogue_.folder());
+  int32_t code = 0;
+  handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kBufferPages, kInitialPages, kExtensionPages,
+                        catalogue_.blocks(), kCreator, access_);
+  if (handle_ == nullptr) failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code));
+  if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
+}
+
+void IndexSequence::check(int32_t code, const char *operation) const {
+  if (code != 0) failInput(catalogue_.path() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
+}
+
+void IndexSequence::recreate() {
+  check(VORN_dbRemove(&handle_), "removing the old sequence");
+  open();
+}
+
+void IndexSequence::insert(const std::string &key, uint32_t pointer) {
+  int32_t code = VORN_dbInsert(handle_, key.c_str(), pointer, 0);
+  if (code != 12) check(code, "inserting a key");
+}
+
+void IndexSequence::flush() { check(VORN_dbFlush(handle_), "writing the index"); }
+
+}  // namespace vorn::cli
