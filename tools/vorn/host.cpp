@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -14,8 +15,13 @@
 namespace vorn::cli {
 namespace {
 
+struct RedirectState {
+  FileTarget target;
+  int openError = 0;
+};
+
 struct HostFiles {
-  std::map<std::string, FileTarget> redirects;
+  std::map<std::string, RedirectState> redirects;
   std::string folder;
 };
 
@@ -61,7 +67,12 @@ FILE *openTarget(const FileTarget &target, const char *mode) {
 void *openFile(const char *path, const char *mode) {
   HostFiles &files = hostFiles();
   auto found = files.redirects.find(path);
-  if (found != files.redirects.end()) return openTarget(found->second, mode);
+  if (found != files.redirects.end()) {
+    RedirectState &state = found->second;
+    FILE *stream = openTarget(state.target, mode);
+    state.openError = stream == nullptr ? errno : 0;
+    return stream;
+  }
   return std::fopen(inFolder(files.folder, path).c_str(), mode);
 }
 
@@ -77,10 +88,12 @@ LibrarySession::LibrarySession() {
 LibrarySession::~LibrarySession() { VORN_LibExit(); }
 
 Redirect::Redirect(std::string name, FileTarget target) : name_(std::move(name)) {
-  hostFiles().redirects[name_] = std::move(target);
+  hostFiles().redirects[name_] = RedirectState{std::move(target)};
 }
 
 Redirect::~Redirect() { hostFiles().redirects.erase(name_); }
+
+int Redirect::openError() const { return hostFiles().redirects.at(name_).openError; }
 
 FolderScope::FolderScope(const std::string &folder) : saved_(hostFiles().folder) { hostFiles().folder = folder; }
 

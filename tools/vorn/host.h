@@ -34,6 +34,9 @@ class Redirect {
   Redirect(const Redirect &) = delete;
   Redirect &operator=(const Redirect &) = delete;
 
+  // The error number of the last open of the name that failed (0 for none).
+  int openError() const;
+
  private:
   std::string name_;
 };

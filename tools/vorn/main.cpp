@@ -17,6 +17,7 @@ int runVorn(int argc, char **argv) {
   CommonOptions common;
   app.add_flag("-q,--quiet", common.quiet, "no progress counter on standard error");
   CommandRun run;
+  addStandardizeCommand(app, common, run);
   addIndexCommand(app, common, run);
   addMatchCommand(app, common, run);
   app.footer("Run 'vorn COMMAND --help' for the options of a command; 'man vorn' for the whole manual.");

@@ -1,0 +1,63 @@
+// Compiling a specification and standardizing records with it.
+#include "standardizer.h"
+
+#include <cstring>
+
+#include "cli_error.h"
+#include "code_text.h"
+#include "text_files.h"
+
+namespace vorn::cli {
+namespace {
+
+constexpr int32_t kEndOfInput = 11;
+constexpr const char *kSpecName = "::vorn::spec";
+
+void standardizerCodes(int32_t code, char *text) { VORN_asQueryCodeEnum(code, text); }
+
+}  // namespace
+
+std::string standardizerCodeText(int32_t code) { return codeText(standardizerCodes, code); }
+
+Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
+    : inputName_(files.inputName),
+      record_(VORN_AS_RECORD_SIZE),
+      keys_(VORN_AS_KEYS_SIZE),
+      aux_(VORN_AS_AUX_SIZE),
+      raw_(VORN_AS_RAW_SIZE) {
+  compile(spec, files);
+}
+
+void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files) {
+  // Opened here first, an output that cannot be written gets the command's own message.
+  if (files.output && files.output->kind == FileTarget::kPath) OutputFile(files.output->value).close();
+  Redirect specText(kSpecName, {FileTarget::kText, spec.compiledText(files.output.has_value())});
+  Redirect input(SpecFile::kInputName, files.input);
+  std::optional<Redirect> output;
+  if (files.output) output.emplace(SpecFile::kOutputName, *files.output);
+  FolderScope folder(spec.folder());
+
+  VORN_StanHandle *stan = nullptr;
+  int16_t keyLength = 0;
+  int16_t code = VORN_asStanComp(kSpecName, &stan, matchKeys_.context(), &keyLength);
+  handle_.reset(stan);
+  if (code != 0) failInput(spec.path() + ": the specification does not compile (the messages above say why)");
+  if (input.openError() != 0) failInput(files.inputName + ": cannot open: " + std::strerror(input.openError()));
+  if (VORN_asSetNewFormats(stan) != 0) failInput(spec.path() + ": VORN_asSetNewFormats failed");
+}
+
+bool Standardizer::next() {
+  std::memset(record_.data(), 0, record_.size());
+  keys_[0] = '\0';
+  aux_[0] = '\0';
+  int32_t code = VORN_asProcStan(handle_.get(), record_.data(), keys_.data(), aux_.data(), &firstCall_, raw_.data());
+  if (code == kEndOfInput) return false;
+  if (code != 0)
+    failInput(inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
+  ++recordNumber_;
+  return true;
+}
+
+std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }
+
+}  // namespace vorn::cli

@@ -1,0 +1,66 @@
+// A compiled specification reading its records one by one: the match-key
+// context and the standardizer handle, with the input and output the
+// command line chose.
+#ifndef VORN_TOOLS_STANDARDIZER_H
+#define VORN_TOOLS_STANDARDIZER_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "match_keys.h"
+#include "spec_file.h"
+#include "vorn/standardizer.h"
+
+namespace vorn::cli {
+
+struct StandardizerFiles {
+  FileTarget input;
+  std::string inputName;              // for messages
+  std::optional<FileTarget> output;   // the output lines; none: not written
+  std::string outputName;
+};
+
+class Standardizer {
+ public:
+  Standardizer(const SpecFile &spec, const StandardizerFiles &files);
+  Standardizer(const Standardizer &) = delete;
+  Standardizer &operator=(const Standardizer &) = delete;
+
+  // Reads and standardizes the next record; false at the end of the input.
+  bool next();
+  // The last record's key string (the KEYORDER keys one after another).
+  std::string keys() const { return keys_.data(); }
+  // The last record as read, without its line end.
+  std::string rawRecord() const;
+  // The number of the last record, from 1.
+  long recordNumber() const { return recordNumber_; }
+  const std::string &inputName() const { return inputName_; }
+  const MatchKeys &matchKeys() const { return matchKeys_; }
+
+ private:
+  struct CloseHandle {
+    void operator()(VORN_StanHandle *stan) const { VORN_asCloseStan(stan); }
+  };
+
+  void compile(const SpecFile &spec, const StandardizerFiles &files);
+
+  MatchKeys matchKeys_;  // outlives the handle, whose dictionaries it holds
+  std::unique_ptr<VORN_StanHandle, CloseHandle> handle_;
+  std::string inputName_;
+  std::vector<char> record_;
+  std::vector<char> keys_;
+  std::vector<char> aux_;
+  std::vector<char> raw_;
+  int16_t firstCall_ = 1;
+  long recordNumber_ = 0;
+};
+
+// The text of a standardizer code.
+std::string standardizerCodeText(int32_t code);
+
+}  // namespace vorn::cli
+
+#endif
