@@ -333,6 +333,51 @@ TEST_F(EndToEnd, AHandleOfAFailedCompileProcessesNothing) {
   }
 }
 
+// Random pattern files that compile, run over random records of classified
+// words: every program the compiler emits must end on every record.
+TEST_F(EndToEnd, RandomPatternsOverRandomRecords) {
+  const char *operands[] = {"?", "^", "T", "D", "U", "*T", "*?", "!T", "**", "&", "+", "2", "(1:2)",
+                            "(-1)", "$", "n", "*^", "T = \"ST\", \"AVE\"", "^ [{} > 10]"};
+  const char *firsts[] = {"", "*", "#", "%1", "%-1", "%2n | ", "%-1n | ", "3*"};
+  const char *actions[] = {"COPY [1] {SN}", "COPY_S [1] {SN}", "COPY_A [1] {ST}", "RETYPE [1] 0",
+                           "RETYPE [1] ?", "CONCAT [1] {SN}", "PREFIX [1] {UN}", "EXIT"};
+  const char *words[] = {"12", "N", "OAK", "ST", "AVE", "APT", "4B", "OLD", "MILL", "\n", "-", "#"};
+  std::mt19937 random(7);
+  int compiled = 0;
+  for (int file = 0; file < 800; ++file) {
+    std::string text = "ADDR patterns\n";
+    for (int line = 0; line < 3; ++line) {
+      std::string pattern = firsts[random() % 8];
+      if (pattern == "3*") {
+        pattern += "T";
+      } else {
+        int count = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < count; ++k) {
+          if (k > 0) pattern += " | ";
+          pattern += operands[random() % (sizeof operands / sizeof operands[0])];
+        }
+      }
+      text += pattern + "\n  " + actions[random() % 8] + "\n  " + actions[random() % 8] + "\n";
+    }
+    dir_.write("ADDR.PAT", text);
+    dir_.write("ADDR.STN", "STANDARDIZE ADDR\nINTERACTIVE\nRECORD 80\nLINESINREC 2\n");
+    int16_t keyLength = 0;
+    if (VORN_asStanComp("ADDR.STN", &stan_, context_, &keyLength) == 0) {
+      ++compiled;
+      for (int record = 0; record < 40; ++record) {
+        std::string input;
+        for (int w = static_cast<int>(random() % 9); w > 0; --w) input += std::string(words[random() % 12]) + " ";
+        int32_t code = proc(input);
+        EXPECT_TRUE(code == 0 || code == 11) << code << "\n" << text << "\n" << input;
+      }
+    }
+    ASSERT_EQ(VORN_asCloseStan(stan_), 0);
+    stan_ = nullptr;
+    console_.clear();
+  }
+  EXPECT_GT(compiled, 100) << compiled;
+}
+
 // Random bytes, biased towards the characters that steer layouts and
 // tokens, through every input layout: nothing may crash or loop.
 TEST_F(EndToEnd, RandomRecordsInEveryLayout) {
