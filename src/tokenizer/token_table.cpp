@@ -98,14 +98,16 @@ int tkInsertToken(TkControlBlock *block, int tableNumber, int16_t position, cons
     if (block->tables[tableNumber] == nullptr) return kTkNoMemory;
   }
   Token *tokens = block->tables[tableNumber];
+  // The token may be one of this table, which the move below would overwrite.
+  const Token copy = *token;
   if (p < 0) {
-    replace(tokens + (-p - 1), *token);
+    replace(tokens + (-p - 1), copy);
     return kTkOk;
   }
   if (p > 0)
-    insertBefore(tokens, count, p, *token);
+    insertBefore(tokens, count, p, copy);
   else
-    append(tokens, count, *token);
+    append(tokens, count, copy);
   block->counts[tableNumber] = static_cast<uint16_t>(count + 1);
   return kTkOk;
 }

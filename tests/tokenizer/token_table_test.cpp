@@ -67,6 +67,14 @@ TEST_F(TokenTableTest, InsertBeforeRenumbersAndFitsTheLine) {
   EXPECT_EQ(table0()[1].TokenLine, 1);
 }
 
+TEST_F(TokenTableTest, InsertsACopyOfATokenOfTheSameTable) {
+  tokenize("AA BB\nCC");
+  ASSERT_EQ(tkInsertToken(block, 0, 1, &block->tables[0][2]), 0);
+  std::vector<Token> tokens = table0();
+  EXPECT_EQ(values(tokens), (std::vector<std::string>{"CC", "AA", "BB", "CC"}));
+  EXPECT_EQ(tokens[0].TokenLine, 1);  // line 2 lies beyond the next token's
+}
+
 TEST_F(TokenTableTest, ReplaceKeepsNumberLineAndPosition) {
   tokenize("AA BB\nCC");
   Token replacement = token("NEW", 5);
