@@ -111,6 +111,9 @@ int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *t
   MatchKeyDictionary *existing;
   if (mkResolve(context, dictName, &existing) == kMkOk) return kMkNameUsed;
   if (tableName == nullptr || tableName[0] == '\0') tableName = dictName;
+  // The file is read into a table of this name that is dropped afterwards:
+  // a table already loaded under it belongs to someone else.
+  if (tblFindExact(context->registry, tableName) != nullptr) return kMkNameUsed;
 
   int code = tblLoadInFileOrder(context->registry, tableName, fileName, 'I');
   LookupTable *table = nullptr;

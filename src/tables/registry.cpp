@@ -68,6 +68,12 @@ void tblFreeAll(TableRegistry *registry) {
   cbFree(registry);
 }
 
+LookupTable *tblFindExact(const TableRegistry *registry, const char *tableName) {
+  for (LookupTable *table = registry->tables; table != nullptr; table = table->next)
+    if (std::strcmp(table->name, tableName) == 0) return table;
+  return nullptr;
+}
+
 int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **table) {
   if (registry->cachedName[0] != '\0' && strCmpNoCase(registry->cachedName, tableName) == 0) {
     *table = registry->cachedTable;

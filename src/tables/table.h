@@ -98,6 +98,9 @@ int tblLoad(TableRegistry *registry, const char *tableName, const char *fileName
 int tblLoadInFileOrder(TableRegistry *registry, const char *tableName, const char *fileName,
                        char defaultCaseMode);
 
+// The table of exactly that name (case-sensitive, as tblLoad compares), or null.
+LookupTable *tblFindExact(const TableRegistry *registry, const char *tableName);
+
 // The table of that name (case-blind), through the one-entry cache;
 // loads tableName.tbl with default case mode 0 when none is loaded.
 int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **table);

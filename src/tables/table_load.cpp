@@ -128,12 +128,6 @@ void sortRows(LookupTable *table) {
   }
 }
 
-LookupTable *findExactName(const TableRegistry *registry, const char *tableName) {
-  for (LookupTable *table = registry->tables; table != nullptr; table = table->next)
-    if (std::strcmp(table->name, tableName) == 0) return table;
-  return nullptr;
-}
-
 // The table record with its pool and cells, set up from the pre-scan.
 LookupTable *newTable(const char *tableName, const TableFormat &format) {
   LookupTable *table = allocZeroed<LookupTable>();
@@ -178,7 +172,7 @@ int loadTable(TableRegistry *registry, const char *tableName, const char *fileNa
               char defaultCaseMode, bool keepFileOrder) {
   size_t nameLength = std::strlen(tableName);
   if (nameLength == 0 || nameLength > kTableNameMax) return kTableBadArgument;
-  if (findExactName(registry, tableName) != nullptr) return kTableOk;
+  if (tblFindExact(registry, tableName) != nullptr) return kTableOk;
   char path[kTableFileNameMax + 1];
   if (fileName == nullptr || fileName[0] == '\0') {
     std::memcpy(path, tableName, nameLength);

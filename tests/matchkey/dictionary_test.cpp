@@ -145,6 +145,15 @@ TEST_F(DictionaryTest, AFailedLoadCanBeRepeatedWithACorrectedFile) {
   EXPECT_EQ(context->registry->tables, nullptr);
 }
 
+TEST_F(DictionaryTest, ATableLoadedUnderTheTableNameIsNeitherReadNorDropped) {
+  std::string other = dir.write("other.tbl", "x y z\n");
+  ASSERT_EQ(tblLoad(context->registry, "d", other.c_str(), 'I'), 0);
+  EXPECT_EQ(loadDict("d", "a c 5 s\n"), kMkNameUsed);
+  LookupTable *table = nullptr;
+  ASSERT_EQ(tblResolve(context->registry, "d", &table), 0);
+  EXPECT_STREQ(tableKey(table, 0), "X");
+}
+
 TEST_F(DictionaryTest, FreeKeepsTheOtherDictionaries) {
   for (const char *name : {"one", "two", "three"}) ASSERT_EQ(loadDict(name, "a c 2 s\n"), 0);
   EXPECT_EQ(set("two", "a", "xy"), "xy");
