@@ -187,6 +187,23 @@ TEST_F(Records, ItemDelimitersKeepQuotedDelimitersTogether) {
   EXPECT_EQ(proc(""), 11);  // nothing consumed: the record is empty
 }
 
+TEST_F(Records, AnEmptyItemLineAddsNothingToTheRecord) {
+  copyFieldToStreetName();
+  stan_->itemDelimiter = ',';
+  stan_->linesInRecord = 2;
+  columnFormat(1, 1, 1, 1);
+  columnFormat(2, 2, 1, 3);
+  columnFormat(3, 1, 1, 5);
+  for (int i : {1, 2}) stan_->formats[i].lineFrom = stan_->formats[i].lineTo = 1;
+  stan_->formats[3].lineFrom = stan_->formats[3].lineTo = 2;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  openInput("A,B\nC\nD,E\n\n");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "A B C");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_STREQ(record_, "D E");
+}
+
 TEST_F(Records, TestCountEndsTheRunAfterItsRecords) {
   copyFieldToStreetName();
   stan_->testCount = 2;

@@ -134,6 +134,9 @@ int32_t layOutItems(RecordReader &r, int line, const char *text) {
   if (!hasLine(state, line) || state.lineFormats[line][0] == 0) return layOutWhole(r, line, text);
   bool consumed = false;
   int32_t code = kStanOk;
+  size_t lineStart = r.length;
+  // The items of a later line stay apart from those of the line before.
+  if (r.length > 0 && r.record[r.length - 1] != ' ' && !appendToRecord(r, " ", 1)) return kStanTooLong;
   for (int i = 0; i < kLineFormatsMax && state.lineFormats[line][i] != 0; ++i) {
     Format &format = r.stan->formats[state.lineFormats[line][i]];
     format.outPosition = static_cast<int16_t>(r.length + 1);
@@ -144,9 +147,10 @@ int32_t layOutItems(RecordReader &r, int line, const char *text) {
     if (code != kStanOk) return code;
     if (!complete) break;
   }
+  // A line that gives no character adds nothing; on line 1 the record stays empty.
   if (!consumed) {
-    r.length = 0;
-    r.record[0] = '\0';
+    r.length = lineStart;
+    r.record[lineStart] = '\0';
   }
   return kStanOk;
 }
