@@ -41,7 +41,10 @@ void reportSplitProblem(RulesLoad &load, SplitProblem problem) {
 
 void readStatement(RulesLoad &load) {
   reportSplitProblem(load, splitOperands(load.text, &load.line));
-  if (load.line.count == 0) return;
+  if (load.line.count == 0) {
+    load.afterArraySep = false;
+    return;
+  }
   const char *keyword = load.line.operands[0];
   bool recognized = false;
   for (const Statement &statement : kStatements) {

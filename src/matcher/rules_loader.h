@@ -17,7 +17,7 @@ struct RulesLoad {
   int32_t lineNumber;
   OperandLine line;
   bool failed;
-  bool afterArraySep;          // the statement before this one was ARRAY_SEP
+  bool afterArraySep;          // the line before this one was an ARRAY_SEP statement
 };
 
 // Writes a problem of the current line to the message file and the

@@ -212,6 +212,12 @@ TEST_F(RulesLoadTest, CommentsAndBlankLinesCountForLineNumbers) {
   EXPECT_EQ(console.text(), problem(5, "Command not recognized", "\tfoo\n"));
 }
 
+TEST_F(RulesLoadTest, ArrayItemOneComesOnTheLineAfterItsArraySep) {
+  EXPECT_EQ(load("array_sep LIST 2 S\nARRAY_ITEM 1 20 4\nARRAY_ITEM 2 30 4\n"), 0) << console.text();
+  EXPECT_EQ(load("ARRAY_SEP LIST 2 S\n; the items\nARRAY_ITEM 1 20 4\n"), kMtSyntaxErrors);
+  EXPECT_EQ(console.text(), problem(3, "ARRAY_ITEM line not preceeded by ARRAY_SEP line", "ARRAY_ITEM 1 20 4\n"));
+}
+
 TEST_F(RulesLoadTest, LongLinesAreReportedOnce) {
   std::string longComment = "VAR NAME 1 10 S ;" + std::string(300, 'c');
   std::string exact = "VAR OTHER 11 10 S" + std::string(254 - 17, ' ');
