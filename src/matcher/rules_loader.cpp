@@ -79,7 +79,8 @@ bool readLine(void *file, char *buffer, bool *tooLong) {
   return true;
 }
 
-void readRules(RulesLoad &load, void *file) {
+// Compiles every line of file; false when a read failed before its end.
+bool readRules(RulesLoad &load, void *file) {
   char text[kLineBufferSize];
   bool tooLong = false;
   load.text = text;
@@ -92,6 +93,7 @@ void readRules(RulesLoad &load, void *file) {
     }
     readStatement(load);
   }
+  return cbFeof(file) != 0;
 }
 
 // The columns of a candidate record that the variables reach.
@@ -176,8 +178,11 @@ VORN_API int32_t VORN_mtLoad(VORN_MatchControl *control, const char *rulesFile, 
     RulesLoad load{};
     load.rules = rules;
     load.context = control->context;
-    readRules(load, file);
-    code = load.failed ? kMtSyntaxErrors : finishLoad(rules);
+    if (!readRules(load, file)) {
+      code = kMtNoRulesFile;
+    } else {
+      code = load.failed ? kMtSyntaxErrors : finishLoad(rules);
+    }
   }
   if (file != nullptr) cbFclose(file);
   if (code != kMtOk) {

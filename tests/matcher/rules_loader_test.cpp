@@ -269,6 +269,17 @@ TEST_F(RulesLoadTest, LoadCodes) {
   EXPECT_EQ(VORN_mtGetCutoff(nullptr, &cutoff), kMtBadRules);
 }
 
+TEST_F(RulesLoadTest, ARulesFileThatCannotBeReadToItsEndIsNotLoaded) {
+  VORN_MatchRules *loaded = nullptr;
+  EXPECT_EQ(VORN_mtLoad(control, dir.path().c_str(), "PERSON", nullptr, &loaded), kMtNoRulesFile) << "a folder";
+  std::string good = dir.write("good.txt", "VAR NAME 1 10 S\nMATCH CHAR FN NAME .9 .1\n");
+  FaultyStreams streams;
+  streams.failFrom(StreamOp::kRead, 1);
+  EXPECT_EQ(VORN_mtLoad(control, good.c_str(), "PERSON", nullptr, &loaded), kMtNoRulesFile) << "the second line";
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_EQ(streams.openStreams(), 0);
+}
+
 TEST_F(RulesLoadTest, FailedAllocationsLeaveNothing) {
   std::string good = dir.write("good.txt", "VAR NAME 1 10 S\nMATCH CHAR FN NAME .9 .1\n");
   std::string messages = dir.file("messages.txt");
