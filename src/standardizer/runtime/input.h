@@ -26,7 +26,6 @@ struct RecordReader {
   size_t inputCursor;      // interactive: next character of the caller's text
   size_t delimitedCursor;  // line-delimiter mode: next character of the fourth buffer
   bool stopped;            // no later line of this record is read
-  bool lineEnded;          // the layout of this line ended (items run out)
 };
 
 // Reads the next record into record (kRecordSize bytes, zero on entry) and
