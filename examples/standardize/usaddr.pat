@@ -268,6 +268,8 @@ T = "HWY", "RTE", "RD", "FWY", "EXPY", "TPKE" | ^
     COPY street {SN}
     RETYPE [1] 0
     RETYPE [2] 0
+    CALL finish
+    EXIT
 
 ; US HWY 1, COUNTY RD 12, OLD HWY 9
 ? | T = "HWY", "RTE", "RD", "FWY", "EXPY", "TPKE" | ^
@@ -280,6 +282,8 @@ T = "HWY", "RTE", "RD", "FWY", "EXPY", "TPKE" | ^
     RETYPE [1] 0
     RETYPE [2] 0
     RETYPE [3] 0
+    CALL finish
+    EXIT
 
 ; N HWY 9
 D | T = "HWY", "RTE", "RD", "FWY", "EXPY", "TPKE" | ^
@@ -291,6 +295,8 @@ D | T = "HWY", "RTE", "RD", "FWY", "EXPY", "TPKE" | ^
     RETYPE [1] 0
     RETYPE [2] 0
     RETYPE [3] 0
+    CALL finish
+    EXIT
 
 ; AVENUE B, AVENUE OF THE AMERICAS: a type before the name and none after.
 ; CONCAT of an operand joins its words without blanks, so the words go
@@ -303,6 +309,8 @@ T | ?
     COPY street {SN}
     RETYPE [1] 0
     RETYPE [2] 0
+    CALL finish
+    EXIT
 
 ; N MAIN ST E
 D | ? | T | D
@@ -314,6 +322,8 @@ D | ? | T | D
     RETYPE [2] 0
     RETYPE [3] 0
     RETYPE [4] 0
+    CALL finish
+    EXIT
 
 ; N MAIN ST
 D | ? | T
@@ -323,6 +333,8 @@ D | ? | T
     RETYPE [1] 0
     RETYPE [2] 0
     RETYPE [3] 0
+    CALL finish
+    EXIT
 
 ; MAIN ST NW
 ? | T | D
@@ -332,6 +344,8 @@ D | ? | T
     RETYPE [1] 0
     RETYPE [2] 0
     RETYPE [3] 0
+    CALL finish
+    EXIT
 
 ; MARTIN LUTHER KING JR BLVD: ? takes the whole run of name words.
 ? | T
@@ -339,6 +353,8 @@ D | ? | T
     COPY_A [2] {ST}
     RETYPE [1] 0
     RETYPE [2] 0
+    CALL finish
+    EXIT
 
 ; N BROADWAY
 D | ?
@@ -346,6 +362,8 @@ D | ?
     COPY_S [2] {SN}
     RETYPE [1] 0
     RETYPE [2] 0
+    CALL finish
+    EXIT
 
 ; BROADWAY E
 ? | D
@@ -353,16 +371,32 @@ D | ?
     COPY_A [2] {SD}
     RETYPE [1] 0
     RETYPE [2] 0
+    CALL finish
+    EXIT
 
 ; BROADWAY
 ?
     COPY_S [1] {SN}
     RETYPE [1] 0
+    CALL finish
+    EXIT
 
 ;======================================================================
-; 6. The end: what no rule placed goes to XT, and street names written
-;    as ordinal words become numbers (FIRST -> 1ST) through ordinals.tbl.
+; No street at all (PO BOX 12, RR 2 BOX 15): finish all the same.
 ;======================================================================
+**
+    CALL finish
+
+;======================================================================
+; The subroutine finish runs once the street is placed.  Its pattern
+; takes what no rule placed and hands it to XT; then street names written
+; as ordinal words become numbers (FIRST -> 1ST) through ordinals.tbl.
+; The EXIT after each CALL ends the record when finish returns, so that no
+; later street rule sees the words left over (123 MAIN ST CHICAGO must
+; not become the street CHICAGO).
+;======================================================================
+\SUB finish
 **
     COPY_S [1] {XT}
     CONVERT {SN} @ordinals.tbl
+\END_SUB
