@@ -19,13 +19,15 @@ usaddr.pat - pattern rules for US street addresses (the first line is never comp
 ; 0 ("RETYPE [1] 0").  Tokens of class 0 are invisible to all later
 ; patterns, so the address is taken apart piece by piece: first the units,
 ; boxes and routes, which may stand anywhere; then the house number at the
-; start; then the street.  The last pattern hands whatever no rule placed
-; to the field XT.
+; start; then the street.  Once the street is placed, the subroutine
+; finish at the end of the file hands whatever no rule placed to the
+; field XT.
 ;
 ; Qualifiers used below:
 ;   *A      the pattern floats: A may be found at any token, not only at
 ;           the first one
-;   A = "X" value test: the token's text or abbreviation must be X
+;   A = "X" value test: the token's text or abbreviation must be X (or
+;           one of a list: = "X", "Y")
 ;   A[...]  condition on the token
 ;   !A      any class but A
 ;   +       one unknown word (where ? takes a whole run of them)
@@ -36,9 +38,12 @@ usaddr.pat - pattern rules for US street addresses (the first line is never comp
 ; the words of a run, COPY_A takes the standard abbreviation); (n) and (-c)
 ; take the leading digits and the trailing letters of a text; CONCAT
 ; appends; RETYPE gives tokens a new class (and text); CONVERT looks a value
-; up in a convert table.  Names in lower case (street) are user variables.
+; up in a convert table; CALL runs a subroutine (\SUB ... \END_SUB) and
+; EXIT ends the record.  Names in lower case (street, rest) are user
+; variables.
 ;
-; The post actions run after the last pattern.
+; The post actions run when the rules are done with a record (EXIT
+; included): here they code the street name for sounding alike.
 \POST_START
 SOUNDEX {SN} {SX}
 \POST_END
@@ -198,9 +203,10 @@ SOUNDEX {SN} {SX}
     RETYPE [3] 0
     RETYPE [4] 0
 
-; 123A MAIN ST: a letter after the house number.  Not 5TH AVE, where the
-; word is a numbered street and no house number is given.
-> | !T
+; 123A MAIN ST, 618A PARK ST: a letter after the house number.  Not 5TH
+; AVE, where the word ends like an ordinal and is a numbered street with
+; no house number: the condition looks at the last two characters.
+>[(-2:-1) != "ST" & (-2:-1) != "ND" & (-2:-1) != "RD" & (-2:-1) != "TH"]
     COPY [1](n) {HN}
     COPY [1](-c) {HS}
     RETYPE [1] 0

@@ -20,7 +20,8 @@ usname.pat - pattern rules for personal names (the first line is never compiled)
 ; backslash makes any character a class).  Names in lower case (joined,
 ; rest, middle, suffix) are user variables.
 ;
-; The post actions run after the last pattern.
+; The post actions run when the rules are done with a record: here they
+; code the last name for sounding alike, forwards and backwards.
 \POST_START
 SOUNDEX {LN} {LS}
 RSOUNDEX {LN} {LR}

@@ -3,16 +3,16 @@
 // file.  Each record's key string must hold the fields that the expected
 // file names for it and blanks in every other field.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "standardizer/compiler/scramble.h"
 #include "support/console.h"
 #include "support/temp_dir.h"
 #include "vorn/matchkey.h"
@@ -154,36 +154,46 @@ class ExampleFolder : public ::testing::Test {
   }
 
   // Standardizes the whole input file; checks every record against the
-  // expected file and the output file against the key strings.
-  void checkRun(const std::string &expectedFile, const std::vector<const char *> &dictionaries,
+  // expected file and the output file against the key strings, and hands
+  // back the key string of each input line.
+  std::map<std::string, std::string> checkRun(const std::string &expectedFile, const std::vector<const char *> &dictionaries,
                 const char *outputFile) {
     std::vector<std::vector<FieldSlot>> layouts;
     for (const char *dictionary : dictionaries) layouts.push_back(layoutOf(context_, dictionary));
     std::vector<ExpectedRecord> expected = readExpected(kExpectedDir + "/" + expectedFile);
-    ASSERT_FALSE(expected.empty());
+    EXPECT_FALSE(expected.empty());
 
     std::vector<std::string> keyStrings;
+    std::map<std::string, std::string> keysOfInput;
     int16_t firstCall = 1;
     for (size_t n = 0;; ++n) {
       std::vector<char> record(VORN_AS_RECORD_SIZE, 0), keys(VORN_AS_KEYS_SIZE, 0),
           aux(VORN_AS_AUX_SIZE, 0), raw(VORN_AS_RAW_SIZE, 0);
       int32_t code = VORN_asProcStan(stan_, record.data(), keys.data(), aux.data(), &firstCall, raw.data());
       if (code == 11) break;
-      ASSERT_EQ(0, code) << "record " << n + 1 << "\n" << console_.text();
-      ASSERT_LT(n, expected.size()) << "more records than expected lines";
+      EXPECT_EQ(0, code) << "record " << n + 1 << "\n" << console_.text();
+      if (code != 0 || n >= expected.size()) {
+        ADD_FAILURE() << "more records than expected lines, or a record failed";
+        break;
+      }
       std::string input = raw.data();
       input.erase(input.find_last_not_of("\r\n") + 1);
-      ASSERT_EQ(expected[n].input, input) << "the expected file is out of step with the input file";
+      if (expected[n].input != input) {
+        ADD_FAILURE() << "the expected file is out of step with the input file at " << input;
+        break;
+      }
 
       std::vector<KeyFields> got = cutKeys(keys.data(), layouts);
       for (size_t k = 0; k < got.size(); ++k)
         EXPECT_EQ(describe(expected[n].keys[k]), describe(got[k])) << "input: " << input;
       keyStrings.push_back(keys.data());
+      keysOfInput[input] = keys.data();
     }
     EXPECT_EQ(expected.size(), keyStrings.size());
     VORN_asCloseStan(stan_);
     stan_ = nullptr;
     checkOutputFile(outputFile, keyStrings, layouts);
+    return keysOfInput;
   }
 
   // The output file holds one line per record and process, beginning with
@@ -215,7 +225,10 @@ class ExampleFolder : public ::testing::Test {
 
 TEST_F(ExampleFolder, AddressesGiveTheirExpectedKeys) {
   compile("usaddr.stn");
-  checkRun("addresses.expected", {"usaddr"}, "addresses.out");
+  std::string key = checkRun("addresses.expected", {"usaddr"}, "addresses.out")["350 5TH AVE"];
+  ASSERT_EQ(109u, key.size());
+  EXPECT_EQ("   350", key.substr(0, 6)) << "house number, right-justified";
+  EXPECT_EQ("   5TH                   ", key.substr(18, 25)) << "numbered street, digits in four columns";
 }
 
 TEST_F(ExampleFolder, NamesGiveTheirExpectedKeys) {
@@ -225,6 +238,16 @@ TEST_F(ExampleFolder, NamesGiveTheirExpectedKeys) {
 
 TEST_F(ExampleFolder, PersonRecordsGiveTheNameKeyThenTheAddressKey) {
   compile("person.stn");
+  checkRun("persons.expected", {"usname", "usaddr"}, "persons.out");
+}
+
+TEST_F(ExampleFolder, ScrambledRulesGiveTheSameKeys) {
+  for (const std::string rules : {"usname.pat", "usaddr.pat"}) {
+    std::filesystem::rename(rules, rules + ".plain");
+    ASSERT_EQ(0, scramblePatternFile((rules + ".plain").c_str(), rules.c_str()));
+  }
+  compile("person.stn");
+  EXPECT_EQ(std::string::npos, console_.text().find("non-encrypted"));
   checkRun("persons.expected", {"usname", "usaddr"}, "persons.out");
 }
 
