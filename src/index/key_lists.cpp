@@ -17,9 +17,10 @@ namespace {
 
 CellRef firstCellOf(const EntryData &data) { return {data.value, data.cell}; }
 
-int addToDirect(Index *index, uint32_t pointer) {
+int addToDirect(Index *index, const char *key, uint32_t pointer) {
   uint32_t held = index->found.data.value;
   if (held == pointer) return kDbDuplicate;
+  tailDrop(&index->tails, index->found.hash, key);
   CellRef first;
   if (newRelation(index, held, pointer, &first) != kDbOk) return kDbNoSpace;
   return updateFoundEntry(index, {first.page, kRelationEntry, first.index});
@@ -129,7 +130,7 @@ int insertPointer(Index *index, const char *key, uint32_t pointer, int mode) {
 int addPointer(Index *index, const char *key, uint32_t pointer) {
   switch (index->found.data.kind) {
     case kDirectEntry:
-      return addToDirect(index, pointer);
+      return addToDirect(index, key, pointer);
     case kRelationEntry:
       return addToRelation(index, key, pointer);
     default:

@@ -57,7 +57,6 @@ bool collect(void *context, uint32_t pointer) {
 
 std::set<uint32_t> pointersOf(VORN_Index *index, const std::string &key) {
   std::set<uint32_t> pointers;
-  VORN_dbFlushInsertCache(index);
   if (findEntry(index, SearchMode::kExact, key.c_str()) != Search::kFound) return pointers;
   EntryData data = index->found.data;
   if (data.kind == kDirectEntry) {
@@ -71,14 +70,12 @@ std::set<uint32_t> pointersOf(VORN_Index *index, const std::string &key) {
 }
 
 int entryKind(VORN_Index *index, const std::string &key) {
-  VORN_dbFlushInsertCache(index);
   if (findEntry(index, SearchMode::kExact, key.c_str()) != Search::kFound) return -1;
   return index->found.data.kind;
 }
 
 std::multiset<std::string> storedKeys(VORN_Index *index) {
   std::multiset<std::string> keys;
-  VORN_dbFlushInsertCache(index);
   for (uint32_t number = 1; number <= lastPageOf(index->file); ++number) {
     PageRef page;
     if (!page.readAny(index->file, number, "test")) {

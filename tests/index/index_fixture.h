@@ -40,6 +40,7 @@ class IndexTest : public ::testing::Test {
   std::vector<VORN_Index *> handles_;
 };
 
+// What the sequence's pages hold (not what its insert cache holds).
 // The pointers stored under key, read from the entry, relation or bitmap.
 std::set<uint32_t> pointersOf(VORN_Index *index, const std::string &key);
 // The kind of key's entry (0, 1, 2), or -1 when the key is absent.
