@@ -81,6 +81,11 @@ namespace {
 
 SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *state, uint32_t segment,
                               uint32_t *nextSegment) {
+  // Each segment has a page of its own: a chain longer than the file loops.
+  if (segment > lastPageOf(owner->file)) {
+    pageDamaged(state->data.value, "bitmap chain loops", "LoadSeg");
+    return SegmentLoad::kFailed;
+  }
   PageRef page;
   for (uint32_t steps = 0; state->bitmapPage != kNoPage && state->bitmapSegment <= segment; ++steps) {
     if (steps > lastPageOf(owner->file)) return SegmentLoad::kFailed;
