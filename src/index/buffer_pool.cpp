@@ -16,36 +16,57 @@ int bufferOf(const FileControl *file, const uint8_t *image) {
   return static_cast<int>((image - file->buffers) / kPageSize);
 }
 
-// Unlinks buffer (whose predecessor in the list is given, -1 for the head)
-// and appends it at the most recently used end.
-void moveToTail(FileControl *file, int buffer, int predecessor) {
+int16_t *chainOf(FileControl *file, uint32_t page) { return &file->hashHeads[(page * 2654435761u) & (file->hashSize - 1)]; }
+
+void hashIn(FileControl *file, int buffer) {
+  int16_t *chain = chainOf(file, file->control[buffer].page);
+  file->control[buffer].hashNext = *chain;
+  *chain = static_cast<int16_t>(buffer);
+}
+
+// Takes the buffer out of its chain and marks it empty.
+void hashOut(FileControl *file, int buffer) {
+  BufferControl *control = file->control;
+  if (control[buffer].page == kEmptyBuffer) return;
+  for (int16_t *link = chainOf(file, control[buffer].page); *link >= 0; link = &control[*link].hashNext) {
+    if (*link == buffer) {
+      *link = control[buffer].hashNext;
+      break;
+    }
+  }
+  control[buffer].page = kEmptyBuffer;
+}
+
+// Moves buffer to the most recently used end of the list.
+void moveToTail(FileControl *file, int buffer) {
   if (buffer == file->mruTail) return;
   BufferControl *control = file->control;
-  if (predecessor < 0) {
-    file->lruHead = control[buffer].next;
+  BufferControl &moved = control[buffer];
+  if (moved.previous < 0) {
+    file->lruHead = moved.next;
   } else {
-    control[predecessor].next = control[buffer].next;
+    control[moved.previous].next = moved.next;
   }
+  control[moved.next].previous = moved.previous;
   control[file->mruTail].next = static_cast<int16_t>(buffer);
+  moved.previous = file->mruTail;
+  moved.next = -1;
   file->previousMru = file->mruTail;
   file->mruTail = static_cast<int16_t>(buffer);
-  control[buffer].next = -1;
 }
 
 // The buffer that holds page, or -1.  The two most recently used buffers are
-// tested first and keep their place; a buffer found further down the list
-// becomes the most recently used.
+// tested first and keep their place; a buffer found elsewhere becomes the
+// most recently used.
 int findBuffer(FileControl *file, uint32_t page) {
   BufferControl *control = file->control;
   if (control[file->mruTail].page == page) return file->mruTail;
   if (control[file->previousMru].page == page) return file->previousMru;
-  int predecessor = -1;
-  for (int buffer = file->lruHead; buffer >= 0; buffer = control[buffer].next) {
+  for (int buffer = *chainOf(file, page); buffer >= 0; buffer = control[buffer].hashNext) {
     if (control[buffer].page == page) {
-      moveToTail(file, buffer, predecessor);
+      moveToTail(file, buffer);
       return buffer;
     }
-    predecessor = buffer;
   }
   return -1;
 }
@@ -86,19 +107,15 @@ bool writeVictim(FileControl *file, int buffer) {
 // page; a page that cannot be read leaves the buffer empty.
 int loadPage(FileControl *file, uint32_t page, const char *caller) {
   BufferControl *control = file->control;
-  int predecessor = -1;
   int victim = file->lruHead;
-  while (victim >= 0 && control[victim].pins > 0) {
-    predecessor = victim;
-    victim = control[victim].next;
-  }
+  while (victim >= 0 && control[victim].pins > 0) victim = control[victim].next;
   if (victim < 0) {
     msgPrintShort("No free page buffer for page %u, %s", page, caller);
     return -1;
   }
   if (control[victim].dirty && !writeVictim(file, victim)) return -1;
-  moveToTail(file, victim, predecessor);
-  control[victim].page = kEmptyBuffer;
+  moveToTail(file, victim);
+  hashOut(file, victim);
   uint8_t *image = bufferImage(file, victim);
   if (!seekPage(file, page)) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space", page);
@@ -114,6 +131,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
     return -1;
   }
   control[victim].page = page;
+  hashIn(file, victim);
   ++file->physicalReads;
   return victim;
 }
@@ -157,11 +175,12 @@ void markDirty(FileControl *file, const uint8_t *image) {
 }
 
 void dropPage(FileControl *file, uint32_t page) {
-  for (int buffer = 0; buffer < file->bufferCount; ++buffer) {
+  for (int buffer = *chainOf(file, page); buffer >= 0; buffer = file->control[buffer].hashNext) {
     BufferControl &control = file->control[buffer];
     if (control.page != page || control.pins > 0) continue;
-    control.page = kEmptyBuffer;
     control.dirty = 0;
+    hashOut(file, buffer);
+    return;
   }
 }
 

@@ -93,13 +93,21 @@ int readDirectory(FileControl *file, bool created) {
 }
 
 bool allocateBuffers(FileControl *file, int bufferCount) {
+  file->hashSize = 16;
+  while (file->hashSize < static_cast<uint32_t>(bufferCount)) file->hashSize *= 2;
   file->buffers = allocZeroed<uint8_t>(static_cast<size_t>(bufferCount) * kPageSize);
   file->control = allocZeroed<BufferControl>(bufferCount);
   file->flushItems = allocZeroed<FlushItem>(bufferCount + kMaxSequences + 1);
-  if (file->buffers == nullptr || file->control == nullptr || file->flushItems == nullptr) return false;
+  file->hashHeads = allocZeroed<int16_t>(file->hashSize);
+  if (file->buffers == nullptr || file->control == nullptr || file->flushItems == nullptr ||
+      file->hashHeads == nullptr)
+    return false;
+  for (uint32_t chain = 0; chain < file->hashSize; ++chain) file->hashHeads[chain] = -1;
   for (int buffer = 0; buffer < bufferCount; ++buffer) {
     file->control[buffer].page = kEmptyBuffer;
     file->control[buffer].next = static_cast<int16_t>(buffer + 1 < bufferCount ? buffer + 1 : -1);
+    file->control[buffer].previous = static_cast<int16_t>(buffer - 1);
+    file->control[buffer].hashNext = -1;
   }
   file->bufferCount = static_cast<int16_t>(bufferCount);
   file->lruHead = 0;
@@ -111,9 +119,11 @@ void freeBuffers(FileControl *file) {
   cbFree(file->buffers);
   cbFree(file->control);
   cbFree(file->flushItems);
+  cbFree(file->hashHeads);
   file->buffers = nullptr;
   file->control = nullptr;
   file->flushItems = nullptr;
+  file->hashHeads = nullptr;
   file->bufferCount = 0;
 }
 

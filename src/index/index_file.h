@@ -14,13 +14,16 @@ constexpr uint32_t kEmptyBuffer = 0xFFFFFFFFu;
 constexpr int kMinBuffers = 5;
 constexpr int kMinFilePages = 10;
 
-// One entry per page buffer.  The buffers form a singly linked list from
-// the least recently used (the next victim) to the most recently used.
+// One entry per page buffer.  The buffers form a list from the least
+// recently used (the next victim) to the most recently used, and buffers
+// holding a page are found through a hash table of chains.
 struct BufferControl {
-  uint32_t page;   // kEmptyBuffer while the buffer holds no page
-  int16_t next;    // next buffer towards the most recently used, -1 at the end
+  uint32_t page;      // kEmptyBuffer while the buffer holds no page
+  int16_t next;       // next buffer towards the most recently used, -1 at the end
+  int16_t previous;   // next buffer towards the least recently used, -1 at the head
+  int16_t hashNext;   // next buffer in the same hash chain, -1 at the end
   uint16_t dirty;
-  uint16_t pins;   // page references being held; a pinned buffer is never a victim
+  uint16_t pins;      // page references being held; a pinned buffer is never a victim
 };
 
 // A page image of the flush write-out with the dirty flag that a
@@ -47,6 +50,8 @@ struct FileControl {
   int16_t previousMru;
   uint8_t *buffers;         // bufferCount page images
   BufferControl *control;   // bufferCount entries
+  int16_t *hashHeads;       // hashSize chains of buffers by page number
+  uint32_t hashSize;        // a power of two
   FlushItem *flushItems;    // room for every buffer, every root page and the directory
   uint8_t directory[kPageSize];
   uint16_t directoryDirty;
