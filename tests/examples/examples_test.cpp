@@ -153,11 +153,29 @@ class ExampleFolder : public ::testing::Test {
     ASSERT_EQ(0, VORN_asSetNewFormats(stan_));
   }
 
+  // What VORN_asProcStan gives for the next record: its code, the input
+  // line (without its line end) and the key string.
+  struct Record {
+    int32_t code;
+    std::string input;
+    std::string keys;
+  };
+
+  Record next() {
+    std::vector<char> record(VORN_AS_RECORD_SIZE, 0), keys(VORN_AS_KEYS_SIZE, 0), aux(VORN_AS_AUX_SIZE, 0),
+        raw(VORN_AS_RAW_SIZE, 0);
+    int32_t code = VORN_asProcStan(stan_, record.data(), keys.data(), aux.data(), &firstCall_, raw.data());
+    std::string input = raw.data();
+    input.erase(input.find_last_not_of("\r\n") + 1);
+    return {code, input, keys.data()};
+  }
+
   // Standardizes the whole input file; checks every record against the
   // expected file and the output file against the key strings, and hands
   // back the key string of each input line.
-  std::map<std::string, std::string> checkRun(const std::string &expectedFile, const std::vector<const char *> &dictionaries,
-                const char *outputFile) {
+  std::map<std::string, std::string> checkRun(const std::string &expectedFile,
+                                              const std::vector<const char *> &dictionaries,
+                                              const char *outputFile) {
     std::vector<std::vector<FieldSlot>> layouts;
     for (const char *dictionary : dictionaries) layouts.push_back(layoutOf(context_, dictionary));
     std::vector<ExpectedRecord> expected = readExpected(kExpectedDir + "/" + expectedFile);
@@ -165,29 +183,19 @@ class ExampleFolder : public ::testing::Test {
 
     std::vector<std::string> keyStrings;
     std::map<std::string, std::string> keysOfInput;
-    int16_t firstCall = 1;
-    for (size_t n = 0;; ++n) {
-      std::vector<char> record(VORN_AS_RECORD_SIZE, 0), keys(VORN_AS_KEYS_SIZE, 0),
-          aux(VORN_AS_AUX_SIZE, 0), raw(VORN_AS_RAW_SIZE, 0);
-      int32_t code = VORN_asProcStan(stan_, record.data(), keys.data(), aux.data(), &firstCall, raw.data());
-      if (code == 11) break;
-      EXPECT_EQ(0, code) << "record " << n + 1 << "\n" << console_.text();
-      if (code != 0 || n >= expected.size()) {
-        ADD_FAILURE() << "more records than expected lines, or a record failed";
+    for (Record got = next(); got.code != 11; got = next()) {
+      size_t n = keyStrings.size();
+      if (got.code != 0 || n >= expected.size() || expected[n].input != got.input) {
+        ADD_FAILURE() << "record " << n + 1 << " gave code " << got.code << " for " << got.input
+                      << " (more records than expected lines, or out of step with them)\n"
+                      << console_.text();
         break;
       }
-      std::string input = raw.data();
-      input.erase(input.find_last_not_of("\r\n") + 1);
-      if (expected[n].input != input) {
-        ADD_FAILURE() << "the expected file is out of step with the input file at " << input;
-        break;
-      }
-
-      std::vector<KeyFields> got = cutKeys(keys.data(), layouts);
-      for (size_t k = 0; k < got.size(); ++k)
-        EXPECT_EQ(describe(expected[n].keys[k]), describe(got[k])) << "input: " << input;
-      keyStrings.push_back(keys.data());
-      keysOfInput[input] = keys.data();
+      std::vector<KeyFields> fields = cutKeys(got.keys, layouts);
+      for (size_t k = 0; k < fields.size(); ++k)
+        EXPECT_EQ(describe(expected[n].keys[k]), describe(fields[k])) << "input: " << got.input;
+      keyStrings.push_back(got.keys);
+      keysOfInput[got.input] = got.keys;
     }
     EXPECT_EQ(expected.size(), keyStrings.size());
     VORN_asCloseStan(stan_);
@@ -221,6 +229,7 @@ class ExampleFolder : public ::testing::Test {
   ConsoleCapture console_;
   VORN_MatchKeyContext *context_ = nullptr;
   VORN_StanHandle *stan_ = nullptr;
+  int16_t firstCall_ = 1;
 };
 
 TEST_F(ExampleFolder, AddressesGiveTheirExpectedKeys) {
@@ -229,6 +238,14 @@ TEST_F(ExampleFolder, AddressesGiveTheirExpectedKeys) {
   ASSERT_EQ(109u, key.size());
   EXPECT_EQ("   350", key.substr(0, 6)) << "house number, right-justified";
   EXPECT_EQ("   5TH                   ", key.substr(18, 25)) << "numbered street, digits in four columns";
+}
+
+TEST_F(ExampleFolder, LinesEndingInCrLfGiveTheSameKeys) {
+  std::string text = readFile("addresses.txt"), crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::ofstream("addresses.txt", std::ios::binary) << crlf;
+  compile("usaddr.stn");
+  checkRun("addresses.expected", {"usaddr"}, "addresses.out");
 }
 
 TEST_F(ExampleFolder, NamesGiveTheirExpectedKeys) {
@@ -249,6 +266,22 @@ TEST_F(ExampleFolder, ScrambledRulesGiveTheSameKeys) {
   compile("person.stn");
   EXPECT_EQ(std::string::npos, console_.text().find("non-encrypted"));
   checkRun("persons.expected", {"usname", "usaddr"}, "persons.out");
+}
+
+// Fault of the record reader, kept out of the run until it is mended: a
+// line longer than the reader takes (1,025 characters) fails with code 8,
+// and then the rest of that line comes back as a record of its own with
+// code 0, so that every later key stands one record off its input line.
+// The sound reading: the long line is one failed record, the next line the
+// next record.
+TEST_F(ExampleFolder, DISABLED_AnOverlongLineIsOneFailedRecord) {
+  std::ofstream("addresses.txt") << "12 " << std::string(1100, 'X') << "\n34 ELM ST\n";
+  compile("usaddr.stn");
+  EXPECT_EQ(8, next().code);
+  Record second = next();
+  EXPECT_EQ(0, second.code);
+  EXPECT_EQ("34 ELM ST", second.input);
+  EXPECT_EQ(11, next().code);
 }
 
 }  // namespace
