@@ -160,6 +160,14 @@ TEST_F(SpecFile, SettingsAreRead) {
   EXPECT_EQ(stan->specLineNumber, 16);
 }
 
+TEST_F(SpecFile, LinesWithoutAWordAreSkipped) {
+  EXPECT_EQ(compile("RECORD 80\n - -\n( ) ;-\n"), 0) << console();
+  EXPECT_EQ(stan->specLineNumber, 3);
+  EXPECT_EQ(compile("RECORD 80\n- - - - - - - - - - - - - - - - - - - - -\n"), 1);
+  EXPECT_NE(console().find("*** LINE 2 *** Maximum number of operands exceeded"), std::string::npos)
+      << console();
+}
+
 TEST_F(SpecFile, DefaultsOfANewHandle) {
   writeProcess("One");
   EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE One\n"), 0) << console();

@@ -28,6 +28,7 @@ bool cutCommandLine(const char *text, bool upperCase, CommandLine *line, int *er
   std::memset(line->operands, 0, sizeof line->operands);
   line->count = 0;
   *errorMessage = -1;
+  bool wordFound = false;
   const char *p = text;
   while (!endsText(*p)) {
     if (isSeparator(*p)) {
@@ -44,16 +45,17 @@ bool cutCommandLine(const char *text, bool upperCase, CommandLine *line, int *er
       operand[0] = *p++;
       continue;
     }
+    wordFound = true;
     int length = 0;
     while (!endsText(*p) && !isSeparator(*p) && *p != '-' && (*p != ';' || isDelimiterLine(line))) {
       if (length == kOperandSize - 1) {
         *errorMessage = 7;
-        return true;
+        return wordFound;
       }
       operand[length++] = caseOf(*p++, upperCase);
     }
   }
-  return line->count > 0;
+  return wordFound;
 }
 
 }  // namespace vorn

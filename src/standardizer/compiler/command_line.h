@@ -22,8 +22,8 @@ struct CommandLine {
 };
 
 // Cuts text into operands, upper-cased when upperCase is set; the status
-// is left as it is.  Returns
-// whether any operand was found.  *errorMessage becomes the number of the
+// is left as it is.  Returns whether any word operand was found (a line of
+// hyphens only has none).  *errorMessage becomes the number of the
 // message the cut ended with (6: too many operands, 7: an operand too
 // long), or -1; the operands cut before it stay.
 bool cutCommandLine(const char *text, bool upperCase, CommandLine *line, int *errorMessage);

@@ -87,9 +87,10 @@ int readSpecFile(StanHandle *stan, const char *specFile) {
     ++stan->specLineNumber;
     int cutError = -1;
     int ignored = -1;
-    if (!cutCommandLine(stan->specLine, true, &line.upper, &cutError)) continue;
-    cutCommandLine(stan->specLine, false, &line.asWritten, &ignored);
+    bool words = cutCommandLine(stan->specLine, true, &line.upper, &cutError);
     if (cutError >= 0) specLineError(stan, &line, cutError);
+    if (!words) continue;
+    cutCommandLine(stan->specLine, false, &line.asWritten, &ignored);
     goOn = dispatchCommand(stan, &line);
   }
   cbFclose(file);
