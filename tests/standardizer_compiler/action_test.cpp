@@ -1,9 +1,13 @@
 // Action lines, user variables, convert tables and post actions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "compile_fixture.h"
+#include "standardizer/compiler/actions.h"
+#include "standardizer/compiler/pattern_file.h"
 
 namespace vorn::testing {
 namespace {
@@ -92,6 +96,23 @@ TEST_F(Actions, RetypeArguments) {
   EXPECT_EQ(action(0, 4).fromRange.to, 3);
   EXPECT_STREQ(action(0, 4).abbrevVar, "Var");
   EXPECT_EQ(action(0, 4).abbrevRange.from, -25);
+}
+
+// A RETYPE without a class is refused without reading past the end of its
+// line (the line here is a block of exactly its own size).
+TEST_F(Actions, RetypeWithoutClassStopsAtTheLineEnd) {
+  ASSERT_EQ(compilePatterns("T\nEXIT\n"), 0) << console();
+  const char text[] = "RETYPE [1]";
+  std::unique_ptr<char[]> line(new char[sizeof text]);
+  std::memcpy(line.get(), text, sizeof text);
+  PatternFile file = {};
+  file.stan = stan;
+  file.fileName = "Addr.PAT";
+  PatternAction retype = {};
+  ActionParser parser = {&file, stan->patterns[0][0], &retype, line.get(), 0, "Addr"};
+  EXPECT_FALSE(getRetypeArgs(&parser));
+  EXPECT_NE(console().find("Error: invalid char in  RETYPE ...  action specifier\n"),
+            std::string::npos);
 }
 
 TEST_F(Actions, FourteenUserVariablesCanBeDefined) {

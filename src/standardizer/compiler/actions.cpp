@@ -422,10 +422,9 @@ bool getRetypeArgs(ActionParser *parser) {
   if (!parseOperandNumber(parser, 145, &action->fromOperand)) return false;
   skipSpace(parser);
   char c = at(*parser);
+  if (c < 32 || c > 126) return refuse(parser, 146);
   char after = parser->text[parser->position + 1];
-  if (c < 32 || c > 126 || (after != '\0' && after != ' ' && after != '\t')) {
-    return refuse(parser, 146);
-  }
+  if (after != '\0' && after != ' ' && after != '\t') return refuse(parser, 146);
   action->newClass = c == '+' ? kUnknownWord : c;
   ++parser->position;
   char *comment = std::strchr(parser->text + parser->position, ';');
