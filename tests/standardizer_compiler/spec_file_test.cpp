@@ -220,21 +220,35 @@ TEST_F(SpecFile, LineRangeWithoutColumnsHoldsOnlyLines) {
   EXPECT_EQ(stan->formats[2].outPosition, 1);
 }
 
-TEST_F(SpecFile, DuplicateLastFieldsAreMergedAndBothProcessesReadTheKeptOne) {
-  for (const char *name : {"A", "B", "C"}) writeProcess(name);
-  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE A (1 10) (11 5)\nSTANDARDIZE B (20 3) (11 5)\n"
-                    "STANDARDIZE C (11 5)\n"),
+// A process whose only field repeats the last field of another reads that
+// one; a process with further fields keeps its own, so that its text (the
+// formatted line from its first field on) holds all of them.
+TEST_F(SpecFile, DuplicateLastFieldsAreMergedWhenTheyAreAWholeProcess) {
+  for (const char *name : {"A", "B", "C"}) writeProcess(name, "&\nEXIT\n");
+  write("in.txt", "0123456789abcdefghijklmnopqrstuvwxyz\n");
+  EXPECT_EQ(compile("RECORD 80\nINFILE in.txt\nSTANDARDIZE A (1 10) (11 5)\n"
+                    "STANDARDIZE B (20 3) (11 5)\nSTANDARDIZE C (11 5)\n"),
             0)
       << console();
-  ASSERT_EQ(stan->formatCount, 3);
+  ASSERT_EQ(stan->formatCount, 4);
   EXPECT_EQ(stan->processFirstFormat[0], 1);
   EXPECT_EQ(stan->formats[1].next, 2);
   EXPECT_EQ(stan->processFirstFormat[1], 3);
-  EXPECT_EQ(stan->formats[3].startColumn, 20);
-  EXPECT_EQ(stan->formats[3].next, 2);
+  EXPECT_EQ(stan->formats[3].next, 4);
+  EXPECT_EQ(stan->formats[4].startColumn, 11);
   EXPECT_EQ(stan->processFirstFormat[2], 2);
-  EXPECT_EQ(stan->formats[2].startColumn, 11);
-  EXPECT_EQ(stan->formats[3].outPosition, 18);
+  EXPECT_EQ(stan->formats[4].outPosition, 22);
+
+  ASSERT_EQ(VORN_asSetNewFormats(stan), 0);
+  char record[VORN_AS_RECORD_SIZE + 1] = {};
+  std::string keys(VORN_AS_KEYS_SIZE, '\0');
+  std::string aux(VORN_AS_AUX_SIZE, '\0');
+  std::string raw(VORN_AS_RAW_SIZE, '\0');
+  int16_t firstCall = 1;
+  ASSERT_EQ(VORN_asProcStan(stan, record, keys.data(), aux.data(), &firstCall, raw.data()), 0);
+  EXPECT_STREQ(stan->FormattedField[0], "0123456789 abcde ");
+  EXPECT_STREQ(stan->FormattedField[1], "jkl abcde\n");
+  EXPECT_STREQ(stan->FormattedField[2], "abcde ");
 }
 
 TEST_F(SpecFile, FileNamesFollowTheCaseOfTheLastLetter) {

@@ -215,6 +215,16 @@ bool isMergeable(const Format &format) {
          format.literal[0] == '\0';
 }
 
+// Whether entry is the whole of a process's field specifications.  A
+// process's text is the formatted line from its first entry on, so only
+// such an entry can be replaced by a twin elsewhere in the line.
+bool isWholeProcess(const StanHandle *stan, int16_t entry) {
+  for (int p = 0; p < kMaxProcesses; ++p) {
+    if (stan->processFirstFormat[p] == entry) return true;
+  }
+  return false;
+}
+
 // Removes entry `removed`: what pointed at it points at its twin `kept`,
 // and every index behind it moves down by one.
 void removeFormat(StanHandle *stan, int16_t removed, int16_t kept) {
@@ -302,7 +312,8 @@ void finishFormats(StanHandle *stan) {
     for (int16_t j = static_cast<int16_t>(i + 1); j <= stan->formatCount; ++j) {
       const Format &kept = stan->formats[i];
       const Format &twin = stan->formats[j];
-      if (isMergeable(kept) && isMergeable(twin) && sameSpecification(kept, twin)) {
+      if (isMergeable(kept) && isMergeable(twin) && isWholeProcess(stan, j) &&
+          sameSpecification(kept, twin)) {
         removeFormat(stan, j, i);
         --j;
       }
