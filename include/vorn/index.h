@@ -1,5 +1,5 @@
 /* vorn disk index: keyed lists of record pointers in paged files, opened by
-   name through the index catalogue. */
+   name through the index catalogue, and the queries over them. */
 #ifndef VORN_INDEX_H
 #define VORN_INDEX_H
 
@@ -10,9 +10,13 @@
 extern "C" {
 #endif
 
-typedef struct VORN_Index VORN_Index;        /* the "ICB" handle */
+typedef struct VORN_Index       VORN_Index;        /* the "ICB" handle */
+typedef struct VORN_QueryResult VORN_QueryResult;
 
 typedef uint32_t (*VORN_UserHashFn)(int32_t argument, const char *key);
+typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, const char *term);
+
+#define VORN_DB_ALL_RECORDS 0xFFFFFFFFu   /* VORN_dbGetNextQueryResult: the set of all records */
 
 int32_t VORN_dbIsValidFile(const char *path, const char *creator);
 int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length);
@@ -37,6 +41,14 @@ int32_t VORN_dbFlushInsertCache(VORN_Index *index);
 VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument);
 void    VORN_dbGetUserHashFunc(VORN_Index *index, VORN_UserHashFn *function, int32_t *argument);
 void    VORN_dbQueryCodeEnum(int32_t code, char *buffer);
+
+int16_t VORN_dbParse(VORN_Index *index, const char *query, float threshold, VORN_FuzzyFn callback);
+int32_t VORN_dbList(VORN_Index *index);
+int32_t VORN_dbGetNext(VORN_Index *index);
+int32_t VORN_dbFind(VORN_Index *index, const char *key);
+VORN_QueryResult *VORN_dbReturnQueryResult(VORN_Index *index);
+uint32_t VORN_dbGetNextQueryResult(VORN_QueryResult *result);
+void     VORN_dbDeleteQueryResult(VORN_QueryResult *result);
 
 #ifdef __cplusplus
 }

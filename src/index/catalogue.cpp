@@ -212,6 +212,12 @@ CatalogueEntry *findCatalogueEntry(const char *name) {
   return nullptr;
 }
 
+bool isOpenHandle(const Index *index) {
+  for (int entry = 0; entry < catalogue.entryCount; ++entry)
+    if (catalogue.entries[entry].handle == index && index != nullptr) return true;
+  return false;
+}
+
 bool anySequenceOpen() {
   for (int entry = 0; entry < catalogue.entryCount; ++entry)
     if (catalogue.entries[entry].open) return true;

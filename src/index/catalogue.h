@@ -42,6 +42,8 @@ void unloadCatalogue();
 // The entry named name, compared without regard to case, or null.
 CatalogueEntry *findCatalogueEntry(const char *name);
 bool anySequenceOpen();
+// Whether index is the handle of a sequence that is open now.
+bool isOpenHandle(const Index *index);
 
 }  // namespace vorn
 

@@ -14,6 +14,7 @@ SegmentStack *segmentStackOf(Index *index) {
 }
 
 void releaseSegmentStack(Index *index) {
+  if (index->segments != nullptr) cbFree(index->segments->program);
   cbFree(index->segments);
   index->segments = nullptr;
 }

@@ -12,14 +12,22 @@ namespace vorn {
 
 constexpr int kMaxSegmentImages = 5;
 
+struct ProgramItem;
+
 struct SegmentStack {
   uint8_t images[kMaxSegmentImages][kPageDataSize];
   int depth;
   uint32_t cursor;  // the next bit of the top image that nextBit examines
+  // The query program of the handle (the last VORN_dbParse or VORN_dbFind).
+  ProgramItem *program;
+  int32_t programCount;
+  int32_t programCapacity;
+  bool hasProgram;
 };
 
 // The handle's stack, created on first use; null when memory runs out.
 SegmentStack *segmentStackOf(Index *index);
+// Frees the stack with its program.
 void releaseSegmentStack(Index *index);
 
 void stackReset(SegmentStack *stack);

@@ -1,0 +1,142 @@
+// Running a query segment by segment: every key operand contributes the
+// bits of its pointers in one segment of 8064 record numbers, the operators
+// combine them on the segment stack, and the set bits of the result are
+// handed out before the next segment in which any key has pointers.
+#include <cstring>
+
+#include "frame/export.h"
+#include "index/bitmap.h"
+#include "index/bucket.h"
+#include "index/insert_cache.h"
+#include "index/query/program_run.h"
+
+namespace vorn {
+namespace {
+
+constexpr int32_t kExhausted = -1;
+constexpr int32_t kFailed = -2;
+
+// Loads an operand's segment and notes what is left of it.
+bool loadItem(SegmentStack *stack, ProgramItem *item, uint32_t segment) {
+  uint32_t next = 0;
+  switch (loadSegment(stack, item->index, &item->state, segment, &next)) {
+    case SegmentLoad::kFailed:
+      return false;
+    case SegmentLoad::kExhausted:
+      item->done = 1;
+      return true;
+    case SegmentLoad::kMore:
+      item->nextSegment = next;
+      return true;
+  }
+  return false;
+}
+
+// Looks a key operand up and loads its first segment.
+bool startItem(SegmentStack *stack, ProgramItem *item) {
+  item->done = 0;
+  item->nextSegment = 0;
+  switch (findEntry(item->index, SearchMode::kExact, item->key)) {
+    case Search::kFailed:
+      return false;
+    case Search::kAbsent:
+      item->done = 1;
+      return stackPushZero(stack) != nullptr;
+    case Search::kFound:
+      break;
+  }
+  item->state = {item->index->found.data, item->index->found.data.value, 0};
+  return loadItem(stack, item, 0);
+}
+
+// Runs the program over one segment.  A key operand that is done, or has
+// nothing before a later segment, stands as an empty image.
+bool runSegment(Index *index, SegmentStack *stack, uint32_t segment, bool start) {
+  stackReset(stack);
+  uint32_t next = 0;
+  for (int32_t at = 0; at < stack->programCount; ++at) {
+    ProgramItem *item = &stack->program[at];
+    bool pushed = true;
+    switch (item->type) {
+      case '#':
+        stackNot(stack);
+        break;
+      case 'N':
+        pushed = stackPushZero(stack) != nullptr;
+        break;
+      case 'K':
+        if (start) {
+          pushed = startItem(stack, item);
+        } else if (item->done || item->nextSegment > segment) {
+          pushed = stackPushZero(stack) != nullptr;
+        } else {
+          pushed = loadItem(stack, item, segment);
+        }
+        if (!item->done && (next == 0 || item->nextSegment < next)) next = item->nextSegment;
+        break;
+      default:
+        pushed = stackCombine(stack, item->type);
+        break;
+    }
+    if (!pushed) return false;
+  }
+  index->query.currentSegment = segment;
+  index->query.nextSegment = next;
+  return true;
+}
+
+int32_t startRun(Index *index, SegmentStack *stack) {
+  index->query = {0, 0, 0};
+  if (runSegment(index, stack, 0, true)) return 0;
+  index->query.ended = 1;
+  return kFailed;
+}
+
+}  // namespace
+}  // namespace vorn
+
+using namespace vorn;
+
+VORN_API int32_t VORN_dbList(VORN_Index *index) {
+  if (!isIndexHandle(index)) return kExhausted;
+  SegmentStack *stack = runnableProgram(index);
+  if (stack == nullptr) return kFailed;
+  return startRun(index, stack);
+}
+
+VORN_API int32_t VORN_dbGetNext(VORN_Index *index) {
+  if (!isIndexHandle(index) || index->query.ended || index->segments == nullptr) return kFailed;
+  SegmentStack *stack = index->segments;
+  QueryState &query = index->query;
+  for (;;) {
+    int32_t bit = stackNextBit(stack);
+    if (bit >= 0) {
+      uint32_t record = static_cast<uint32_t>(bit) + kBitsPerPage * query.currentSegment;
+      if (record != 0) return static_cast<int32_t>(record);
+      continue;
+    }
+    // No key operand has pointers in a later segment: the run is over.
+    if (query.nextSegment <= query.currentSegment) {
+      query.ended = 1;
+      return kExhausted;
+    }
+    if (!runSegment(index, stack, query.nextSegment, false)) {
+      query.ended = 1;
+      return kFailed;
+    }
+  }
+}
+
+VORN_API int32_t VORN_dbFind(VORN_Index *index, const char *key) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  flushInsertCache(index);
+  SegmentStack *stack = segmentStackOf(index);
+  if (stack == nullptr) return kDbBadHandle;
+  clearProgram(stack);
+  index->query = {0, 0, 1};
+  if (key == nullptr || key[0] == '\0' || std::strlen(key) > static_cast<size_t>(kMaxTermLength) ||
+      !appendKey(stack, index, key, ' '))
+    return kDbKeyNotFound;
+  if (findEntry(index, SearchMode::kExact, key) == Search::kAbsent) return kDbKeyNotFound;
+  return startRun(index, stack) == 0 ? kDbOk : kDbNoSpace;
+}

@@ -1,0 +1,123 @@
+// Segment-wise evaluation: VORN_dbList, VORN_dbGetNext and VORN_dbFind over
+// direct, relation and bitmap entries across segments.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "index/key_lists.h"
+#include "query_fixture.h"
+
+namespace vorn::testing {
+namespace {
+
+class SegmentQuery : public IndexTest {
+ protected:
+  void TearDown() override {
+    relationLimit = kDefaultRelationLimit;
+    IndexTest::TearDown();
+  }
+
+  void insert(VORN_Index *index, const char *key, std::initializer_list<uint32_t> pointers) {
+    for (uint32_t pointer : pointers) ASSERT_EQ(VORN_dbInsert(index, key, pointer, 0), 0) << key << " " << pointer;
+  }
+
+  std::vector<int64_t> query(VORN_Index *index, const char *text) {
+    EXPECT_EQ(VORN_dbParse(index, text, 0, nullptr), 0) << text;
+    return segmentWise(index);
+  }
+};
+
+TEST_F(SegmentQuery, FindListsOneKeyAcrossSegments) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(VORN_dbGetNext(index), -2) << "nothing started";
+  insert(index, "DIRECT", {20000});
+  ASSERT_EQ(VORN_dbFind(index, "DIRECT"), 0);
+  EXPECT_EQ(VORN_dbGetNext(index), 20000);
+  EXPECT_EQ(VORN_dbGetNext(index), -1);
+  EXPECT_EQ(VORN_dbGetNext(index), -2);
+  insert(index, "REL", {70000, 3, 8064, 8063, 400000});
+  ASSERT_EQ(VORN_dbFind(index, "REL"), 0);
+  std::vector<int32_t> found;
+  for (int32_t next; (next = VORN_dbGetNext(index)) > 0;) found.push_back(next);
+  EXPECT_EQ(found, (std::vector<int32_t>{3, 8063, 8064, 70000, 400000}));
+  EXPECT_EQ(VORN_dbFind(index, "ABSENT"), 7);
+  EXPECT_EQ(VORN_dbGetNext(index), -2);
+  EXPECT_EQ(VORN_dbFind(index, std::string(80, 'K').c_str()), 7);
+  EXPECT_EQ(VORN_dbGetNext(index), -2);
+  EXPECT_EQ(VORN_dbFind(nullptr, "REL"), 13);
+}
+
+TEST_F(SegmentQuery, OperatorsOverEveryForm) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  insert(index, "A", {3, 9, 12, 20000});
+  insert(index, "B", {9, 40, 20000, 30000});
+  relationLimit = 2;
+  insert(index, "BITS", {9, 12, 17000, 30000});
+  EXPECT_EQ(query(index, "A / B"), (std::vector<int64_t>{3, 9, 12, 40, 20000, 30000}));
+  EXPECT_EQ(query(index, "A & B"), (std::vector<int64_t>{9, 20000}));
+  EXPECT_EQ(query(index, "A $ B"), (std::vector<int64_t>{3, 12, 40, 30000}));
+  EXPECT_EQ(query(index, "A & BITS"), (std::vector<int64_t>{9, 12}));
+  EXPECT_EQ(query(index, "(A / B) & BITS"), (std::vector<int64_t>{9, 12, 30000}));
+  EXPECT_EQ(query(index, "BITS & #A"), (std::vector<int64_t>{17000, 30000}));
+  EXPECT_EQ(query(index, "A & MISSING"), (std::vector<int64_t>{}));
+  EXPECT_EQ(query(index, "A / MISSING"), (std::vector<int64_t>{3, 9, 12, 20000}));
+}
+
+TEST_F(SegmentQuery, NotCoversTheSegmentsThatAreVisited) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  insert(index, "A", {3, 5});
+  std::vector<int64_t> result = query(index, "#A");
+  ASSERT_EQ(result.size(), 8063u - 2);
+  EXPECT_EQ(result.front(), 1);
+  EXPECT_EQ(std::set<int64_t>(result.begin(), result.end()).count(3), 0u);
+  EXPECT_EQ(result.back(), 8063);
+  insert(index, "FAR", {20000});
+  result = query(index, "#FAR");
+  EXPECT_EQ(result.size(), 8063u + 8063u) << "segment 0 and the segment of 20000";
+  EXPECT_EQ(result[8063], 2 * 8064);
+}
+
+TEST_F(SegmentQuery, AtMostFiveImages) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  insert(index, "A", {1});
+  insert(index, "F", {6});
+  ASSERT_EQ(VORN_dbParse(index, "A / (B / (C / (D / (E / F))))", 0, nullptr), 0);
+  EXPECT_EQ(VORN_dbList(index), -2);
+  EXPECT_EQ(VORN_dbGetNext(index), -2);
+  EXPECT_EQ(query(index, "A / B / C / D / E / F"), (std::vector<int64_t>{1, 6}));
+  EXPECT_EQ(query(index, "A / (B / (C / (D / F)))"), (std::vector<int64_t>{1, 6}));
+}
+
+TEST_F(SegmentQuery, ProgramsAcrossSequencesAndClosedOnes) {
+  VORN_Index *names = open("NAMES");
+  VORN_Index *city = open("CITY");
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(city, nullptr);
+  insert(names, "SMITH", {1, 2, 3});
+  insert(city, "BOSTON", {2, 3, 4});
+  EXPECT_EQ(query(names, "SMITH & CITY = BOSTON"), (std::vector<int64_t>{2, 3}));
+  EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(VORN_dbList(city), -2) << "no program yet";
+  close(city);
+  EXPECT_EQ(VORN_dbList(names), -2) << "the program names a closed sequence";
+  EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(SegmentQuery, CachedInsertsAreSeenByQueries) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(VORN_dbSetInsertCacheSize(index, 100), 0);
+  insert(index, "A", {7, 8});
+  EXPECT_EQ(query(index, "A"), (std::vector<int64_t>{7, 8}));
+  insert(index, "A", {9});
+  ASSERT_EQ(VORN_dbFind(index, "A"), 0);
+  EXPECT_EQ(VORN_dbGetNext(index), 7);
+}
+
+}  // namespace
+}  // namespace vorn::testing
