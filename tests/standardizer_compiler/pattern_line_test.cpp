@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Elements, Operands,
                                                          EXPECT_EQ(p.noTokenOperand[1], 1);
                                                          EXPECT_EQ(p.matchKeyProcess[1], 0);
                                                        }},
-                                           OperandCase{"+ | 3 | -2",
+                                           OperandCase{"+ | 3 | -2 | - 4",
                                                        [](const Pattern &p) {
                                                          EXPECT_EQ(p.operandClass[0], '?');
                                                          EXPECT_EQ(p.singleWord[0], 1);
@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Elements, Operands,
                                                          EXPECT_EQ(p.rangeValue[1].to, 3);
                                                          EXPECT_EQ(p.operandClass[2], '?');
                                                          EXPECT_EQ(p.countRange[2].from, -2);
+                                                         EXPECT_EQ(p.operandClass[3], '?');
+                                                         EXPECT_EQ(p.rangeValue[3].to, -4);
                                                        }},
                                            OperandCase{"\\| | & | \\&",
                                                        [](const Pattern &p) {

@@ -207,10 +207,9 @@ bool parseFixedPosition(LineParser *parser) {
   return true;
 }
 
-// Whether the character just before is a '-' that is the operand's class.
+// Whether the element just before is the class '-' of the operand.
 bool isHyphenClassBefore(const LineParser &parser) {
-  return parser.pattern->operandClass[parser.operand] == '-' && parser.previous == kAfterClass &&
-         parser.text[parser.position - 1] == '-';
+  return parser.pattern->operandClass[parser.operand] == '-' && parser.previous == kAfterClass;
 }
 
 // A digit operand: an unknown word of that many tokens (after the class
