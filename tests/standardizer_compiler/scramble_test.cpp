@@ -92,6 +92,21 @@ TEST_F(ScrambledFiles, CompileLikeTheirPlainForm) {
   EXPECT_EQ(stan->postActions[0]->command, kActionSoundex);
 }
 
+TEST_F(ScrambledFiles, LinesMayEndInCarriageReturnAndLineFeed) {
+  write("plain.pat", ";; patterns\n^ | T\nCOPY [1] {HN}\n");
+  ASSERT_EQ(scramblePatternFile(dir.file("plain.pat").c_str(), dir.file("lf.pat").c_str()), 0);
+  std::string crlf;
+  for (char c : readFile(dir.file("lf.pat"))) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  write("Addr.pat", crlf);
+  write("Addr.cls", kClasses);
+  write("Addr.dct", kDictionary);
+  ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\n"), 0) << console();
+  EXPECT_STREQ(pattern(0).lineText, "^ | T");
+  EXPECT_STREQ(action(0).toField, "HN");
+}
+
 TEST_F(ScrambledFiles, ErrorsCountLinesFromTheHeader) {
   write("plain.pat", ";; patterns\nA B\nEXIT\n");
   ASSERT_EQ(scramblePatternFile(dir.file("plain.pat").c_str(), dir.file("Addr.pat").c_str()), 0);

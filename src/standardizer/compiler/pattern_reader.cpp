@@ -48,17 +48,17 @@ void rewindPatternReader(PatternReader *reader, bool countHeader) {
   reader->lineNumber = countHeader ? 1 : 0;
 }
 
+// A scrambled line never holds a CR or LF of its own, so its line end (LF
+// or CR LF) is cut before the rest is unscrambled.
 bool readPatternLine(PatternReader *reader) {
   if (!readRawLine(reader)) return false;
+  cutLineEnd(reader->line);
   size_t length = std::strlen(reader->line);
-  bool lineEnd = length > 0 && reader->line[length - 1] == '\n';
   if (reader->scrambled) {
-    unscramble(kScrambleShift, reader->line, lineEnd ? length - 1 : length);
-  } else {
-    cutLineEnd(reader->line);
+    unscramble(kScrambleShift, reader->line, length);
+  } else if (length > 0 && reader->line[length - 1] == '\r') {
+    reader->line[length - 1] = '\0';
   }
-  length = std::strlen(reader->line);
-  if (length > 0 && reader->line[length - 1] == '\r') reader->line[length - 1] = '\0';
   return true;
 }
 
