@@ -291,6 +291,20 @@ TEST_F(Actions, FieldCopyMoveAndCloseValue) {
   EXPECT_EQ(field("ST"), "AVEN");
 }
 
+// COPY of a field removes only its trailing blanks: a right-justified
+// number keeps its leading ones in a left-justified field.
+TEST_F(Actions, FieldCopyKeepsLeadingBlanks) {
+  pattern("?", {264, 220, 266});
+  literalAction(kActionCopy, "123", "HN");
+  PatternAction *copy = addAction(0, kActionCopy);
+  std::strcpy(copy->fromField, "HN");
+  std::strcpy(copy->toField, "SN");
+  ASSERT_EQ(run("OAK"), 0);
+  char value[kFieldLengthMax + 1] = "";
+  ASSERT_EQ(VORN_mkGet(context_, "ADDR", "SN", value), 0);
+  EXPECT_EQ(std::string(value), std::string(7, ' ') + "123" + std::string(10, ' '));
+}
+
 TEST_F(Actions, AFieldThatCannotBeWrittenStopsTheRecord) {
   pattern("?", {239, 220});
   action(kActionCopy, 0, "ZZ");

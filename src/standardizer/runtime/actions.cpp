@@ -160,7 +160,7 @@ Step formattedField(Engine &e) {
 
 Step copyField(Engine &e, bool move) {
   char value[kFieldValueSize];
-  if (!readField(e, e.action->fromField, value)) return Step::kError;
+  if (!readField(e, e.action->fromField, value, true)) return Step::kError;
   if (!writeField(e, e.action->toField, value)) return Step::kError;
   char empty[1] = "";
   if (move && !writeField(e, e.action->fromField, empty)) return Step::kError;
@@ -417,14 +417,18 @@ void setUserVariable(Engine &e, const char *name, const char *value) {
   if (slot != nullptr) copyText(slot, kUserVarValueSize, value);
 }
 
-bool readField(Engine &e, const char *name, char out[kFieldValueSize]) {
+bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading) {
   int32_t code = VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[e.process], name, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
     return false;
   }
-  strTrim(out);
+  if (keepLeading) {
+    strCutTrim(out, static_cast<int>(std::strlen(out)));
+  } else {
+    strTrim(out);
+  }
   return true;
 }
 

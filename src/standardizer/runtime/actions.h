@@ -18,9 +18,9 @@ char *userVariable(Engine &e, const char *name);
 void setUserVariable(Engine &e, const char *name, const char *value);
 
 // Reads a field of the process's dictionary with blanks at both ends
-// removed; false (with the match-key text printed and errorCode 20) when
-// it cannot be read.
-bool readField(Engine &e, const char *name, char out[kFieldValueSize]);
+// removed (only the trailing ones with keepLeading); false (with the
+// match-key text printed and errorCode 20) when it cannot be read.
+bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading = false);
 // Writes a field (value may be changed in place), marks the record as
 // fired and, with DEBUG, writes "name = value" to the output file; false
 // (text printed, errorCode 19) when it cannot be written.
