@@ -291,6 +291,22 @@ TEST_F(Actions, FieldCopyMoveAndCloseValue) {
   EXPECT_EQ(field("ST"), "AVEN");
 }
 
+// The formatted field takes the tokens that start within the field's
+// length, the one at its last character included.
+TEST_F(Actions, FormattedFieldTakesTheTokensWithinTheFieldLength) {
+  for (int16_t length : {5, 4}) {
+    pattern("?", {265});
+    PatternAction *a = addAction(0, kActionCopy);
+    a->fromKind = kEntityFormattedField;
+    std::strcpy(a->toField, "SN");
+    stan_->formats[0].textLength = length;
+    ASSERT_EQ(run("OAK S"), 0);
+    EXPECT_EQ(field("SN"), length == 5 ? "OAKS" : "OAK");
+    TearDown();
+    SetUp();
+  }
+}
+
 // COPY of a field removes only its trailing blanks: a right-justified
 // number keeps its leading ones in a left-justified field.
 TEST_F(Actions, FieldCopyKeepsLeadingBlanks) {

@@ -152,7 +152,7 @@ Step formattedField(Engine &e) {
   e.work[0] = '\0';
   for (int p = 1; p <= e.tokenCount; ++p) {
     const Token &token = tokenAt(e, p);
-    if (isNullToken(token) || token.TokenCol >= length) continue;
+    if (isNullToken(token) || token.TokenCol > length) continue;
     joinTexts(e.work, kWorkBufferSize, e.work, token.TokenValue);
   }
   return storeField(e);
