@@ -333,6 +333,27 @@ TEST_F(Records, ASecondProcessOfTheSameLayoutReclassifiesTheTokens) {
   EXPECT_EQ(tokenClass(1), 'S');
 }
 
+// A process that shares an earlier process's input through a format of
+// its own still knows its field's length for the formatted-field action.
+TEST_F(Records, AProcessSharingItsInputHasItsFormattedField) {
+  copyFieldToStreetName();
+  addProcess(1, "NAME", "SN C 20 S\n", "ST SAINT S\n");
+  columnFormat(1, 1, 8, 1);
+  columnFormat(2, 1, 8, 1);
+  stan_->processFirstFormat[0] = 1;
+  stan_->processFirstFormat[1] = 2;
+  makePatterns(1, 1);
+  PatternAction *a = addAction(0, kActionCopy, 1);
+  a->fromKind = kEntityFormattedField;
+  a->fromProcess = 1;
+  std::strcpy(a->toField, "SN");
+  setProgram({{100, 3}, {200}, {265}, {300}}, 1);
+  ASSERT_EQ(proc("12 OAK"), 0);
+  char name[21] = "";
+  ASSERT_EQ(VORN_mkGet(context_, "NAME", "SN", name), 0);
+  EXPECT_STREQ(name, "12OAK               ");
+}
+
 TEST_F(Records, MemoryFailuresAreReportedAndLeakNothing) {
   copyFieldToStreetName();
   columnFormat(1, 1, 5, 1);

@@ -82,6 +82,12 @@ void cutField(StanHandle *stan, int process, const char *record, char *field) {
   stan->formats[first].textLength = static_cast<int16_t>(length);
 }
 
+// A process that shares an earlier one's input has that field's length.
+void shareFieldLength(StanHandle *stan, int process, int owner) {
+  stan->formats[stan->processFirstFormat[process]].textLength =
+      stan->formats[stan->processFirstFormat[owner]].textLength;
+}
+
 void emptyUserVariables(StanHandle *stan) {
   for (auto &value : stan->userVars.values) value[0] = '\0';
 }
@@ -102,7 +108,11 @@ int32_t runProcesses(StanHandle *stan, const char *record) {
     }
     bool shares = fieldOf[i] != i;
     emptyUserVariables(stan);
-    if (!shares) cutField(stan, p, record, fields[i]);
+    if (shares) {
+      shareFieldLength(stan, p, stan->processOrder[fieldOf[i]]);
+    } else {
+      cutField(stan, p, record, fields[i]);
+    }
     int32_t code = runPatternProgram(stan, p, fields[fieldOf[i]], shares);
     if (code != kStanOk) return code;
     writeOutputLine(stan, p, record);
