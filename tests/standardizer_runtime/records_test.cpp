@@ -248,6 +248,21 @@ TEST_F(Records, InputThatCannotBeReadIsReportedByItsCode) {
   EXPECT_EQ(console.text(), "Interactive format for DelimiterLine not implemented\n");
 }
 
+// A first record that cannot be read still ends the first call: the end
+// of the input after it is no empty file.
+TEST_F(Records, AFaultyFirstRecordEndsTheFirstCall) {
+  copyFieldToStreetName();
+  stan_->recordType = 'B';
+  stan_->recordDelimiter = '#';
+  openInput(std::string(1023, 'X'), "rb");
+  ConsoleCapture console;
+  EXPECT_EQ(proc(), 8);
+  EXPECT_EQ(firstCall_, 0);
+  console.clear();
+  EXPECT_EQ(proc(), 11);
+  EXPECT_EQ(console.text(), "");
+}
+
 TEST_F(Records, LineDelimitersSplitOnePhysicalLineIntoRecordLines) {
   copyFieldToStreetName();
   stan_->lineDelimiter = '|';

@@ -124,13 +124,12 @@ int32_t procStan(StanHandle *stan, char *record, char *keys, char *aux, int16_t 
                  char *rawRecord) {
   int32_t code = getInput(stan, record, rawRecord);
   bool empty = record[0] == '\0';
+  bool first = *firstCall != 0;
+  *firstCall = 0;
   if (empty && isReadingFault(code)) return code;
-  if (*firstCall != 0) {
-    *firstCall = 0;
-    if (code != kStanOk && empty) {
-      msgPrint("input file is empty\n");
-      return kStanEndOfInput;
-    }
+  if (first && code != kStanOk && empty) {
+    msgPrint("input file is empty\n");
+    return kStanEndOfInput;
   }
   if (empty) {
     if (code == kStanTestReached) msgPrint("Number of records processed == TEST (minus any SKIPped)\n");
