@@ -295,6 +295,25 @@ TEST_F(Records, BinaryRecordsByLengthAndByDelimiter) {
   EXPECT_EQ(console.text().substr(0, 40), "Error: record exceeded max_size: XXXXXXX");
 }
 
+// BINARY counts one record per line read, in item mode as well.
+TEST_F(Records, BinaryItemRecordsCountOnePerLine) {
+  copyFieldToStreetName();
+  stan_->recordType = 'B';
+  stan_->recordSize = 3;
+  stan_->itemDelimiter = ',';
+  stan_->itemMode = 1;
+  stan_->linesInRecord = 2;
+  stan_->testCount = 4;
+  openInput("A,BC,DE,FG,HI,JK,L", "rb");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_EQ(field("SN"), "A BC D");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_EQ(stan_->runtime.recordsRead, 4);
+  ConsoleCapture console;
+  EXPECT_EQ(proc(), 11);
+  EXPECT_EQ(console.text(), "Number of records processed == TEST (minus any SKIPped)\n");
+}
+
 TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   copyFieldToStreetName();
   stan_->keyCount = 2;

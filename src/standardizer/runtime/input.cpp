@@ -18,6 +18,12 @@ constexpr size_t kMaxDelimitedRecord = 1023;
 
 bool isBinary(const StanHandle *stan) { return stan->recordType == 'B'; }
 
+// Whether a record counts once at its first line: BINARY counts every line
+// as it is read, a line delimiter the physical line.
+bool countsAtFirstLine(const StanHandle *stan) {
+  return !isBinary(stan) && stan->lineDelimiter == 0;
+}
+
 void appendRaw(RecordReader &r, const char *text) {
   size_t length = std::strlen(text);
   if (r.rawLength + length >= kRawRecordSize) {
@@ -173,7 +179,7 @@ int32_t readItemRecord(RecordReader &r) {
   for (int n = 1; n <= stan->linesInRecord; ++n) {
     code = readLine(r, line);
     if (code != kStanOk) break;
-    if (n == 1) ++stan->runtime.recordsRead;
+    if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
     if (!stan->interactive) appendRaw(r, line);
     char *normalized = stan->dlmLnRc;
     bool ended = normalizeLine(stan, line, normalized);
@@ -222,11 +228,10 @@ int32_t readLineDelimitedRecord(RecordReader &r) {
 int32_t readRecordLines(RecordReader &r) {
   StanHandle *stan = r.stan;
   char line[kLineSize];
-  bool countLines = !isBinary(stan) && stan->lineDelimiter == 0;
   for (int n = 1; n <= stan->linesInRecord && !r.stopped; ++n) {
     int32_t code = readLine(r, line);
     if (code != kStanOk) return code;
-    if (n == 1 && countLines) ++stan->runtime.recordsRead;
+    if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
     if (!stan->interactive) appendRaw(r, line);
     r.stopped = normalizeLine(stan, line, stan->dlmLnRc);
     code = layOutLine(r, n, stan->dlmLnRc);
