@@ -110,8 +110,9 @@ TEST_F(Records, OutputLinesEndWithOneLineEndAndArePadded) {
   writeOutputLine(stan_, 0, "XY\n");
   stan_->outRecordSize = 0;
   writeOutputLine(stan_, 0, "JOS\xC9");
+  writeOutputLine(stan_, 0, "1\xBD");
   writeOutputLine(stan_, 0, "XY\t");
-  EXPECT_EQ(console.fileText(out), "ABCXY\nABCXY\nABCXY     \nABCXY\nABCJOS\xC9\nABCXY\n");
+  EXPECT_EQ(console.fileText(out), "ABCXY\nABCXY\nABCXY     \nABCXY\nABCJOS\xC9\nABC1\xBD\nABCXY\n");
 }
 
 TEST_F(Records, ColumnLayoutCutsEachProcessField) {

@@ -14,8 +14,8 @@ namespace vorn {
 namespace {
 
 // A control character at the end of the line gives its place to the line
-// end; a printable one, or a letter of the code page, stays.
-bool keepsItsPlace(unsigned char c) { return (c >= 32 && c <= 126) || isAlphaChar(c); }
+// end; a printable one, of the code page's upper half too, stays.
+bool keepsItsPlace(unsigned char c) { return c >= 32 && c != 127; }
 
 // Writes length characters of text through the file slot, a work buffer at a time.
 void writeText(StanHandle *stan, const char *text, size_t length) {
