@@ -343,8 +343,11 @@ TEST_F(Engine, EndOfLineClassNeedsTheLineToEndAfterTheToken) {
   EXPECT_EQ(field("UT"), "APT");
   ASSERT_EQ(run("OAK APT\n"), 0);
   EXPECT_EQ(field("SN"), "");
-  ASSERT_EQ(run("OAK,OAK\nAPT"), 0);  // the later OAK is the one bound
+  ASSERT_EQ(run("OAK 12 OAK\nAPT\n"), 0);  // the first OAK is the one bound
   EXPECT_EQ(field("SN"), "");
+  ASSERT_EQ(run("OAK,OAK\nAPT"), 0);  // the later OAK; a last line needs no line end
+  EXPECT_EQ(field("SN"), "OAKOAK");
+  EXPECT_EQ(field("UT"), "APT");
 }
 
 TEST_F(Engine, LinePositionsSelectALineFromTheFirstOrTheLast) {

@@ -179,7 +179,7 @@ Step endOfLine(Engine &e) {
   bool atLineEnd = place >= 0 && onlyBlanksBeforeLineEnd(e.fieldText + place);
   ++e.currentLine;
   if (!atLineEnd) return Step::kFail;
-  if (e.currentLine > lineBreaks(e.fieldText) && laterOperandHasClass(e)) return Step::kFail;
+  if (e.currentLine > fieldLastLine(e) && laterOperandHasClass(e)) return Step::kFail;
   return Step::kNext;
 }
 
