@@ -188,6 +188,21 @@ TEST_F(Records, ItemDelimitersKeepQuotedDelimitersTogether) {
   EXPECT_EQ(proc(""), 11);  // nothing consumed: the record is empty
 }
 
+// An item that the line does not hold leaves its process's field empty,
+// whatever stands where its format was placed by the computed widths.
+TEST_F(Records, AMissingItemGivesAnEmptyField) {
+  copyFieldToStreetName();
+  stan_->itemDelimiter = ',';
+  for (int i = 1; i <= 3; ++i) columnFormat(i, static_cast<int16_t>(i), 1, static_cast<int16_t>(2 * i - 1));
+  stan_->processFirstFormat[0] = 3;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  ASSERT_EQ(proc("LONGNAME,B,C"), 0);
+  EXPECT_EQ(field("SN"), "C");
+  ASSERT_EQ(proc("LONGNAME,B"), 0);
+  EXPECT_STREQ(record_, "LONGNAME B");
+  EXPECT_EQ(field("SN"), "");
+}
+
 TEST_F(Records, AnEmptyItemLineAddsNothingToTheRecord) {
   copyFieldToStreetName();
   stan_->itemDelimiter = ',';

@@ -127,6 +127,13 @@ bool copyLiteralItems(RecordReader &r, const Format &format, int32_t *code) {
   return true;
 }
 
+// A format that the text ran out before takes no place: its field is empty,
+// not the text of the place it was given when the formats were computed.
+void leaveOut(Format &format) {
+  format.outPosition = static_cast<int16_t>(kRecordSize);
+  format.slotWidth = 0;
+}
+
 }  // namespace
 
 int32_t layOutItems(RecordReader &r, int line, const char *text) {
@@ -137,15 +144,19 @@ int32_t layOutItems(RecordReader &r, int line, const char *text) {
   size_t lineStart = r.length;
   // The items of a later line stay apart from those of the line before.
   if (r.length > 0 && r.record[r.length - 1] != ' ' && !appendToRecord(r, " ", 1)) return kStanTooLong;
+  bool textLeft = true;
   for (int i = 0; i < kLineFormatsMax && state.lineFormats[line][i] != 0; ++i) {
     Format &format = r.stan->formats[state.lineFormats[line][i]];
+    if (!textLeft) {
+      leaveOut(format);
+      continue;
+    }
     format.outPosition = static_cast<int16_t>(r.length + 1);
     size_t before = r.length;
-    bool complete = format.literal[0] != '\0' ? copyLiteralItems(r, format, &code)
-                                               : copyItems(r, format, text, &consumed, &code);
+    textLeft = format.literal[0] != '\0' ? copyLiteralItems(r, format, &code)
+                                          : copyItems(r, format, text, &consumed, &code);
     format.slotWidth = static_cast<int16_t>(r.length - before);
     if (code != kStanOk) return code;
-    if (!complete) break;
   }
   // A line that gives no character adds nothing; on line 1 the record stays empty.
   if (!consumed) {
