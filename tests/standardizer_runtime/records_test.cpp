@@ -311,8 +311,8 @@ TEST_F(Records, BinaryRecordsByLengthAndByDelimiter) {
   EXPECT_EQ(console.text().substr(0, 40), "Error: record exceeded max_size: XXXXXXX");
 }
 
-// BINARY counts one record per line read, in item mode as well.
-TEST_F(Records, BinaryItemRecordsCountOnePerLine) {
+// BINARY item records expand their tabs, and count one record per line read.
+TEST_F(Records, BinaryItemRecordsExpandTabsAndCountOnePerLine) {
   copyFieldToStreetName();
   stan_->recordType = 'B';
   stan_->recordSize = 3;
@@ -320,9 +320,9 @@ TEST_F(Records, BinaryItemRecordsCountOnePerLine) {
   stan_->itemMode = 1;
   stan_->linesInRecord = 2;
   stan_->testCount = 4;
-  openInput("A,BC,DE,FG,HI,JK,L", "rb");
+  openInput("A\tBC,DE,FG,HI,JK,L", "rb");
   ASSERT_EQ(proc(), 0);
-  EXPECT_EQ(field("SN"), "A BC D");
+  EXPECT_STREQ(record_, "A       BC,D");
   ASSERT_EQ(proc(), 0);
   EXPECT_EQ(stan_->runtime.recordsRead, 4);
   ConsoleCapture console;

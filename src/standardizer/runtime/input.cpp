@@ -184,7 +184,7 @@ int32_t readItemRecord(RecordReader &r) {
     char *normalized = stan->dlmLnRc;
     bool ended = normalizeLine(stan, line, normalized);
     for (const char *p = normalized; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
-      if (*p == '\t' && expandsTabs(stan)) {
+      if (*p == '\t' && stan->itemDelimiter != '\t') {
         do {
           joined[length++] = ' ';
         } while (length % kTabStop != 0 && length < kWorkBufferSize - 1);
