@@ -59,7 +59,7 @@ void loadSegments(VORN_Index *index, const char *key) {
   if (vorn::findEntry(index, vorn::SearchMode::kExact, key) != vorn::Search::kFound) return;
   vorn::SegmentStack *stack = vorn::segmentStackOf(index);
   if (stack == nullptr) return;
-  vorn::EntryState state = {index->found.data, index->found.data.value, 0};
+  vorn::EntryState state = vorn::entryStateOf(index->found.data);
   uint32_t next = 0;
   for (uint32_t segment = 0, loads = 0; loads < 100000; segment = next, ++loads) {
     vorn::stackReset(stack);

@@ -3,6 +3,7 @@
 #include "index/relation.h"
 
 #include <cstring>
+#include <utility>
 
 #include "index/tree_directory.h"
 
@@ -119,7 +120,7 @@ void initRelationPage(uint8_t *image, uint32_t number) {
 namespace {
 
 // Visits the pointers of the relation and notes its last cell.
-int walkRelation(Index *index, CellRef first, PointerVisitor visit, void *context, CellRef *last) {
+int walkRelation(Index *index, CellRef first, CellVisitor visit, void *context, CellRef *last) {
   CellRef ref = first;
   for (uint32_t steps = 0; steps < cellBound(index); ++steps) {
     PageRef page;
@@ -127,7 +128,7 @@ int walkRelation(Index *index, CellRef first, PointerVisitor visit, void *contex
     if (cell == nullptr) return kDbNoSpace;
     uint32_t slots = pointerSlots(cell);
     for (uint32_t slot = 0; slot < slots; ++slot)
-      if (!visit(context, slotOf(cell, slot))) return kDbOk;
+      if (!visit(context, ref, slotOf(cell, slot))) return kDbOk;
     if (!isContinued(cell)) {
       *last = ref;
       return kDbOk;
@@ -137,12 +138,17 @@ int walkRelation(Index *index, CellRef first, PointerVisitor visit, void *contex
   return relationDamaged(first, "relation chain loops", "FindRel");
 }
 
+bool visitPointerOnly(void *context, CellRef, uint32_t pointer) {
+  auto *visit = static_cast<std::pair<PointerVisitor, void *> *>(context);
+  return visit->first(visit->second, pointer);
+}
+
 struct ScanContext {
   RelationScan *scan;
   uint32_t pointer;
 };
 
-bool scanPointer(void *context, uint32_t pointer) {
+bool scanPointer(void *context, CellRef, uint32_t pointer) {
   ScanContext *scan = static_cast<ScanContext *>(context);
   RelationScan *result = scan->scan;
   ++result->count;
@@ -155,7 +161,13 @@ bool scanPointer(void *context, uint32_t pointer) {
 
 int visitRelation(Index *index, CellRef first, PointerVisitor visit, void *context) {
   CellRef last;
-  return walkRelation(index, first, visit, context, &last);
+  std::pair<PointerVisitor, void *> pointerVisit = {visit, context};
+  return walkRelation(index, first, visitPointerOnly, &pointerVisit, &last);
+}
+
+int visitRelationCells(Index *index, CellRef from, CellVisitor visit, void *context) {
+  CellRef last;
+  return walkRelation(index, from, visit, context, &last);
 }
 
 int scanRelation(Index *index, CellRef first, uint32_t pointer, RelationScan *scan) {

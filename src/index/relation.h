@@ -37,10 +37,14 @@ struct RelationScan {
 
 // Visits the pointers in chain order; a visit that returns false stops the walk.
 using PointerVisitor = bool (*)(void *context, uint32_t pointer);
+// The same with the cell that holds each pointer.
+using CellVisitor = bool (*)(void *context, CellRef cell, uint32_t pointer);
 
 // Each returns 0 or 9 (no page, or a damaged relation) unless said otherwise.
 int scanRelation(Index *index, CellRef first, uint32_t pointer, RelationScan *scan);
 int visitRelation(Index *index, CellRef first, PointerVisitor visit, void *context);
+// Visits the pointers from cell `from` of a relation to its end.
+int visitRelationCells(Index *index, CellRef from, CellVisitor visit, void *context);
 int newRelation(Index *index, uint32_t a, uint32_t b, CellRef *first);
 // Appends pointer after the last cell and moves last on when a cell was added.
 int appendToRelation(Index *index, CellRef *last, uint32_t pointer);

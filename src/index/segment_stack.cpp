@@ -105,6 +105,51 @@ SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *sta
   return state->bitmapPage == kNoPage ? SegmentLoad::kExhausted : SegmentLoad::kMore;
 }
 
+// One segment of a relation.  The first walk learns whether the pointers
+// ascend in chain order; for such a relation each later segment starts at
+// the cell where the segment before it ended, and stops at its first
+// pointer above the segment.
+struct RelationWindow {
+  uint8_t *bits;
+  uint32_t start;
+  uint32_t lowestAbove;   // 0 for none
+  bool stopAbove;
+  bool ascending;
+  uint32_t previous;
+  bool resumeFound;
+  CellRef resume;         // the cell of the first pointer above the segment
+};
+
+bool placeRelationPointer(void *context, CellRef cell, uint32_t pointer) {
+  RelationWindow *window = static_cast<RelationWindow *>(context);
+  window->ascending = window->ascending && pointer > window->previous;
+  window->previous = pointer;
+  if (pointer >= window->start && pointer - window->start < kBitsPerPage) {
+    setBit(window->bits, pointer - window->start);
+    return true;
+  }
+  if (pointer < window->start) return true;
+  if (!window->resumeFound) {
+    window->resumeFound = true;
+    window->resume = cell;
+  }
+  if (window->lowestAbove == 0 || pointer < window->lowestAbove) window->lowestAbove = pointer;
+  return !window->stopAbove;
+}
+
+SegmentLoad loadRelationSegment(Index *owner, EntryState *state, uint8_t *bits, uint32_t segment,
+                                uint32_t *nextSegment) {
+  bool resumes = state->order == kAscending;
+  RelationWindow window = {bits, segment * kBitsPerPage, 0, resumes, true, 0, false, {0, 0}};
+  CellRef from = resumes ? state->resume : CellRef{state->data.value, state->data.cell};
+  if (visitRelationCells(owner, from, placeRelationPointer, &window) != kDbOk) return SegmentLoad::kFailed;
+  if (state->order == kOrderUnknown) state->order = window.ascending ? kAscending : kUnordered;
+  state->resume = window.resume;
+  if (window.lowestAbove == 0) return SegmentLoad::kExhausted;
+  *nextSegment = window.lowestAbove / kBitsPerPage;
+  return SegmentLoad::kMore;
+}
+
 }  // namespace
 
 SegmentLoad loadSegment(SegmentStack *stack, Index *owner, EntryState *state, uint32_t segment,
@@ -122,12 +167,7 @@ SegmentLoad loadSegment(SegmentStack *stack, Index *owner, EntryState *state, ui
     if (pointer / kBitsPerPage == segment) setBit(bits, pointer - start);
     return SegmentLoad::kExhausted;
   }
-  PointerWindow window = {bits, start, 0, 0};
-  CellRef first = {state->data.value, state->data.cell};
-  if (visitRelation(owner, first, placeInWindow, &window) != kDbOk) return SegmentLoad::kFailed;
-  if (window.lowestAbove == 0) return SegmentLoad::kExhausted;
-  *nextSegment = window.lowestAbove / kBitsPerPage;
-  return SegmentLoad::kMore;
+  return loadRelationSegment(owner, state, bits, segment, nextSegment);
 }
 
 }  // namespace vorn

@@ -86,7 +86,7 @@ void exercise(VORN_Index *index, const std::string &key) {
   if (findEntry(index, SearchMode::kExact, key.c_str()) == Search::kFound) {
     SegmentStack *stack = segmentStackOf(index);
     ASSERT_NE(stack, nullptr);
-    EntryState state = {index->found.data, index->found.data.value, 0};
+    EntryState state = entryStateOf(index->found.data);
     uint32_t next = 0;
     for (uint32_t segment = 0, loads = 0; loads < 100000; segment = next, ++loads) {
       stackReset(stack);

@@ -251,7 +251,7 @@ TEST_F(KeyLists, SegmentsOfEveryForm) {
   SegmentStack *stack = segmentStackOf(index);
   ASSERT_NE(stack, nullptr);
 
-  EntryState direct = {dataOf(index, "DIRECT"), 0, 0};
+  EntryState direct = entryStateOf(dataOf(index, "DIRECT"));
   uint32_t next = 0;
   stackReset(stack);
   EXPECT_EQ(loadSegment(stack, index, &direct, 0, &next), SegmentLoad::kMore);
@@ -261,7 +261,7 @@ TEST_F(KeyLists, SegmentsOfEveryForm) {
   EXPECT_EQ(loadSegment(stack, index, &direct, 2, &next), SegmentLoad::kExhausted);
   EXPECT_EQ(stackNextBit(stack), static_cast<int32_t>(20000 - 2 * 8064));
 
-  EntryState relation = {dataOf(index, "REL"), 0, 0};
+  EntryState relation = entryStateOf(dataOf(index, "REL"));
   stackReset(stack);
   EXPECT_EQ(loadSegment(stack, index, &relation, 0, &next), SegmentLoad::kMore);
   EXPECT_EQ(next, 1u);
@@ -275,7 +275,7 @@ TEST_F(KeyLists, SegmentsOfEveryForm) {
 
   EntryData bitmap = dataOf(index, "BITS");
   ASSERT_EQ(bitmap.kind, kBitmapEntry);
-  EntryState bitmapState = {bitmap, bitmap.value, 0};
+  EntryState bitmapState = entryStateOf(bitmap);
   stackReset(stack);
   EXPECT_EQ(loadSegment(stack, index, &bitmapState, 0, &next), SegmentLoad::kMore);
   EXPECT_EQ(next, 1u);

@@ -49,6 +49,24 @@ TEST_F(SegmentQuery, FindListsOneKeyAcrossSegments) {
   EXPECT_EQ(VORN_dbFind(nullptr, "REL"), 13);
 }
 
+TEST_F(SegmentQuery, RelationsInAnyOrderAcrossSegments) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  std::vector<int32_t> pointers;
+  for (int32_t n = 1; n <= 400; ++n) pointers.push_back(n * 97);
+  relationLimit = 1000;
+  for (int32_t pointer : pointers) ASSERT_EQ(VORN_dbInsert(index, "ASCENDING", pointer, 0), 0);
+  for (size_t n = 0; n < pointers.size(); ++n)
+    ASSERT_EQ(VORN_dbInsert(index, "MIXED", pointers[(n * 7) % pointers.size()], 0), 0);
+  for (const char *key : {"ASCENDING", "MIXED"}) {
+    ASSERT_EQ(VORN_dbFind(index, key), 0);
+    std::vector<int32_t> found;
+    for (int32_t next; (next = VORN_dbGetNext(index)) > 0;) found.push_back(next);
+    EXPECT_EQ(found, pointers) << key;
+  }
+  EXPECT_EQ(query(index, "ASCENDING $ MIXED"), (std::vector<int64_t>{}));
+}
+
 TEST_F(SegmentQuery, OperatorsOverEveryForm) {
   VORN_Index *index = open("NAMES");
   ASSERT_NE(index, nullptr);

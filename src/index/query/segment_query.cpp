@@ -45,7 +45,7 @@ bool startItem(SegmentStack *stack, ProgramItem *item) {
     case Search::kFound:
       break;
   }
-  item->state = {item->index->found.data, item->index->found.data.value, 0};
+  item->state = entryStateOf(item->index->found.data);
   return loadItem(stack, item, 0);
 }
 
