@@ -201,6 +201,17 @@ TEST_F(Records, AMissingItemGivesAnEmptyField) {
   ASSERT_EQ(proc("LONGNAME,B"), 0);
   EXPECT_STREQ(record_, "LONGNAME B");
   EXPECT_EQ(field("SN"), "");
+
+  // The same for a format on a line that the record does not have.
+  stan_->linesInRecord = 2;
+  for (int i : {1, 2}) stan_->formats[i].lineFrom = stan_->formats[i].lineTo = 1;
+  stan_->formats[3].lineFrom = stan_->formats[3].lineTo = 2;
+  stan_->formats[3].startColumn = 1;
+  ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
+  ASSERT_EQ(proc("LONGNAME,B\nC"), 0);
+  EXPECT_EQ(field("SN"), "C");
+  ASSERT_EQ(proc("LONGNAME,B"), 0);
+  EXPECT_EQ(field("SN"), "");
 }
 
 TEST_F(Records, AnEmptyItemLineAddsNothingToTheRecord) {

@@ -230,12 +230,16 @@ int32_t readRecordLines(RecordReader &r) {
   char line[kLineSize];
   for (int n = 1; n <= stan->linesInRecord && !r.stopped; ++n) {
     int32_t code = readLine(r, line);
-    if (code != kStanOk) return code;
+    if (code != kStanOk) {
+      leaveOutItemLines(r, n);
+      return code;
+    }
     if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
     if (!stan->interactive) appendRaw(r, line);
     r.stopped = normalizeLine(stan, line, stan->dlmLnRc);
     code = layOutLine(r, n, stan->dlmLnRc);
     if (code != kStanOk) return code;
+    if (r.stopped) leaveOutItemLines(r, n + 1);
   }
   return kStanOk;
 }

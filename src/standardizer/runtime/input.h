@@ -41,6 +41,9 @@ bool appendToRecord(RecordReader &reader, const char *text, size_t length);
 int32_t layOutLine(RecordReader &reader, int line, const char *text);
 // Lays item-delimited text out by the formats of line (layout.cpp).
 int32_t layOutItems(RecordReader &reader, int line, const char *text);
+// The item formats of the lines from firstLine on, which the record does
+// not reach, take no place: their fields are empty (layout.cpp).
+void leaveOutItemLines(RecordReader &reader, int firstLine);
 
 }  // namespace vorn
 

@@ -166,6 +166,16 @@ int32_t layOutItems(RecordReader &r, int line, const char *text) {
   return kStanOk;
 }
 
+void leaveOutItemLines(RecordReader &r, int firstLine) {
+  const StanRuntimeState &state = tables(r);
+  if (r.stan->itemDelimiter == 0) return;
+  for (int line = firstLine; hasLine(state, line); ++line) {
+    for (int i = 0; i < kLineFormatsMax && state.lineFormats[line][i] != 0; ++i) {
+      leaveOut(r.stan->formats[state.lineFormats[line][i]]);
+    }
+  }
+}
+
 int32_t layOutLine(RecordReader &r, int line, const char *text) {
   const StanRuntimeState &state = tables(r);
   if (r.stan->itemDelimiter != 0) return layOutItems(r, line, text);
