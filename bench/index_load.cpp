@@ -1,7 +1,7 @@
 // Loading the disk index: 1,000,000 (key, pointer) pairs over 100,000
 // distinct keys, short and long, with and without the insert cache, then
-// every key looked up with its pointers listed; pairs per second and the
-// file's size.  Also appends to one long relation, in ascending and in
+// every key looked up with its pointers listed (VORN_dbFind and
+// VORN_dbGetNext); pairs per second and the file's size.  Also appends to one long relation, in ascending and in
 // random order, which must stay fast however long the relation grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "index/bitmap.h"
-#include "index/bucket.h"
-#include "index/relation.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -57,21 +54,10 @@ std::vector<std::string> makeKeys(bool longKeys) {
   return keys;
 }
 
-bool countPointer(void *context, uint32_t) {
-  ++*static_cast<size_t *>(context);
-  return true;
-}
-
 size_t listPointers(VORN_Index *index, const std::string &key) {
-  if (vorn::findEntry(index, vorn::SearchMode::kExact, key.c_str()) != vorn::Search::kFound) return 0;
-  vorn::EntryData data = index->found.data;
+  if (VORN_dbFind(index, key.c_str()) != 0) return 0;
   size_t count = 0;
-  if (data.kind == vorn::kDirectEntry) return 1;
-  if (data.kind == vorn::kRelationEntry) {
-    vorn::visitRelation(index, {data.value, data.cell}, countPointer, &count);
-  } else {
-    vorn::visitBitmap(index, data.value, countPointer, &count);
-  }
+  while (VORN_dbGetNext(index) > 0) ++count;
   return count;
 }
 

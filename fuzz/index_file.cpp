@@ -75,6 +75,16 @@ void exercise(VORN_Index *index, const char *key) {
     for (int n = 0; n < 200 && VORN_dbNextMatch(index, out) == 0; ++n) {
     }
   loadSegments(index, key);
+  if (VORN_dbFind(index, key) == 0)
+    for (int n = 0; n < 100000 && VORN_dbGetNext(index) > 0; ++n) {
+    }
+  std::string query = std::string(key) + " / REL & #BITS";
+  if (VORN_dbParse(index, query.c_str(), 0, nullptr) == 0) {
+    VORN_QueryResult *result = VORN_dbReturnQueryResult(index);
+    for (int n = 0; result != nullptr && n < 2000000 && VORN_dbGetNextQueryResult(result) != 0; ++n) {
+    }
+    VORN_dbDeleteQueryResult(result);
+  }
 }
 
 }  // namespace

@@ -83,6 +83,15 @@ void exercise(VORN_Index *index, const std::string &key) {
   int32_t code = VORN_dbFindMatch(index, key.c_str());
   EXPECT_TRUE(code == 0 || code == 3 || code == 9) << code;
   for (int n = 0; code == 0 && n < 200; ++n) code = VORN_dbNextMatch(index, out);
+  if (VORN_dbFind(index, key.c_str()) == 0)
+    for (int n = 0; n < 100000 && VORN_dbGetNext(index) > 0; ++n) {
+    }
+  if (VORN_dbParse(index, (key + " / REL & #BITS").c_str(), 0, nullptr) == 0) {
+    VORN_QueryResult *result = VORN_dbReturnQueryResult(index);
+    for (int n = 0; result != nullptr && n < 2000000 && VORN_dbGetNextQueryResult(result) != 0; ++n) {
+    }
+    VORN_dbDeleteQueryResult(result);
+  }
   if (findEntry(index, SearchMode::kExact, key.c_str()) == Search::kFound) {
     SegmentStack *stack = segmentStackOf(index);
     ASSERT_NE(stack, nullptr);
