@@ -45,7 +45,7 @@ const char *statusOf(int weight, float cutoff) {
 void runMatch(const MatchOptions &options, const CommonOptions &common) {
   LibrarySession session;
   MatchKeys keys;
-  std::string dictName = dictionaryNameOf(options.dictionary.substr(options.dictionary.find_last_of('/') + 1));
+  std::string dictName = dictionaryNameOf(options.dictionary);
   keys.loadDictionary(dictName, options.dictionary);
   Matcher matcher(keys.context(), options.rules, dictName);
 

@@ -100,4 +100,16 @@ void IndexSequence::insert(const std::string &key, uint32_t pointer) {
 
 void IndexSequence::flush() { check(VORN_dbFlush(handle_), "writing the index"); }
 
+std::vector<uint32_t> IndexSequence::query(const std::string &query, float threshold, size_t limit) const {
+  int16_t parsed = VORN_dbParse(handle_, query.c_str(), threshold, nullptr);
+  if (parsed == -2) failInput("query '" + query + "': out of memory");
+  if (parsed != 0) failInput("query '" + query + "': syntax error at character " + std::to_string(parsed));
+  if (VORN_dbList(handle_) != 0) failInput("query '" + query + "': the index could not be read");
+  std::vector<uint32_t> pointers;
+  int32_t pointer;
+  while (pointers.size() < limit && (pointer = VORN_dbGetNext(handle_)) > 0)
+    pointers.push_back(static_cast<uint32_t>(pointer));
+  return pointers;
+}
+
 }  // namespace vorn::cli

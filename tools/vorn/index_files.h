@@ -51,6 +51,10 @@ class IndexSequence {
   void insert(const std::string &key, uint32_t pointer);
   // Writes the insert cache and every changed page to the file.
   void flush();
+  // The record pointers that query gives, ascending, at most limit of them.
+  // Fuzzy terms take the stored keys that score at least threshold (0: the
+  // library's default). Names in the query bind to the open sequences.
+  std::vector<uint32_t> query(const std::string &query, float threshold, size_t limit) const;
   VORN_Index *handle() const { return handle_; }
   const std::string &name() const { return name_; }
 

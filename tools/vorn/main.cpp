@@ -20,6 +20,7 @@ int runVorn(int argc, char **argv) {
   addStandardizeCommand(app, common, run);
   addIndexCommand(app, common, run);
   addMatchCommand(app, common, run);
+  addLinkCommand(app, common, run);
   app.footer("Run 'vorn COMMAND --help' for the options of a command; 'man vorn' for the whole manual.");
   try {
     app.parse(argc, argv);

@@ -13,8 +13,9 @@ constexpr size_t kLongestField = 256;
 
 std::string matchKeyCodeText(int32_t code) { return codeText(VORN_mkQueryCodeEnum, code); }
 
-std::string dictionaryNameOf(const std::string &fileName) {
-  return fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
+std::string dictionaryNameOf(const std::string &path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.size() > 4 ? name.substr(0, name.size() - 4) : name;
 }
 
 MatchKeys::MatchKeys() {

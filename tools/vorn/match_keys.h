@@ -35,9 +35,10 @@ class MatchKeys {
 // The text of a match-key code.
 std::string matchKeyCodeText(int32_t code);
 
-// A dictionary's name as the standardizer derives it from its file: the
-// file name without its four-character extension.
-std::string dictionaryNameOf(const std::string &fileName);
+// The name the vorn command gives the dictionary of a file: the file's name
+// without its folder and its four-character extension, as the standardizer
+// names its own.
+std::string dictionaryNameOf(const std::string &path);
 
 }  // namespace vorn::cli
 

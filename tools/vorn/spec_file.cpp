@@ -55,12 +55,6 @@ void SpecFile::readLine(const std::string &line) {
   std::string command = commandOf(operands);
   if (command == "INFILE" && operands.size() == 2) inFile_ = operands[1];
   if (command == "OUTFILE" && operands.size() == 2) outFile_ = operands[1];
-  if (command == "STANDARDIZE" && operands.size() >= 2 && firstProcess_.empty()) {
-    firstProcess_ = operands[1];
-    firstDictionary_ = operands[1];
-  }
-  if (command == "PROCESSFILE" && (operands.size() == 3 || operands.size() == 4) && operands[1] == firstProcess_)
-    firstDictionary_ = operands.back();
 }
 
 std::string SpecFile::compiledText(bool withOutput) const {

@@ -24,9 +24,6 @@ class SpecFile {
   // The file's own INFILE and OUTFILE names as written (empty when none).
   const std::string &inFile() const { return inFile_; }
   const std::string &outFile() const { return outFile_; }
-  // The match-key dictionary of the first process, by the name the
-  // compiler gives it (empty when the file has no process).
-  const std::string &firstDictionary() const { return firstDictionary_; }
   // The text to compile; without output, the text has no OUTFILE.
   std::string compiledText(bool withOutput) const;
 
@@ -38,8 +35,6 @@ class SpecFile {
   std::vector<std::string> lines_;
   std::string inFile_;
   std::string outFile_;
-  std::string firstProcess_;
-  std::string firstDictionary_;
 };
 
 // A specification line cut into its operands as the compiler cuts it:

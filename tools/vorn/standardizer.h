@@ -35,6 +35,9 @@ class Standardizer {
   std::string keys() const { return keys_.data(); }
   // The last record as read, without its line end.
   std::string rawRecord() const;
+  // The last record as a case dictionary describes it: the key string, then
+  // the record as read.
+  std::string recordText() const { return keys() + rawRecord(); }
   // The number of the last record, from 1.
   long recordNumber() const { return recordNumber_; }
   const std::string &inputName() const { return inputName_; }
