@@ -208,7 +208,9 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   Matcher matcher(run.caseKeys.context(), config.rules, run.dictName);
   float cutoff = config.hasCutoff ? config.cutoff : matcher.cutoff();
   if (cutoff < 0) failInput(config.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config.path);
-  OutputFile output(options.output.empty() ? config.output : options.output);
+  std::string outputPath = options.output.empty() ? config.output : options.output;
+  if (options.output.empty() && !outputPath.empty()) makeFolders(folderOf(outputPath));
+  OutputFile output(outputPath);
 
   openIndexes(run);
   indexReference(run, spec);

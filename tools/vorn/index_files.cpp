@@ -1,10 +1,6 @@
 // Opening, filling and closing index sequences.
 #include "index_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "cli_error.h"
@@ -25,15 +21,6 @@ constexpr const char *kCreator = "vorn";
 std::string firstWord(const std::string &line) {
   std::string word = line.substr(0, line.find(' '));
   return upperCase(word);
-}
-
-void makeFolders(const std::string &folder) {
-  if (folder == "." || folder == "/" || folder.empty()) return;
-  struct stat status;
-  if (stat(folder.c_str(), &status) == 0) return;
-  makeFolders(folderOf(folder));
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    failInput(folder + ": cannot make the folder: " + std::strerror(errno));
 }
 
 }  // namespace

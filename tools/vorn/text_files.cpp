@@ -1,10 +1,13 @@
 // Reading lines and writing output files.
 #include "text_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "cli_error.h"
+#include "host.h"
 
 namespace vorn::cli {
 
@@ -51,6 +54,15 @@ void OutputFile::close() {
   bool failed = std::fflush(stream) != 0 || std::ferror(stream);
   if (stream != stdout) failed = std::fclose(stream) != 0 || failed;
   if (failed) failInput(name_ + ": cannot write: " + std::strerror(errno));
+}
+
+void makeFolders(const std::string &folder) {
+  if (folder == "." || folder == "/" || folder.empty()) return;
+  struct stat status;
+  if (stat(folder.c_str(), &status) == 0) return;
+  makeFolders(folderOf(folder));
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    failInput(folder + ": cannot make the folder: " + std::strerror(errno));
 }
 
 std::string trimEnd(const std::string &text) {

@@ -46,6 +46,9 @@ class OutputFile {
   FILE *stream_;
 };
 
+// Makes folder and the folders above it that do not exist yet.
+void makeFolders(const std::string &folder);
+
 // text without the blanks at its end.
 std::string trimEnd(const std::string &text);
 // text without blanks at either end.

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs vorn into a fresh prefix, builds the C host example against the
+# installed tree twice (CMake's find_package(vorn), and pkg-config), and
+# checks that both link the example's files exactly as vorn link does with
+# the same blocking keys.
+#   install_test.sh BUILD-DIR SOURCE-DIR LIBDIR "C-FLAGS"
+set -e
+build=$1
+source=$2
+libdir=$3
+flags=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+example=$source/examples/link
+
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+for file in bin/vorn include/vorn/vorn.h "$libdir/libvorn.so.0" "$libdir/pkgconfig/vorn.pc" \
+            "$libdir/cmake/vorn/vornConfig.cmake" share/man/man1/vorn.1; do
+  [ -e "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+
+cmake -S "$source/tests/cli/host_project" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" \
+      -DVORN_HOST_SOURCE="$source/examples/host/link.c" -DCMAKE_C_FLAGS="$flags" > /dev/null
+cmake --build "$work/cmake" > /dev/null
+PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig"
+export PKG_CONFIG_PATH
+# shellcheck disable=SC2046,SC2086
+cc -std=c99 -Wall -Wextra -Werror -pedantic $flags "$source/examples/host/link.c" -o "$work/link-pc" \
+   $(pkg-config --cflags --libs vorn) -Wl,-rpath,"$work/prefix/$libdir"
+
+cat > "$work/host.conf" <<CONF
+spec = "$example/link.stn"
+dictionary = "$example/link.dct"
+rules = "$example/link.rules"
+catalogue = "host.xrf"
+reference = "$example/reference.txt"
+input = "$example/input.txt"
+
+[[block]]
+index = "BIRTH"
+key = ["{BD}"]
+
+[[block]]
+index = "ZIP"
+key = ["{ZP}"]
+CONF
+printf 'FILE host.vix\nINDEX 1 BIRTH\nINDEX 2 ZIP\n' > "$work/host.xrf"
+"$work/prefix/bin/vorn" link "$work/host.conf" --quiet -o "$work/vorn.out" 2> "$work/summary"
+
+cd "$example"
+for host in "$work/cmake/link" "$work/link-pc"; do
+  "$host" link.stn link.dct link.rules "$work/host-link.vix" reference.txt input.txt BD ZP > "$work/host.out"
+  cmp "$work/host.out" "$work/vorn.out"
+done
+echo "installed; the host example, built with CMake and with pkg-config, links as vorn link does:"
+cat "$work/summary"
