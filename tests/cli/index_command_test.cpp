@@ -1,0 +1,107 @@
+// vorn index build and vorn index query: keys of columns and fields, the
+// query language over one and two sequences, and their errors.
+#include <gtest/gtest.h>
+
+#include "run_vorn.h"
+#include "support/temp_dir.h"
+
+namespace vorn::testing {
+namespace {
+
+// Surname in columns 1-10, city in 12-21, year in 23-26.
+constexpr char kPeople[] =
+    "SMITH      BOSTON     1980\n"
+    "JONES      DENVER     1975\n"
+    "Smith      DENVER     1980\n"
+    "SMYTHE     BOSTON     1962\n"
+    "           BOSTON     1990\n"
+    "JONES      BOSTON     1980\n";
+
+class IndexCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveVornCommand()) GTEST_SKIP() << "built without the tools";
+    dir.write("people.txt", kPeople);
+    dir.write("people.csv", "1,\"SMITH, JR\",x\n2,JONES,y\n");
+    dir.write("people.xrf", "; the test's catalogue\nFILE work/people.vix\nINDEX 1 NAME\nINDEX 2 CITY\n"
+                            "INDEX 3 NAMEYEAR\nFILE other.vix\nINDEX 1 CSV\n");
+  }
+  VornRun vorn(const std::vector<std::string> &arguments) { return runVorn(dir.path(), arguments); }
+  void build(const std::vector<std::string> &arguments) {
+    std::vector<std::string> all = {"index", "build", "people.xrf"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    VornRun run = vorn(all);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  std::string query(const std::string &name, const std::string &text, std::vector<std::string> extra = {}) {
+    std::vector<std::string> all = {"index", "query", "people.xrf", name, text};
+    all.insert(all.end(), extra.begin(), extra.end());
+    VornRun run = vorn(all);
+    EXPECT_EQ(run.status, 0) << text << ": " << run.err;
+    return run.out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(IndexCommandTest, BuildsAndQueriesSequences) {
+  build({"NAME", "--type", "Z", "--key", "1-10", "people.txt"});
+  build({"CITY", "--key", "12-21", "people.txt"});
+  build({"NAMEYEAR", "--key", "1-10", "--key", "23-26", "people.txt"});
+  struct Case {
+    std::string name, query, pointers;
+  } cases[] = {
+      {"NAME", "SMITH", "1\n3\n"},                    // keys are upper-cased
+      {"NAME", "smith / JONES", "1\n2\n3\n6\n"},
+      {"NAME", "SMITH & CITY = BOSTON", "1\n"},
+      {"NAME", "CITY = BOSTON & #JONES", "1\n4\n5\n"},
+      {"NAME", "SMITH?", "1\n3\n4\n"},                 // SMYTHE sounds alike and reads alike
+      {"NAMEYEAR", "SMITH\\", "1\n3\n"},               // every key whose key part is SMITH
+      {"NAMEYEAR", "\"JONES\\1980\"", "6\n"},
+      {"NAME", "NOBODY", ""},
+  };
+  for (const Case &c : cases) EXPECT_EQ(query(c.name, c.query), c.pointers) << c.query;
+  EXPECT_EQ(query("CITY", "DENVER", {"--records", "people.txt"}),
+            "JONES      DENVER     1975\nSmith      DENVER     1980\n");
+}
+
+TEST_F(IndexCommandTest, RebuildingReplacesTheSequence) {
+  build({"CITY", "--key", "12-21", "people.txt"});
+  dir.write("few.txt", "x          DENVER\n");
+  build({"CITY", "--key", "12-21", "few.txt"});
+  EXPECT_EQ(query("CITY", "DENVER"), "1\n");
+  EXPECT_EQ(query("CITY", "BOSTON"), "");
+}
+
+TEST_F(IndexCommandTest, DelimitedFields) {
+  VornRun run = vorn({"index", "build", "people.xrf", "CSV", "--delimiter", ",", "--key", "#2", "people.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "CSV: 2 records read, 2 indexed\n");
+  EXPECT_EQ(query("CSV", "\"SMITH, JR\""), "1\n");
+}
+
+TEST_F(IndexCommandTest, Errors) {
+  build({"NAME", "--key", "1-10", "people.txt"});
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"index", "query", "people.xrf", "NAME", "SMITH &"}, 1, "vorn: query 'SMITH &': syntax error at character"},
+      {{"index", "query", "people.xrf", "NOSUCH", "SMITH"}, 1,
+       "vorn: people.xrf: index NOSUCH: Index not found in cross reference file (code 3)"},
+      {{"index", "build", "people.xrf", "NAME", "--key", "#2", "people.txt"}, 2, "need --delimiter"},
+      {{"index", "build", "people.xrf", "NAME", "--key", "1-10", "--type", "Q", "people.txt"}, 2, "--type"},
+      {{"index", "build", "people.xrf", "NAME", "--key", "1-10", "--type", "Z", "--length", "L", "people.txt"}, 1,
+       "index NAME"},
+      {{"index"}, 2, "vorn: "},
+  };
+  for (const Case &c : cases) {
+    VornRun run = vorn(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing
