@@ -64,6 +64,10 @@ static void *allocate(size_t size) {
 
 static void removeLineEnd(char *text) { text[strcspn(text, "\r\n")] = '\0'; }
 
+/* The library's messages go to standard error, leaving standard output to
+   the links. */
+static void printMessage(const char *text) { fputs(text, stderr); }
+
 /* Standardizes one record; its key string is then in host->keys. */
 static void standardize(struct Host *host, const char *line) {
   char message[80];
@@ -229,6 +233,7 @@ static void start(struct Host *host, const char *spec, const char *dict, const c
   int16_t keyLength = 0;
   int16_t caseLength = 0;
   VORN_LibInit();
+  VORN_cbSet(VORN_CB_PRINTF, (VORN_Callback)printMessage);
   if (VORN_mkInit(&host->stanKeys) != 0 || VORN_mkInit(&host->caseKeys) != 0) fail("out of memory", "");
   if (VORN_asStanComp(spec, &host->stan, host->stanKeys, &keyLength) != 0) fail("the specification does not compile", spec);
   VORN_asSetNewFormats(host->stan);

@@ -34,7 +34,7 @@ class LinkCommandTest : public ::testing::Test {
                                person("PETER PAN", "19990909", "1 NOWHERE LN", "NEVERLAND", "XX", "99999") +
                                person("MARY SMITH", "19820505", "123 MAIN ST", "SPRINGFIELD", "IL", "62704"));
     dir.write("truth.txt", "# input reference\n1 1\n2 3\n4 2\n");
-    dir.write("link.xrf", "FILE work/link.vix\nINDEX 1 NAMEYEAR\nINDEX 2 ZIPHOUSE\nINDEX 3 BIRTH\n");
+    dir.write("link.xrf", "FILE work/link.vix\nINDEX 1 NAMEYEAR\nINDEX 2 ZIPHOUSE\nINDEX 3 BIRTH\nINDEX 4 NAMEZIP\n");
     config("");
   }
   void config(const std::string &extra) {
@@ -129,8 +129,8 @@ TEST(LinkExampleTest, LinksMostTruePairsAndFewFalseOnes) {
   size_t at = run.err.find("precision");
   ASSERT_NE(at, std::string::npos) << run.err;
   std::sscanf(run.err.c_str() + at, "precision %lf%% recall %lf%%", &precision, &recall);
-  EXPECT_GE(precision, 97.0) << run.err;
-  EXPECT_GE(recall, 95.0) << run.err;
+  EXPECT_GE(precision, 98.0) << run.err;
+  EXPECT_GE(recall, 97.0) << run.err;
 }
 
 }  // namespace

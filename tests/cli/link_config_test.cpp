@@ -19,7 +19,7 @@ TEST(LinkConfigTest, TheExampleReads) {
   EXPECT_EQ(config.output, VORN_SOURCE_DIR "/examples/link/work/links.txt");
   EXPECT_FALSE(config.hasCutoff);
   EXPECT_EQ(config.maxCandidates, 32767);
-  ASSERT_EQ(config.blocks.size(), 3u);
+  ASSERT_EQ(config.blocks.size(), 4u);
   EXPECT_EQ(config.blocks[0].index, "NAMEYEAR");
   EXPECT_EQ(config.blocks[0].keyType, 'Z');
   EXPECT_TRUE(config.blocks[0].fuzzy);
@@ -59,6 +59,7 @@ TEST(LinkConfigTest, FaultsNameTheirLine) {
       {std::string(kRequired) + "[[block]]\nindex = \"X\"\n", "a.conf:7: the block has no 'key'"},
       {std::string(kRequired) + "max_candidates = 0\n" + block, "a.conf:7: 'max_candidates' must be a number"},
       {std::string(kRequired), "a.conf: no blocking key"},
+      {std::string(kRequired) + block + block, "a.conf:10: another block has the index X"},
       {"spec = \"a.stn\"\n" + block, "a.conf: the setting 'dictionary' is missing"},
       {"spec = \n", "a.conf:1: "},
   };

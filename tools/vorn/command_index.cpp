@@ -85,8 +85,7 @@ long indexStandardized(IndexSequence &sequence, const KeyDefinition &definition,
     view.matchKeys = &recordKeys;
   }
   view.delimiter = options.delimiter.empty() ? '\0' : options.delimiter[0];
-  StandardizerFiles files{{FileTarget::kPath, options.file}, options.file, std::nullopt, ""};
-  Standardizer standardizer(SpecFile(options.spec), files);
+  Standardizer standardizer(SpecFile(options.spec), readingFile(options.file));
   std::string raw;
   view.raw = &raw;
   long indexed = 0;

@@ -51,6 +51,7 @@ struct LinkRun {
   const CommonOptions &common;
   std::string dictName;
   MatchKeys caseKeys;  // the case dictionary, read by the blocking keys and the matcher
+  std::unique_ptr<Catalogue> catalogue;  // outlives the sequences it names
   std::vector<std::unique_ptr<IndexSequence>> indexes;
   std::vector<std::string> references;  // by record number - 1
   size_t longestReference = 1;
@@ -73,18 +74,11 @@ TruePairs readTruth(const std::string &path) {
   return pairs;
 }
 
-Standardizer standardizerFor(const SpecFile &spec, const std::string &path) {
-  StandardizerFiles files;
-  files.input = {FileTarget::kPath, path};
-  files.inputName = path;
-  return Standardizer(spec, files);
-}
-
 void openIndexes(LinkRun &run) {
-  Catalogue catalogue(run.config.catalogue);
-  makeIndexFolders(catalogue);
+  run.catalogue = std::make_unique<Catalogue>(run.config.catalogue);
+  makeIndexFolders(*run.catalogue);
   for (const BlockingKey &block : run.config.blocks) {
-    run.indexes.push_back(std::make_unique<IndexSequence>(catalogue, block.index, IndexSequence::kReadWrite,
+    run.indexes.push_back(std::make_unique<IndexSequence>(*run.catalogue, block.index, IndexSequence::kReadWrite,
                                                           block.keyType, block.keyLength));
     run.indexes.back()->recreate();
   }
@@ -102,7 +96,7 @@ std::string viewRecord(LinkRun &run, const Standardizer &standardizer, RecordVie
 }
 
 void indexReference(LinkRun &run, const SpecFile &spec) {
-  Standardizer standardizer = standardizerFor(spec, run.config.reference);
+  Standardizer standardizer(spec, readingFile(run.config.reference));
   Progress progress("reference records", run.common.quiet);
   RecordView view;
   std::string raw;
@@ -157,7 +151,7 @@ void linkRecord(LinkRun &run, Matcher &matcher, long record, const std::vector<u
 
 void linkInput(LinkRun &run, const SpecFile &spec, Matcher &matcher, const LinkOptions &options, float cutoff,
                const TruePairs &truth, OutputFile &output) {
-  Standardizer standardizer = standardizerFor(spec, run.config.input);
+  Standardizer standardizer(spec, readingFile(run.config.input));
   Progress progress("input records", run.common.quiet);
   RecordView view;
   std::string raw;

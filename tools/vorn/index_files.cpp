@@ -68,6 +68,7 @@ void IndexSequence::open() {
   handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kBufferPages, kInitialPages, kExtensionPages,
                         catalogue_.blocks(), kCreator, access_);
   if (handle_ == nullptr) failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code));
+  created_ = code == 1 || code == 2;
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
 }
 
@@ -76,6 +77,7 @@ void IndexSequence::check(int32_t code, const char *operation) const {
 }
 
 void IndexSequence::recreate() {
+  if (created_) return;
   check(VORN_dbRemove(&handle_), "removing the old sequence");
   open();
 }

@@ -45,7 +45,8 @@ class IndexSequence {
   IndexSequence(const IndexSequence &) = delete;
   IndexSequence &operator=(const IndexSequence &) = delete;
 
-  // Empties the sequence: removes it from its file and creates it again.
+  // Empties the sequence: removes it from its file and creates it again
+  // (unless opening it has just created it).
   void recreate();
   // Inserts pointer under key, through the insert cache.
   void insert(const std::string &key, uint32_t pointer);
@@ -68,6 +69,7 @@ class IndexSequence {
   char keyType_;
   char keyLength_;
   VORN_Index *handle_ = nullptr;
+  bool created_ = false;  // the last open made the sequence
 };
 
 // The text of an index code.

@@ -104,9 +104,12 @@ void readBlocks(const std::string &path, const toml::table &file, LinkConfig &co
   const toml::array *blocks = node == nullptr ? nullptr : node->as_array();
   if (blocks == nullptr || blocks->empty())
     failInput(path + ": no blocking key: add a [[block]] table with an index and a key");
+  std::set<std::string> indexes;
   for (const toml::node &block : *blocks) {
     if (!block.is_table()) ConfigTable(path, file).fail(block, "'block' must be written [[block]]");
     config.blocks.push_back(readBlock(path, *block.as_table()));
+    if (!indexes.insert(upperCase(config.blocks.back().index)).second)
+      ConfigTable(path, file).fail(block, "another block has the index " + config.blocks.back().index);
   }
 }
 

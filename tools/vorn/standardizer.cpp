@@ -19,6 +19,13 @@ void standardizerCodes(int32_t code, char *text) { VORN_asQueryCodeEnum(code, te
 
 std::string standardizerCodeText(int32_t code) { return codeText(standardizerCodes, code); }
 
+StandardizerFiles readingFile(const std::string &path) {
+  StandardizerFiles files;
+  files.input = {FileTarget::kPath, path};
+  files.inputName = path;
+  return files;
+}
+
 Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
     : inputName_(files.inputName),
       record_(VORN_AS_RECORD_SIZE),

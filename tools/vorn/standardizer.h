@@ -23,6 +23,9 @@ struct StandardizerFiles {
   std::string outputName;
 };
 
+// Reading the file path, writing no output lines.
+StandardizerFiles readingFile(const std::string &path);
+
 class Standardizer {
  public:
   Standardizer(const SpecFile &spec, const StandardizerFiles &files);
