@@ -87,7 +87,7 @@ TEST_F(IndexCommandTest, Errors) {
     int status;
     std::string message;
   } cases[] = {
-      {{"index", "query", "people.xrf", "NAME", "SMITH &"}, 1, "vorn: query 'SMITH &': syntax error at character"},
+      {{"index", "query", "people.xrf", "NAME", "SMITH &"}, 1, "vorn: query 'SMITH &': it does not parse at character"},
       {{"index", "query", "people.xrf", "NOSUCH", "SMITH"}, 1,
        "vorn: people.xrf: index NOSUCH: Index not found in cross reference file (code 3)"},
       {{"index", "build", "people.xrf", "NAME", "--key", "#2", "people.txt"}, 2, "need --delimiter"},

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "progress.h"
@@ -25,6 +26,8 @@ struct HostFiles {
   std::string folder;
 };
 
+bool consoleLineOpen = false;
+
 HostFiles &hostFiles() {
   static HostFiles files;
   return files;
@@ -33,6 +36,8 @@ HostFiles &hostFiles() {
 void writeConsole(const char *text) {
   clearProgressLine();
   std::fputs(text, stderr);
+  size_t length = std::strlen(text);
+  if (length > 0) consoleLineOpen = text[length - 1] != '\n';
 }
 
 void writeStream(void *stream, const char *text) { std::fputs(text, static_cast<FILE *>(stream)); }
@@ -77,6 +82,11 @@ void *openFile(const char *path, const char *mode) {
 }
 
 }  // namespace
+
+void endLibraryLine() {
+  if (consoleLineOpen) std::fputc('\n', stderr);
+  consoleLineOpen = false;
+}
 
 LibrarySession::LibrarySession() {
   VORN_LibInit();

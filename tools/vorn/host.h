@@ -18,6 +18,10 @@ class LibrarySession {
   LibrarySession &operator=(const LibrarySession &) = delete;
 };
 
+// Ends the library's last console line if its text did not, so that the
+// command's own message starts a line of its own.
+void endLibraryLine();
+
 // What a name that the library opens stands for instead of the file of that
 // name.
 struct FileTarget {

@@ -67,7 +67,11 @@ void IndexSequence::open() {
   int32_t code = 0;
   handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kBufferPages, kInitialPages, kExtensionPages,
                         catalogue_.blocks(), kCreator, access_);
-  if (handle_ == nullptr) failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code));
+  if (handle_ == nullptr) {
+    bool unbuilt = code == 3 && access_ == kReadOnly;
+    failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code) +
+              (unbuilt ? "; or it has not been built yet (vorn index build)" : ""));
+  }
   created_ = code == 1 || code == 2;
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
 }
@@ -92,7 +96,9 @@ void IndexSequence::flush() { check(VORN_dbFlush(handle_), "writing the index");
 std::vector<uint32_t> IndexSequence::query(const std::string &query, float threshold, size_t limit) const {
   int16_t parsed = VORN_dbParse(handle_, query.c_str(), threshold, nullptr);
   if (parsed == -2) failInput("query '" + query + "': out of memory");
-  if (parsed != 0) failInput("query '" + query + "': syntax error at character " + std::to_string(parsed));
+  if (parsed != 0)
+    failInput("query '" + query + "': it does not parse at character " + std::to_string(parsed) +
+              " (a syntax error, or NAME = with a name that is not an open sequence)");
   if (VORN_dbList(handle_) != 0) failInput("query '" + query + "': the index could not be read");
   std::vector<uint32_t> pointers;
   int32_t pointer;

@@ -5,6 +5,7 @@
 
 #include "cli_error.h"
 #include "commands.h"
+#include "host.h"
 #include "progress.h"
 
 namespace {
@@ -33,6 +34,7 @@ int runVorn(int argc, char **argv) {
     run();
   } catch (const CliError &error) {
     clearProgressLine();
+    endLibraryLine();
     std::fprintf(stderr, "vorn: %s\n", error.what());
     return error.status();
   }
