@@ -71,6 +71,7 @@ TEST_F(StandardizeCommandTest, FailuresNameTheirFile) {
       {"RECORD 12a\n", {"-i", "in.txt"}, "vorn: ADDR.STN: the specification does not compile"},
       {"", {"-i", "missing.txt"}, "vorn: missing.txt: cannot open: No such file or directory"},
       {"", {"-i", "in.txt", "-o", "no/such/out.txt"}, "vorn: no/such/out.txt: cannot open for writing"},
+      {"", {"-i", "in.txt", "-o", "/dev/full"}, "vorn: /dev/full: cannot write: No space left on device"},
   };
   for (const Case &c : cases) {
     spec(c.spec);

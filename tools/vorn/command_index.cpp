@@ -2,6 +2,8 @@
 // records; the record pointer is the record's number (its line number when
 // every record is one line). vorn index query: the record pointers, or the
 // records, that a query gives.
+#include <cctype>
+#include <cstdint>
 #include <memory>
 
 #include "cli_error.h"
@@ -119,19 +121,19 @@ bool namesSequence(const std::string &query, const std::string &name) {
   std::string wanted = upperCase(name);
   for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
     size_t next = text.find_first_not_of(' ', at + wanted.size());
-    bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '(';
+    bool starts = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
     if (starts && next != std::string::npos && text[next] == '=') return true;
   }
   return false;
 }
 
-void printRecords(const std::string &path, const std::vector<uint32_t> &pointers) {
+void printRecords(const std::string &path, const std::vector<uint32_t> &pointers, OutputFile &output) {
   LineReader reader(path);
   std::string line;
   size_t next = 0;
   while (next < pointers.size() && reader.next(line)) {
     if (static_cast<uint32_t>(reader.lineNumber()) != pointers[next]) continue;
-    std::printf("%s\n", line.c_str());
+    output.write(line + '\n');
     ++next;
   }
 }
@@ -146,8 +148,13 @@ void runQuery(const QueryOptions &options) {
       named.push_back(std::make_unique<IndexSequence>(catalogue, name, IndexSequence::kReadOnly));
   }
   std::vector<uint32_t> pointers = sequence.query(options.query, options.threshold, SIZE_MAX);
-  if (!options.records.empty()) return printRecords(options.records, pointers);
-  for (uint32_t pointer : pointers) std::printf("%u\n", pointer);
+  OutputFile output("");
+  if (!options.records.empty()) {
+    printRecords(options.records, pointers, output);
+  } else {
+    for (uint32_t pointer : pointers) output.write(std::to_string(pointer) + '\n');
+  }
+  output.close();
 }
 
 void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {

@@ -60,6 +60,7 @@ void runStandardize(const StandardizeOptions &options, const CommonOptions &comm
     if (keysFile) keysFile->write(standardizer.keys() + '\n');
     progress.add();
   }
+  standardizer.finish();
   if (keysFile) keysFile->close();
 }
 

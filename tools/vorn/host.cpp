@@ -1,6 +1,6 @@
 // The vorn command's callbacks: console to standard error, the file slot
-// to the C stream, and file names resolved through redirects and the folder
-// of the file that named them.
+// to the C stream with its write errors kept, and file names resolved
+// through redirects and the folder of the file that named them.
 #include "host.h"
 
 #include <unistd.h>
@@ -27,6 +27,11 @@ struct HostFiles {
 };
 
 bool consoleLineOpen = false;
+int streamError = 0;
+
+void noteStreamError() {
+  if (streamError == 0) streamError = errno != 0 ? errno : EIO;
+}
 
 HostFiles &hostFiles() {
   static HostFiles files;
@@ -40,7 +45,17 @@ void writeConsole(const char *text) {
   if (length > 0) consoleLineOpen = text[length - 1] != '\n';
 }
 
-void writeStream(void *stream, const char *text) { std::fputs(text, static_cast<FILE *>(stream)); }
+void writeStream(void *stream, const char *text) {
+  if (std::fputs(text, static_cast<FILE *>(stream)) == EOF) noteStreamError();
+}
+
+int closeStream(void *stream) {
+  FILE *file = static_cast<FILE *>(stream);
+  bool failed = std::ferror(file) != 0;
+  int result = std::fclose(file);
+  if (failed || result != 0) noteStreamError();
+  return result;
+}
 
 // A stream of its own over standard input or output, so that the library
 // closing it leaves the program's own streams open.
@@ -83,6 +98,12 @@ void *openFile(const char *path, const char *mode) {
 
 }  // namespace
 
+int takeStreamError() {
+  int error = streamError;
+  streamError = 0;
+  return error;
+}
+
 void endLibraryLine() {
   if (consoleLineOpen) std::fputc('\n', stderr);
   consoleLineOpen = false;
@@ -93,6 +114,7 @@ LibrarySession::LibrarySession() {
   VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(writeConsole));
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
   VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(openFile));
+  VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeStream));
 }
 
 LibrarySession::~LibrarySession() { VORN_LibExit(); }

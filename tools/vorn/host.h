@@ -18,6 +18,10 @@ class LibrarySession {
   LibrarySession &operator=(const LibrarySession &) = delete;
 };
 
+// The error number of the first failed write or close of a stream that the
+// library wrote since the last call (0 for none); a full disk shows here.
+int takeStreamError();
+
 // Ends the library's last console line if its text did not, so that the
 // command's own message starts a line of its own.
 void endLibraryLine();

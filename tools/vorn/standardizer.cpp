@@ -28,6 +28,7 @@ StandardizerFiles readingFile(const std::string &path) {
 
 Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
     : inputName_(files.inputName),
+      outputName_(files.outputName),
       record_(VORN_AS_RECORD_SIZE),
       keys_(VORN_AS_KEYS_SIZE),
       aux_(VORN_AS_AUX_SIZE),
@@ -63,6 +64,12 @@ bool Standardizer::next() {
     failInput(inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
   ++recordNumber_;
   return true;
+}
+
+void Standardizer::finish() {
+  handle_.reset();
+  int error = takeStreamError();
+  if (error != 0) failInput(outputName_ + ": cannot write: " + std::strerror(error));
 }
 
 std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }

@@ -34,6 +34,8 @@ class Standardizer {
 
   // Reads and standardizes the next record; false at the end of the input.
   bool next();
+  // Closes the handle and with it the output, and reports a failed write.
+  void finish();
   // The last record's key string (the KEYORDER keys one after another).
   std::string keys() const { return keys_.data(); }
   // The last record as read, without its line end.
@@ -56,6 +58,7 @@ class Standardizer {
   MatchKeys matchKeys_;  // outlives the handle, whose dictionaries it holds
   std::unique_ptr<VORN_StanHandle, CloseHandle> handle_;
   std::string inputName_;
+  std::string outputName_;
   std::vector<char> record_;
   std::vector<char> keys_;
   std::vector<char> aux_;
