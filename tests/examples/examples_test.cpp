@@ -268,13 +268,10 @@ TEST_F(ExampleFolder, ScrambledRulesGiveTheSameKeys) {
   checkRun("persons.expected", {"usname", "usaddr"}, "persons.out");
 }
 
-// Fault of the record reader, kept out of the run until it is mended: a
-// line longer than the reader takes (1,025 characters) fails with code 8,
-// and then the rest of that line comes back as a record of its own with
-// code 0, so that every later key stands one record off its input line.
-// The sound reading: the long line is one failed record, the next line the
-// next record.
-TEST_F(ExampleFolder, DISABLED_AnOverlongLineIsOneFailedRecord) {
+// A line longer than the reader takes (1,025 characters) is one failed
+// record: its rest does not come back as a record of its own, which would
+// put every later key one record off its input line.
+TEST_F(ExampleFolder, AnOverlongLineIsOneFailedRecord) {
   std::ofstream("addresses.txt") << "12 " << std::string(1100, 'X') << "\n34 ELM ST\n";
   compile("usaddr.stn");
   EXPECT_EQ(8, next().code);

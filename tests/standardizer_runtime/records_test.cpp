@@ -341,6 +341,78 @@ TEST_F(Records, BinaryItemRecordsExpandTabsAndCountOnePerLine) {
   EXPECT_EQ(console.text(), "Number of records processed == TEST (minus any SKIPped)\n");
 }
 
+// A physical line longer than the reader takes, or a delimited record
+// longer than its limit, is one failed record in every input mode: its
+// rest is read and dropped, so the next call gives the next record.
+struct LongRecordCase {
+  const char *mode;
+  char recordType;
+  char lineDelimiter;
+  char recordDelimiter;
+  char itemDelimiter;
+  int16_t linesInRecord;
+  std::string input;
+  std::vector<std::pair<int32_t, std::string>> calls;  // code, and the record when 0
+};
+
+TEST_F(Records, ALongLineIsOneFailedRecordInEveryMode) {
+  const std::string longLine = "12 " + std::string(1100, 'X');
+  const LongRecordCase cases[] = {
+      {"one line a record", 'U', 0, 0, 0, 1, longLine + "\n34 ELM\n", {{8, ""}, {0, "34 ELM\n"}}},
+      {"a line that just fills the buffer", 'U', 0, 0, 0, 1, std::string(1025, 'X') + "\n34 ELM\n",
+       {{8, ""}, {0, "34 ELM\n"}}},
+      {"CR LF after a full buffer", 'A', 0, 0, 0, 1, std::string(1024, 'X') + "\r\n34 ELM\n",
+       {{8, ""}, {0, "34 ELM\n"}}},
+      {"the first line of two", 'U', 0, 0, 0, 2, longLine + "\nA\nB\nC\n", {{8, ""}, {0, "B\nC\n"}}},
+      {"the second line of two", 'U', 0, 0, 0, 2, "A\n" + longLine + "\nB\nC\n", {{8, ""}, {0, "B\nC\n"}}},
+      {"a record delimiter in the dropped rest", 'U', 0, '#', 0, 3, "A\n" + longLine + "#\nB#\n",
+       {{8, ""}, {0, "B"}}},
+      {"line delimiters", 'U', '|', 0, 0, 2, "A|" + longLine + "\nB|C\n", {{8, ""}, {0, "B\nC\n"}}},
+      {"item mode", 'U', 0, 0, ',', 1, longLine + "\nB,C\n", {{8, ""}, {0, "B,C "}}},
+      {"BINARY with a record delimiter", 'B', 0, '#', 0, 1, "12 OAK#" + longLine + "#34 ELM#",
+       {{0, "12 OAK"}, {8, ""}, {0, "34 ELM"}}},
+  };
+  copyFieldToStreetName();
+  for (const LongRecordCase &c : cases) {
+    SCOPED_TRACE(c.mode);
+    stan_->recordType = c.recordType;
+    stan_->lineDelimiter = c.lineDelimiter;
+    stan_->recordDelimiter = c.recordDelimiter;
+    stan_->itemDelimiter = c.itemDelimiter;
+    stan_->itemMode = c.itemDelimiter != 0;
+    stan_->linesInRecord = c.linesInRecord;
+    stan_->runtime.recordsRead = 0;
+    if (stan_->inFile != nullptr) cbFclose(stan_->inFile);
+    openInput(c.input, "rb");
+    ConsoleCapture console;
+    for (const auto &[code, record] : c.calls) {
+      console.clear();
+      EXPECT_EQ(proc(), code);
+      if (code == 0) {
+        EXPECT_EQ(record_, record);
+      } else {
+        EXPECT_EQ(console.text().substr(0, 7), "Error: ");
+      }
+    }
+    EXPECT_EQ(stan_->runtime.recordsRead, static_cast<int32_t>(c.calls.size()));
+    EXPECT_EQ(proc(), 11);
+  }
+
+  // Interactive input: the long line fails the record it belongs to.
+  cbFclose(stan_->inFile);
+  stan_->inFile = nullptr;
+  stan_->recordType = 'U';
+  stan_->recordDelimiter = stan_->lineDelimiter = stan_->itemDelimiter = 0;
+  stan_->itemMode = 0;
+  stan_->interactive = 1;
+  stan_->linesInRecord = 2;
+  ConsoleCapture console;
+  EXPECT_EQ(proc("A\n" + longLine + "\nB"), 8);
+  EXPECT_EQ(console.text(), "Error: too many chars in input line\n");
+  EXPECT_EQ(proc("A\nB"), 0);
+  EXPECT_STREQ(record_, "A\nB\n");
+}
+
 TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   copyFieldToStreetName();
   stan_->keyCount = 2;

@@ -35,23 +35,34 @@ void appendRaw(RecordReader &r, const char *text) {
   r.raw[r.rawLength] = '\0';
 }
 
-// The next line of text from *cursor, up to LF, CR or its end, with a LF
-// of its own; the line breaks after it are passed over.
-bool nextTextLine(const char *text, size_t *cursor, char *line) {
-  const char *start = text + *cursor;
-  if (*start == '\0') return false;
+int32_t lineTooLong() {
+  msgPrint("Error: too many chars in input line\n");
+  return kStanTooLong;
+}
+
+bool isRecordDelimiter(const StanHandle *stan, int c) {
+  return stan->recordDelimiter != 0 && c == static_cast<unsigned char>(stan->recordDelimiter);
+}
+
+// The next line of the caller's text, up to LF, CR or its end, with a LF
+// of its own; the line breaks after it are passed over.  A line too long
+// for the line buffer is passed over whole and gives code 8.
+int32_t nextTextLine(RecordReader &r, char *line) {
+  const char *start = r.raw + r.inputCursor;
+  if (*start == '\0') return kStanEofFgets;
   size_t length = 0;
-  while (start[length] != '\0' && start[length] != '\n' && start[length] != '\r' &&
-         length < kLineSize - 2) {
-    ++length;
+  while (start[length] != '\0' && start[length] != '\n' && start[length] != '\r') ++length;
+  size_t next = length;
+  while (start[next] == '\n' || start[next] == '\r') ++next;
+  r.inputCursor += next;
+  if (length > kLineSize - 2) {
+    line[0] = '\0';
+    return lineTooLong();
   }
   std::memcpy(line, start, length);
   line[length] = '\n';
   line[length + 1] = '\0';
-  size_t next = length;
-  while (start[next] == '\n' || start[next] == '\r') ++next;
-  *cursor += next;
-  return true;
+  return kStanOk;
 }
 
 // The next line of the fourth work buffer, its LF included.
@@ -95,23 +106,39 @@ int32_t readFixedRecord(RecordReader &r, char *line) {
   return kStanOk;
 }
 
+// The next character of the input file or of the caller's text; -1 at
+// the end.
+int nextInputChar(RecordReader &r) {
+  if (!r.stan->interactive) return cbFgetc(r.stan->inFile);
+  if (r.raw[r.inputCursor] == '\0') return -1;
+  return static_cast<unsigned char>(r.raw[r.inputCursor++]);
+}
+
+// Reads and drops the input up to and with the character end, or to the
+// end of input: the rest of a line or record that did not fit, so that
+// the next read starts after it.  Notes a record delimiter met on the way
+// as the end of the record.  True when more than CR was dropped.
+bool dropUpTo(RecordReader &r, int end) {
+  bool text = false;
+  for (int c; (c = nextInputChar(r)) >= 0;) {
+    if (isRecordDelimiter(r.stan, c)) r.stopped = true;
+    if (c == end) break;
+    if (c != '\r') text = true;
+  }
+  return text;
+}
+
 // Characters up to and with the record delimiter, or up to the end.
 int32_t readDelimitedRecord(RecordReader &r, char *line) {
   StanHandle *stan = r.stan;
   size_t length = 0;
-  for (;;) {
-    int c;
-    if (stan->interactive) {
-      c = r.raw[r.inputCursor] != '\0' ? static_cast<unsigned char>(r.raw[r.inputCursor++]) : -1;
-    } else {
-      c = cbFgetc(stan->inFile);
-    }
-    if (c < 0) break;
+  for (int c; (c = nextInputChar(r)) >= 0;) {
     line[length++] = static_cast<char>(c);
-    if (c == static_cast<unsigned char>(stan->recordDelimiter)) break;
+    if (isRecordDelimiter(stan, c)) break;
     if (length >= kMaxDelimitedRecord) {
       line[length] = '\0';
       msgPrint("Error: record exceeded max_size: %s\n", line);
+      dropUpTo(r, static_cast<unsigned char>(stan->recordDelimiter));
       return kStanTooLong;
     }
   }
@@ -120,21 +147,30 @@ int32_t readDelimitedRecord(RecordReader &r, char *line) {
   return kStanOk;
 }
 
+// Fgets of one physical line into line (kLineSize bytes).  A line longer
+// than that is read to its end and gives code 8, its first part in line.
+int32_t readFileLine(RecordReader &r, char *line) {
+  // Fgets puts its terminating zero in the last byte only when it fills the buffer.
+  line[kLineSize - 1] = '\n';
+  if (cbFgets(line, static_cast<int32_t>(kLineSize), r.stan->inFile) == nullptr) return kStanEofFgets;
+  bool filled = line[kLineSize - 1] == '\0' && line[kLineSize - 2] != '\n';
+  if (filled && dropUpTo(r, '\n')) return lineTooLong();
+  return kStanOk;
+}
+
+// One line of the record; code 8 when it was too long, the input then
+// standing after it.
 int32_t readLine(RecordReader &r, char *line) {
   StanHandle *stan = r.stan;
   if (isBinary(stan)) {
     ++stan->runtime.recordsRead;
     return stan->recordDelimiter != 0 ? readDelimitedRecord(r, line) : readFixedRecord(r, line);
   }
-  bool read;
-  if (stan->interactive) {
-    read = nextTextLine(r.raw, &r.inputCursor, line);
-  } else if (stan->lineDelimiter != 0) {
-    read = nextBufferLine(stan->curLn, &r.delimitedCursor, line);
-  } else {
-    read = cbFgets(line, static_cast<int32_t>(kLineSize), stan->inFile) != nullptr;
+  if (stan->interactive) return nextTextLine(r, line);
+  if (stan->lineDelimiter != 0) {
+    return nextBufferLine(stan->curLn, &r.delimitedCursor, line) ? kStanOk : kStanEofFgets;
   }
-  return read ? kStanOk : kStanEofFgets;
+  return readFileLine(r, line);
 }
 
 bool expandsTabs(const StanHandle *stan) {
@@ -167,8 +203,39 @@ bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
   return delimiterMet;
 }
 
-// Item mode: all lines of the record as one text, line breaks as blanks
-// and tabs expanded, laid out by the formats of line 1.
+// Reads line n of the record and normalizes it into the second work
+// buffer: 0, code 8 for a line too long (read and counted all the same),
+// or the code of the end of input.
+int32_t readRecordLine(RecordReader &r, int n, char *line) {
+  StanHandle *stan = r.stan;
+  int32_t code = readLine(r, line);
+  if (code != kStanOk && code != kStanTooLong) return code;
+  if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
+  if (!stan->interactive) appendRaw(r, line);
+  if (normalizeLine(stan, line, stan->dlmLnRc)) r.stopped = true;
+  return code;
+}
+
+bool isEndOfInput(int32_t code) { return code != kStanOk && code != kStanTooLong; }
+
+// Appends a normalized line to the joined text of an item record, its
+// line breaks as blanks and its tabs expanded; the new length.
+size_t joinItemLine(const StanHandle *stan, const char *text, char *joined, size_t length) {
+  for (const char *p = text; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
+    if (*p == '\t' && stan->itemDelimiter != '\t') {
+      do {
+        joined[length++] = ' ';
+      } while (length % kTabStop != 0 && length < kWorkBufferSize - 1);
+    } else {
+      joined[length++] = *p == '\n' || *p == '\r' ? ' ' : *p;
+    }
+  }
+  joined[length] = '\0';
+  return length;
+}
+
+// Item mode: all lines of the record as one text, laid out by the formats
+// of line 1.  A line too long fails the record once all its lines are read.
 int32_t readItemRecord(RecordReader &r) {
   StanHandle *stan = r.stan;
   char line[kLineSize];
@@ -176,25 +243,14 @@ int32_t readItemRecord(RecordReader &r) {
   size_t length = 0;
   joined[0] = '\0';
   int32_t code = kStanOk;
-  for (int n = 1; n <= stan->linesInRecord; ++n) {
-    code = readLine(r, line);
-    if (code != kStanOk) break;
-    if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
-    if (!stan->interactive) appendRaw(r, line);
-    char *normalized = stan->dlmLnRc;
-    bool ended = normalizeLine(stan, line, normalized);
-    for (const char *p = normalized; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
-      if (*p == '\t' && stan->itemDelimiter != '\t') {
-        do {
-          joined[length++] = ' ';
-        } while (length % kTabStop != 0 && length < kWorkBufferSize - 1);
-      } else {
-        joined[length++] = *p == '\n' || *p == '\r' ? ' ' : *p;
-      }
-    }
-    joined[length] = '\0';
-    if (ended) break;
+  bool tooLong = false;
+  for (int n = 1; n <= stan->linesInRecord && !r.stopped; ++n) {
+    code = readRecordLine(r, n, line);
+    if (isEndOfInput(code)) break;
+    if (code == kStanTooLong) tooLong = true;
+    length = joinItemLine(stan, stan->dlmLnRc, joined, length);
   }
+  if (tooLong) return kStanTooLong;
   if (length == 0) return code;
   int32_t laid = layOutItems(r, 1, joined);
   if (laid != kStanOk) {
@@ -213,11 +269,13 @@ int32_t readLineDelimitedRecord(RecordReader &r) {
     return kStanNotImplemented;
   }
   char *buffer = stan->curLn;
-  if (cbFgets(buffer, static_cast<int32_t>(kLineSize), stan->inFile) == nullptr) {
+  int32_t code = readFileLine(r, buffer);
+  if (code == kStanEofFgets) {
     buffer[0] = '\0';
-    return kStanEofFgets;
+    return code;
   }
   ++stan->runtime.recordsRead;
+  if (code != kStanOk) return code;
   for (char *p = buffer; *p != '\0'; ++p) {
     if (*p == stan->lineDelimiter) *p = '\n';
   }
@@ -225,23 +283,23 @@ int32_t readLineDelimitedRecord(RecordReader &r) {
   return kStanOk;
 }
 
+// The lines of the record, each laid out as it is read.  A line that is
+// too long or does not fit fails the record; the record's later lines are
+// read all the same, so that the next record starts where it should.
 int32_t readRecordLines(RecordReader &r) {
-  StanHandle *stan = r.stan;
   char line[kLineSize];
-  for (int n = 1; n <= stan->linesInRecord && !r.stopped; ++n) {
-    int32_t code = readLine(r, line);
-    if (code != kStanOk) {
+  int32_t failure = kStanOk;
+  for (int n = 1; n <= r.stan->linesInRecord && !r.stopped; ++n) {
+    int32_t code = readRecordLine(r, n, line);
+    if (isEndOfInput(code)) {
       leaveOutItemLines(r, n);
-      return code;
+      return failure != kStanOk ? failure : code;
     }
-    if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
-    if (!stan->interactive) appendRaw(r, line);
-    r.stopped = normalizeLine(stan, line, stan->dlmLnRc);
-    code = layOutLine(r, n, stan->dlmLnRc);
-    if (code != kStanOk) return code;
+    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->dlmLnRc);
+    if (code != kStanOk) failure = code;
     if (r.stopped) leaveOutItemLines(r, n + 1);
   }
-  return kStanOk;
+  return failure;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 
 constexpr size_t kFormattedFieldMax = kFormattedFieldSize - 1;
 
-// Reading codes that mean damaged input or a missing facility; they are
-// reported even when nothing of the record could be read.
+// Reading codes that mean damaged input or a missing facility: the record
+// fails with that code, whatever of it was laid out.
 bool isReadingFault(int32_t code) {
   return code == kStanInputOpen || code == kStanTooLong || code == kStanNotImplemented;
 }
@@ -126,7 +126,7 @@ int32_t procStan(StanHandle *stan, char *record, char *keys, char *aux, int16_t 
   bool empty = record[0] == '\0';
   bool first = *firstCall != 0;
   *firstCall = 0;
-  if (empty && isReadingFault(code)) return code;
+  if (isReadingFault(code)) return code;
   if (first && code != kStanOk && empty) {
     msgPrint("input file is empty\n");
     return kStanEndOfInput;
