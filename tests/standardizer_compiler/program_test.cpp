@@ -119,6 +119,20 @@ TEST_F(Programs, UniversalBeforeEndOfLineAndUnresolvedActionStart) {
   EXPECT_EQ(steps.back(), Step(300, 0));
 }
 
+// An end of line after a class operand has advanced to the next token, so
+// a universal operand after it starts there: the final one without an
+// advance of its own, one before a class with its advance kept for the
+// retries (the 170 that the following test fails to), and passed over on
+// the first try by a 133 that fails to the 127.
+TEST_F(Programs, UniversalAfterAnEndOfLineStartsOnTheCurrentToken) {
+  ASSERT_EQ(compilePatterns("^ | n | **\nEXIT\n^ | n | ** | T [{} = \"AVE\"]\nEXIT\n"), 0) << console();
+  EXPECT_EQ(program(), (Program{{100, 12}, {114, 0},  {160, 0},  {170, 12}, {120, 12}, {160, 0},
+                                {170, 12}, {134, 12}, {160, 0},  {190, 0},  {200, 0},  {2, 0},
+                                {101, 29}, {114, 0},  {160, 0},  {170, 29}, {120, 29}, {160, 0},
+                                {170, 29}, {134, 29}, {160, 0},  {180, 0},  {133, 24}, {170, 29},
+                                {127, 29}, {120, 29}, {130, 23}, {200, 0},  {2, 0},    {300, 0}}));
+}
+
 TEST_F(Programs, EndOfFieldAndFinalEndOfLineSkipTheirTest) {
   ASSERT_EQ(compilePatterns("A | $\nEXIT\nA | n\nEXIT\n"), 0) << console();
   Program steps = program();

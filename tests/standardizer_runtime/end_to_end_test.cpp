@@ -298,6 +298,10 @@ TEST_F(EndToEnd, PatternLanguageConstructs) {
       {"** | T", "COPY_S [1] {SN}", "OLD MILL RD", "OLD MILL"},
       {"^ | ** | T", "COPY_S [2] {SN}", "12 OLD MILL RD", "OLD MILL"},
       {"D | **", "COPY_S [2] {SN}", "N OLD MILL", "OLD MILL"},
+      {"^ | n | **", "COPY_S [3] {SN}", "12\nOLD MILL RD", "OLD MILL RD"},
+      {"^ | n | ** | T", "COPY_S [3] {SN}", "12\nOLD MILL RD", "OLD MILL"},
+      {"^ | n | ** | T = \"AVE\"", "COPY_S [3] {SN}", "12\nOLD RD AVE", "OLD RD"},
+      {"** | n | **", "COPY_S [3] {SN}", "12\nOLD MILL", "OLD MILL"},
   };
   for (const Case &c : cases) {
     dir_.write("ADDR.PAT", std::string("ADDR patterns\n") + c.pattern + "\n  " + c.action + "\n");

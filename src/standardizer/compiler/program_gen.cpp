@@ -125,6 +125,46 @@ int32_t advanceFail(const PatternTerms &terms, int k, int32_t address, bool from
   return fromRightRetry && terms.pattern->floatFromRight ? terms.retry : terms.fail;
 }
 
+// Whether operand k follows an end of line whose advance has already
+// moved on to the token after the line: the end of line is not operand 0,
+// and the operand before it is no universal class, which stops on the
+// line's last token.
+bool followsAdvancedEndOfLine(const Pattern *pattern, int k) {
+  return k >= 2 && pattern->operandClass[k - 1] == kEndOfLine &&
+         pattern->operandClass[k - 2] != kUniversalClass;
+}
+
+// The universal class "**" as operand k; true when it is the final one.
+// After an end of line that has already advanced, the universal starts on
+// the current token: a final one has no advance; one before a later class
+// keeps its advance for the retries of the following operand, but the
+// first try passes it by an always-failing 133 that fails to the 127/128.
+bool emitUniversal(Generator *gen, PatternTerms *terms, int k) {
+  const Pattern *pattern = terms->pattern;
+  Emitter &out = gen->out;
+  bool onCurrentToken = followsAdvancedEndOfLine(pattern, k);
+  if (k >= terms->lastClass) {
+    if (!onCurrentToken) {
+      terms->lastAdvance = terms->universalAdvance = out.emit(kInsAdvance, out.size + 1);
+    }
+    out.emit(kInsUniversalLast);
+    return true;
+  }
+  out.emit(kInsRememberSecondClass);
+  bool classFollows = false;
+  for (int j = k + 1; j <= terms->lastClass; ++j) {
+    char later = pattern->operandClass[j];
+    classFollows = classFollows ||
+                   (later != kEndOfLine && later != kEndOfField && later != kUniversalClass);
+  }
+  bool lineFollows = pattern->operandClass[k + 1] == kEndOfLine;
+  if (onCurrentToken) out.emit(kInsEndOfField, out.size + 2);
+  int32_t fail = classFollows ? terms->fail : (lineFollows ? out.size + 1 : kFailToActions);
+  terms->lastAdvance = terms->universalAdvance = out.emit(kInsAdvance, fail);
+  out.emit(lineFollows ? kInsUniversalToEndOfLine : kInsUniversalToClass, terms->fail);
+  return false;
+}
+
 // The matching instructions of operand k; true when it is the final
 // universal operand.
 bool emitMatching(Generator *gen, PatternTerms *terms, int k) {
@@ -143,9 +183,7 @@ bool emitMatching(Generator *gen, PatternTerms *terms, int k) {
     return false;
   }
   if (!floatQualified && !pattern->negated[k]) {
-    bool afterLine = before == kEndOfLine &&
-                     !(k == 1 || (k >= 2 && pattern->operandClass[k - 2] == kUniversalClass));
-    if (!(before == kUniversalClass) && !afterLine) {
+    if (!(before == kUniversalClass) && !followsAdvancedEndOfLine(pattern, k)) {
       terms->lastAdvance = out.emit(kInsAdvance, advanceFail(*terms, k, out.size, true));
     }
     if (c == kUnknownWord && !pattern->singleWord[k]) {
@@ -167,25 +205,7 @@ bool emitMatching(Generator *gen, PatternTerms *terms, int k) {
     out.emit(kInsNegatedClass, g);
     return false;
   }
-  if (c == kUniversalClass) {
-    if (k < terms->lastClass) {
-      out.emit(kInsRememberSecondClass);
-      bool classFollows = false;
-      for (int j = k + 1; j <= terms->lastClass; ++j) {
-        char later = pattern->operandClass[j];
-        classFollows = classFollows ||
-                       (later != kEndOfLine && later != kEndOfField && later != kUniversalClass);
-      }
-      bool lineFollows = pattern->operandClass[k + 1] == kEndOfLine;
-      int32_t fail = classFollows ? terms->fail : (lineFollows ? out.size + 1 : kFailToActions);
-      terms->lastAdvance = terms->universalAdvance = out.emit(kInsAdvance, fail);
-      out.emit(lineFollows ? kInsUniversalToEndOfLine : kInsUniversalToClass, terms->fail);
-      return false;
-    }
-    terms->lastAdvance = terms->universalAdvance = out.emit(kInsAdvance, out.size + 1);
-    out.emit(kInsUniversalLast);
-    return true;
-  }
+  if (c == kUniversalClass) return emitUniversal(gen, terms, k);
   if (before != kUniversalClass && before != kEndOfLine) {
     terms->lastAdvance = out.emit(kInsAdvance, advanceFail(*terms, k, out.size, false));
   }
