@@ -136,6 +136,28 @@ bool allPagesReadable(FileControl *file) {
   return true;
 }
 
+// Puts every page of the handle's sequence back on the free list.
+bool returnSequencePages(Index *index) {
+  FileControl *file = index->file;
+  for (uint32_t number = 1; number <= lastPageOf(file); ++number) {
+    PageRef page;
+    if (!page.readAny(file, number, "VORN_dbRemove")) return false;
+    if (pageTypeOf(page.image) != kFreePage && indexNumberOf(page.image) == index->indexNumber)
+      returnPage(file, &page, "VORN_dbRemove");
+  }
+  return true;
+}
+
+// The other open sequences of the file hold their root pages in their
+// handles; the copies that a walk over every page brought into the pool
+// would be stale when such a sequence is opened again.
+void dropOtherRoots(Index *index) {
+  for (int entry = 0; entry < catalogue.entryCount; ++entry) {
+    Index *open = catalogue.entries[entry].handle;
+    if (open != nullptr && open != index && open->file == index->file) dropPage(index->file, open->rootPage);
+  }
+}
+
 }  // namespace
 
 bool refusesWrites(Index *index, const char *operation) {
@@ -203,13 +225,9 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   FileControl *file = index->file;
   int code = flushHandle(index);
   if (code != kDbOk) return code;
-  if (!allPagesReadable(file)) return kDbNoSpace;
-  for (uint32_t number = 1; number <= lastPageOf(file); ++number) {
-    PageRef page;
-    if (!page.readAny(file, number, "VORN_dbRemove")) return kDbNoSpace;
-    if (pageTypeOf(page.image) != kFreePage && indexNumberOf(page.image) == index->indexNumber)
-      returnPage(file, &page, "VORN_dbRemove");
-  }
+  bool returned = allPagesReadable(file) && returnSequencePages(index);
+  dropOtherRoots(index);
+  if (!returned) return kDbNoSpace;
   put32(file->directory + kDirRootsOffset + 4 * index->indexNumber, kNoPage);
   put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(dirSequenceCount(file->directory) - 1));
   file->directoryDirty = 1;

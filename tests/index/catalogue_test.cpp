@@ -236,6 +236,22 @@ TEST_F(Catalogue, RemoveFreesTheSequencesPagesOnly) {
   EXPECT_EQ(VORN_dbRemove(nullptr), 13);
 }
 
+TEST_F(Catalogue, RemoveLeavesTheOtherOpenSequencesIntact) {
+  std::string text = "FILE " + namesFile() + "\nINDEX 0 A\nINDEX 1 B\nINDEX 2 C\nEND\n";
+  VORN_Index *a = openWith(text, "A", 'R', 'S', 1, nullptr, 10);
+  VORN_Index *b = openWith(text, "B", 'R', 'S', 1, nullptr, 10);
+  ASSERT_NE(openWith(text, "C", 'R', 'S', 1, nullptr, 10), nullptr) << "keeps the file open";
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  ASSERT_EQ(VORN_dbInsert(a, "X", 1, 0), 0);
+  handles_.erase(std::find(handles_.begin(), handles_.end(), a));
+  ASSERT_EQ(VORN_dbRemove(&a), 0);
+  for (int n = 0; n < 300; ++n) ASSERT_EQ(VORN_dbInsert(b, numbered("K", n).c_str(), n + 1, 0), 0);
+  close(b);
+  b = openWith(text, "B", 'R', 'S', 1, nullptr, 10);
+  ASSERT_NE(b, nullptr);
+  for (int n = 0; n < 300; ++n) ASSERT_EQ(pointersOf(b, numbered("K", n)), (std::set<uint32_t>{n + 1u})) << n;
+}
+
 TEST_F(Catalogue, CodeTexts) {
   char text[65];
   VORN_dbQueryCodeEnum(0, text);
