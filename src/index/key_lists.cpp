@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "frame/text.h"
 #include "index/bitmap.h"
 #include "index/bucket.h"
 #include "index/relation.h"
@@ -17,10 +18,23 @@ namespace {
 
 CellRef firstCellOf(const EntryData &data) { return {data.value, data.cell}; }
 
+// The key of the found entry as it is stored.  The tail cache knows
+// entries by it: a search ignores case, so the text searched for may
+// differ from it.
+bool storedKeyOf(Index *index, char *key) {
+  PageRef page;
+  BucketEntry entry;
+  if (!page.read(index->file, index->found.page, kBucketPage, index->indexNumber, "FindEntry") ||
+      !readEntry(page.image, index->found.offset, &entry, "FindEntry"))
+    return false;
+  copyText(key, kMaxKeyLength + 1, entry.key);
+  return true;
+}
+
 int addToDirect(Index *index, const char *key, uint32_t pointer) {
   uint32_t held = index->found.data.value;
   if (held == pointer) return kDbDuplicate;
-  tailDrop(&index->tails, index->found.hash, key);
+  tailDrop(&index->tails, key);
   CellRef first;
   if (newRelation(index, held, pointer, &first) != kDbOk) return kDbNoSpace;
   return updateFoundEntry(index, {first.page, kRelationEntry, first.index});
@@ -37,7 +51,7 @@ int convertToBitmap(Index *index, const char *key) {
     return kDbNoSpace;
   }
   releaseRelation(index, first);
-  TailNode *node = tailCreate(&index->tails, index->found.hash, key, kBitmapEntry);
+  TailNode *node = tailCreate(&index->tails, key, kBitmapEntry);
   if (node != nullptr) {
     node->bitmapPage = last.page;
     node->segment = last.segment;
@@ -47,41 +61,40 @@ int convertToBitmap(Index *index, const char *key) {
 
 // Appends pointer to the found relation.  The whole relation is searched
 // for the pointer unless it lies above the relation's highest pointer.
+// Short keys measure the relation by an estimate counted from 4 since the
+// open, long keys by their exact count.
 int addToRelation(Index *index, const char *key, uint32_t pointer) {
-  uint32_t hash = index->found.hash;
-  TailNode *node = tailFind(&index->tails, hash, key, kRelationEntry);
+  TailNode *node = tailFind(&index->tails, key, kRelationEntry);
   TailNode uncached = {};  // stands in when no node can be had
   if (node == nullptr || pointer <= node->highest) {
     RelationScan scan;
     if (scanRelation(index, firstCellOf(index->found.data), pointer, &scan) != kDbOk) return kDbNoSpace;
-    if (scan.found) return kDbDuplicate;
     if (node == nullptr) {
-      node = tailCreate(&index->tails, hash, key, kRelationEntry);
+      node = tailCreate(&index->tails, key, kRelationEntry);
       if (node == nullptr) node = &uncached;
       node->size = isShortKey(index) ? kFirstEstimate : scan.count;
       node->highest = scan.highest;
     }
     node->cellPage = scan.last.page;
     node->cellIndex = scan.last.index;
+    if (scan.found) return kDbDuplicate;
   }
   CellRef last = {node->cellPage, node->cellIndex};
   if (appendToRelation(index, &last, pointer) != kDbOk) {
-    tailDrop(&index->tails, hash, key);
+    tailDrop(&index->tails, key);
     return kDbNoSpace;
   }
   node->cellPage = last.page;
   node->cellIndex = last.index;
   if (pointer > node->highest) node->highest = pointer;
-  // Short keys measure the relation by an estimate counted from 4 since the
-  // open, long keys by their exact count.
   int64_t size = isShortKey(index) ? node->size++ : ++node->size;
   if (size <= relationLimit) return kDbOk;
   return convertToBitmap(index, key);
 }
 
 int addToBitmap(Index *index, const char *key, uint32_t pointer) {
-  TailNode *node = tailFind(&index->tails, index->found.hash, key, kBitmapEntry);
-  if (node == nullptr) node = tailCreate(&index->tails, index->found.hash, key, kBitmapEntry);
+  TailNode *node = tailFind(&index->tails, key, kBitmapEntry);
+  if (node == nullptr) node = tailCreate(&index->tails, key, kBitmapEntry);
   BitmapPlace place = {0, 0};
   if (node != nullptr) place = {node->bitmapPage, node->segment};
   int code = insertIntoBitmap(index, index->found.data.value, pointer, &place);
@@ -119,15 +132,17 @@ int insertPointer(Index *index, const char *key, uint32_t pointer, int mode) {
     case Search::kFailed:
       return kDbNoSpace;
     case Search::kFound:
-      return mode == 1 ? kDbKeyExists : addPointer(index, key, pointer);
+      return mode == 1 ? kDbKeyExists : addPointer(index, pointer);
     case Search::kAbsent:
       break;
   }
-  tailDrop(&index->tails, index->found.hash, key);
+  tailDrop(&index->tails, key);
   return insertEntry(index, key, {pointer, kDirectEntry, 0});
 }
 
-int addPointer(Index *index, const char *key, uint32_t pointer) {
+int addPointer(Index *index, uint32_t pointer) {
+  char key[kMaxKeyLength + 1];
+  if (!storedKeyOf(index, key)) return kDbNoSpace;
   switch (index->found.data.kind) {
     case kDirectEntry:
       return addToDirect(index, key, pointer);
@@ -138,8 +153,10 @@ int addPointer(Index *index, const char *key, uint32_t pointer) {
   }
 }
 
-int removePointer(Index *index, const char *key, uint32_t pointer) {
-  tailDrop(&index->tails, index->found.hash, key);
+int removePointer(Index *index, uint32_t pointer) {
+  char key[kMaxKeyLength + 1];
+  if (!storedKeyOf(index, key)) return kDbNoSpace;
+  tailDrop(&index->tails, key);
   switch (index->found.data.kind) {
     case kDirectEntry:
       return index->found.data.value == pointer ? deleteFoundEntry(index) : kDbPointerNotFound;
@@ -150,8 +167,10 @@ int removePointer(Index *index, const char *key, uint32_t pointer) {
   }
 }
 
-int removeKey(Index *index, const char *key) {
-  tailDrop(&index->tails, index->found.hash, key);
+int removeKey(Index *index) {
+  char key[kMaxKeyLength + 1];
+  if (!storedKeyOf(index, key)) return kDbNoSpace;
+  tailDrop(&index->tails, key);
   EntryData data = index->found.data;
   int code = deleteFoundEntry(index);
   if (code != kDbOk) return code;

@@ -19,13 +19,13 @@ constexpr int32_t kDefaultRelationLimit = 100;
 // or the pointer is 0 or the key empty or too long) or 9.
 int insertPointer(Index *index, const char *key, uint32_t pointer, int mode);
 
-// Each works on the entry that the last exact search for key found.
+// Each works on the entry that the last exact search found.
 // 0, 12 (the key holds the pointer) or 9.
-int addPointer(Index *index, const char *key, uint32_t pointer);
+int addPointer(Index *index, uint32_t pointer);
 // 0, 8 (not under the key), 18 (a bitmap became a relation) or 9.
-int removePointer(Index *index, const char *key, uint32_t pointer);
+int removePointer(Index *index, uint32_t pointer);
 // Removes the entry with all its pointers: 0 or 9.
-int removeKey(Index *index, const char *key);
+int removeKey(Index *index);
 
 }  // namespace vorn
 

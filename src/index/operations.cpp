@@ -95,13 +95,13 @@ VORN_API int32_t VORN_dbDelete(VORN_Index *index, const char *key, uint32_t poin
   int code = findForChange(index, key, "VORN_dbDelete");
   if (code != kDbOk) return code;
   if (pointer == 0) return kDbKeyNotFound;
-  return removePointer(index, key, pointer);
+  return removePointer(index, pointer);
 }
 
 VORN_API int32_t VORN_dbDeleteAll(VORN_Index *index, const char *key) {
   if (!isIndexHandle(index)) return kDbBadHandle;
   int code = findForChange(index, key, "VORN_dbDeleteAll");
-  return code != kDbOk ? code : removeKey(index, key);
+  return code != kDbOk ? code : removeKey(index);
 }
 
 VORN_API int32_t VORN_dbFindMatch(VORN_Index *index, const char *pattern) {

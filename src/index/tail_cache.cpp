@@ -9,10 +9,17 @@
 namespace vorn {
 namespace {
 
-TailNode **listOf(TailCache *cache, uint32_t hash) { return &cache->heads[hash & (kTailCacheLists - 1)]; }
+// FNV-1a over the key's bytes.
+uint32_t textHashOf(const char *key) {
+  uint32_t hash = 2166136261u;
+  for (const char *c = key; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  return hash;
+}
 
-bool sameKey(const TailNode *node, uint32_t hash, const char *key) {
-  return node->hash == hash && strCmpNoCase(node->key, key) == 0;
+TailNode **listOf(TailCache *cache, uint32_t textHash) { return &cache->heads[textHash & (kTailCacheLists - 1)]; }
+
+bool sameKey(const TailNode *node, uint32_t textHash, const char *key) {
+  return node->textHash == textHash && std::strcmp(node->key, key) == 0;
 }
 
 }  // namespace
@@ -29,7 +36,8 @@ void tailCacheDestroy(TailCache *cache) {
   std::memset(cache, 0, sizeof *cache);
 }
 
-TailNode *tailFind(TailCache *cache, uint32_t hash, const char *key, uint8_t kind) {
+TailNode *tailFind(TailCache *cache, const char *key, uint8_t kind) {
+  uint32_t hash = textHashOf(key);
   TailNode *node = cache->last;
   if (node == nullptr || !sameKey(node, hash, key)) {
     for (node = *listOf(cache, hash); node != nullptr && !sameKey(node, hash, key); node = node->next) {
@@ -40,8 +48,8 @@ TailNode *tailFind(TailCache *cache, uint32_t hash, const char *key, uint8_t kin
   return node;
 }
 
-TailNode *tailCreate(TailCache *cache, uint32_t hash, const char *key, uint8_t kind) {
-  tailDrop(cache, hash, key);
+TailNode *tailCreate(TailCache *cache, const char *key, uint8_t kind) {
+  tailDrop(cache, key);
   TailNode *node = cache->spare;
   if (node != nullptr) {
     cache->spare = node->next;
@@ -50,7 +58,8 @@ TailNode *tailCreate(TailCache *cache, uint32_t hash, const char *key, uint8_t k
     if (node == nullptr) return nullptr;
   }
   std::memset(node, 0, sizeof *node);
-  node->hash = hash;
+  uint32_t hash = textHashOf(key);
+  node->textHash = hash;
   node->kind = kind;
   copyText(node->key, sizeof node->key, key);
   TailNode **list = listOf(cache, hash);
@@ -60,7 +69,8 @@ TailNode *tailCreate(TailCache *cache, uint32_t hash, const char *key, uint8_t k
   return node;
 }
 
-void tailDrop(TailCache *cache, uint32_t hash, const char *key) {
+void tailDrop(TailCache *cache, const char *key) {
+  uint32_t hash = textHashOf(key);
   for (TailNode **link = listOf(cache, hash); *link != nullptr; link = &(*link)->next) {
     TailNode *node = *link;
     if (!sameKey(node, hash, key)) continue;

@@ -1,9 +1,12 @@
 // The tail cache of an open sequence: for each key whose list was touched
 // since the open, where its relation ends or which bitmap page was reached
 // last, so that appends need not walk the list from its start.  It lives in
-// memory only.  Nodes are found by the key's hash and text, and a node is
-// dropped whenever its key's list is released, converted or shortened, so
-// that it never names a cell or page that is not its key's.
+// memory only.  A node belongs to one bucket entry and is found by the
+// entry's key text exactly as stored (searches ignore case, so one entry
+// answers to several spellings, and entries that differ only in case are
+// different entries).  A node is dropped whenever its key's list is
+// released, converted or shortened, so that it never names a cell or page
+// that is not its key's.
 #ifndef VORN_INDEX_TAIL_CACHE_H
 #define VORN_INDEX_TAIL_CACHE_H
 
@@ -18,7 +21,7 @@ constexpr uint32_t kFirstEstimate = 4;
 
 struct TailNode {
   TailNode *next;
-  uint32_t hash;
+  uint32_t textHash;     // of the key text, to pass other nodes of its list quickly
   uint8_t kind;          // the entry kind the node describes: relation or bitmap
   uint8_t cellIndex;     // relation: its last cell
   uint32_t cellPage;
@@ -31,18 +34,18 @@ struct TailNode {
 
 struct TailCache {
   BlockPool pool;
-  TailNode **heads;      // kTailCacheLists lists, by the low 16 bits of the hash
+  TailNode **heads;      // kTailCacheLists lists, by a hash of the key text
   TailNode *last;        // the node found last
   TailNode *spare;       // dropped nodes, for reuse
 };
 
 bool tailCacheInit(TailCache *cache);
 void tailCacheDestroy(TailCache *cache);
-// The node of key (compared without regard to case) with this kind, or null.
-TailNode *tailFind(TailCache *cache, uint32_t hash, const char *key, uint8_t kind);
-// A new zeroed node for key, or null when memory runs out.
-TailNode *tailCreate(TailCache *cache, uint32_t hash, const char *key, uint8_t kind);
-void tailDrop(TailCache *cache, uint32_t hash, const char *key);
+// The node of the entry stored as key with this kind, or null.
+TailNode *tailFind(TailCache *cache, const char *key, uint8_t kind);
+// A new zeroed node for the entry stored as key, or null when memory runs out.
+TailNode *tailCreate(TailCache *cache, const char *key, uint8_t kind);
+void tailDrop(TailCache *cache, const char *key);
 
 }  // namespace vorn
 

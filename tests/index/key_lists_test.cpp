@@ -130,6 +130,25 @@ TEST_F(KeyLists, ShortKeyRelationBecomesABitmapAtThe98thAppend) {
   EXPECT_EQ(previousPageOf(first.image), index->found.page) << "the first page names the bucket page";
 }
 
+// Searches ignore case, so one entry answers to several spellings; its
+// list's tail is the same whichever spelling reaches it.
+TEST_F(KeyLists, SpellingsOfOneKeyShareItsTail) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  insertRange(index, "KEY", 1, 10);
+  ASSERT_EQ(VORN_dbInsert(index, "key", 11, 0), 0) << "a second cell";
+  EXPECT_EQ(VORN_dbInsert(index, "KEY", 12, 0), 0);
+  EXPECT_EQ(VORN_dbInsert(index, "Key", 13, 0), 0);
+  EXPECT_EQ(VORN_dbDelete(index, "key", 13), 0);
+  EXPECT_EQ(VORN_dbDelete(index, "key", 12), 0) << "the second cell is freed";
+  insertRange(index, "OTHER", 100, 101);
+  EXPECT_EQ(VORN_dbInsert(index, "KEY", 14, 0), 0);
+  EXPECT_EQ(pointersOf(index, "OTHER"), (std::set<uint32_t>{100, 101}));
+  std::set<uint32_t> expected = range(1, 11);
+  expected.insert(14);
+  EXPECT_EQ(pointersOf(index, "KEY"), expected);
+}
+
 TEST_F(KeyLists, LongKeyRelationCountsExactly) {
   VORN_Index *index = open("NAMES", 'R', 'L');
   ASSERT_NE(index, nullptr);
