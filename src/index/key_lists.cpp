@@ -61,8 +61,9 @@ int convertToBitmap(Index *index, const char *key) {
 
 // Appends pointer to the found relation.  The whole relation is searched
 // for the pointer unless it lies above the relation's highest pointer.
-// Short keys measure the relation by an estimate counted from 4 since the
-// open, long keys by their exact count.
+// Short keys measure the relation by an estimate that starts at 4 and
+// grows by one at every insert under the key since the open, long keys by
+// their exact count.
 int addToRelation(Index *index, const char *key, uint32_t pointer) {
   TailNode *node = tailFind(&index->tails, key, kRelationEntry);
   TailNode uncached = {};  // stands in when no node can be had
@@ -77,7 +78,10 @@ int addToRelation(Index *index, const char *key, uint32_t pointer) {
     }
     node->cellPage = scan.last.page;
     node->cellIndex = scan.last.index;
-    if (scan.found) return kDbDuplicate;
+    if (scan.found) {
+      if (isShortKey(index)) ++node->size;
+      return kDbDuplicate;
+    }
   }
   CellRef last = {node->cellPage, node->cellIndex};
   if (appendToRelation(index, &last, pointer) != kDbOk) {

@@ -130,6 +130,17 @@ TEST_F(KeyLists, ShortKeyRelationBecomesABitmapAtThe98thAppend) {
   EXPECT_EQ(previousPageOf(first.image), index->found.page) << "the first page names the bucket page";
 }
 
+TEST_F(KeyLists, EveryInsertUnderAShortKeyCountsTowardsTheEstimate) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  insertRange(index, "KEY", 1, 98);
+  EXPECT_EQ(VORN_dbInsert(index, "KEY", 5, 0), 12) << "estimate 100";
+  EXPECT_EQ(entryKind(index, "KEY"), kRelationEntry);
+  insertRange(index, "KEY", 99, 99);
+  EXPECT_EQ(entryKind(index, "KEY"), kBitmapEntry) << "estimate 101";
+  EXPECT_EQ(pointersOf(index, "KEY"), range(1, 99));
+}
+
 // Searches ignore case, so one entry answers to several spellings; its
 // list's tail is the same whichever spelling reaches it.
 TEST_F(KeyLists, SpellingsOfOneKeyShareItsTail) {
