@@ -37,7 +37,9 @@ int addToDirect(Index *index, const char *key, uint32_t pointer) {
   tailDrop(&index->tails, key);
   CellRef first;
   if (newRelation(index, held, pointer, &first) != kDbOk) return kDbNoSpace;
-  return updateFoundEntry(index, {first.page, kRelationEntry, first.index});
+  int code = updateFoundEntry(index, {first.page, kRelationEntry, first.index});
+  if (code != kDbOk) releaseRelation(index, first);
+  return code;
 }
 
 // Turns the found relation into a bitmap; the tail cache follows it.
@@ -123,7 +125,10 @@ int removeFromBitmap(Index *index, uint32_t pointer) {
   EntryData data;
   if (bitmapToEntry(index, firstPage, &data) != kDbOk) return kDbNoSpace;
   code = data.value == 0 ? deleteFoundEntry(index) : updateFoundEntry(index, data);
-  if (code != kDbOk) return code;
+  if (code != kDbOk) {
+    if (data.kind == kRelationEntry) releaseRelation(index, firstCellOf(data));
+    return code;
+  }
   releaseBitmap(index, firstPage);
   return kDbBitmaskConverted;
 }
