@@ -2,14 +2,55 @@
 // direct, relation and bitmap entries across segments.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "index/key_lists.h"
 #include "query_fixture.h"
+#include "vorn/frame.h"
 
 namespace vorn::testing {
 namespace {
+
+// An allocator that hands a freed handle's block to the next handle, as
+// allocators that reuse the latest block of a size do.  It puts the
+// previous slots back when it ends.
+class HandleReusingMemory {
+ public:
+  HandleReusingMemory() : savedMalloc_(VORN_cbGet(VORN_CB_MALLOC)), savedFree_(VORN_cbGet(VORN_CB_FREE)) {
+    VORN_cbSet(VORN_CB_MALLOC, reinterpret_cast<VORN_Callback>(allocate));
+    VORN_cbSet(VORN_CB_FREE, reinterpret_cast<VORN_Callback>(release));
+  }
+  ~HandleReusingMemory() {
+    VORN_cbSet(VORN_CB_MALLOC, savedMalloc_);
+    VORN_cbSet(VORN_CB_FREE, savedFree_);
+    std::free(freed);
+    freed = nullptr;
+    handles.clear();
+  }
+
+ private:
+  static void *allocate(size_t size) {
+    if (size != sizeof(VORN_Index)) return std::malloc(size);
+    void *block = freed != nullptr ? freed : std::malloc(size);
+    freed = nullptr;
+    handles.insert(block);
+    return block;
+  }
+  static void release(void *block) {
+    if (handles.erase(block) == 1 && freed == nullptr) {
+      freed = block;
+    } else {
+      std::free(block);
+    }
+  }
+
+  static inline std::set<void *> handles;
+  static inline void *freed = nullptr;
+  VORN_Callback savedMalloc_;
+  VORN_Callback savedFree_;
+};
 
 class SegmentQuery : public IndexTest {
  protected:
@@ -124,6 +165,24 @@ TEST_F(SegmentQuery, ProgramsAcrossSequencesAndClosedOnes) {
   close(city);
   EXPECT_EQ(VORN_dbList(names), -2) << "the program names a closed sequence";
   EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(SegmentQuery, AHandleReusedForAnotherSequenceIsNotTheClosedOne) {
+  HandleReusingMemory memory;
+  VORN_Index *names = open("NAMES");
+  VORN_Index *city = open("CITY");
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(city, nullptr);
+  ASSERT_EQ(VORN_dbParse(names, "CITY = BOSTON", 0, nullptr), 0);
+  VORN_Index *cityHandle = city;
+  close(city);
+  VORN_Index *places = open("PLACES");
+  ASSERT_EQ(places, cityHandle) << "the allocator gave the closed handle's block again";
+  insert(places, "BOSTON", {9});
+  EXPECT_EQ(VORN_dbList(names), -2) << "BOSTON is not looked up in PLACES";
+  EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{0}));
+  close(places);
+  close(names);
 }
 
 TEST_F(SegmentQuery, CachedInsertsAreSeenByQueries) {

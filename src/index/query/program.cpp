@@ -30,6 +30,7 @@ bool appendKey(SegmentStack *stack, Index *index, const char *key, char flag) {
   item.type = 'K';
   item.flag = flag;
   item.index = index;
+  item.sequence = index->entry;
   copyText(item.key, sizeof item.key, key);
   return appendItem(stack, item);
 }

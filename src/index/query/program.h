@@ -18,6 +18,7 @@ struct ProgramItem {
   uint32_t nextSegment;   // segment-wise run: the next segment it has pointers in
   EntryState state;       // segment-wise run: where its pointers are
   Index *index;           // the sequence a key operand is looked up in
+  const CatalogueEntry *sequence;  // index's: tells it from a later handle at the same address
   char key[kMaxTermLength + 1];
 };
 

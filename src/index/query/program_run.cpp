@@ -10,10 +10,10 @@ SegmentStack *runnableProgram(Index *index) {
   SegmentStack *stack = index->segments;
   if (stack == nullptr || !stack->hasProgram) return nullptr;
   for (int32_t item = 0; item < stack->programCount; ++item) {
-    Index *owner = stack->program[item].index;
-    if (stack->program[item].type != 'K') continue;
-    if (!isOpenHandle(owner)) return nullptr;
-    flushInsertCache(owner);
+    const ProgramItem &key = stack->program[item];
+    if (key.type != 'K') continue;
+    if (!isOpenHandle(key.index) || key.index->entry != key.sequence) return nullptr;
+    flushInsertCache(key.index);
   }
   return stack;
 }
