@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "index/bucket.h"
 #include "index/key_lists.h"
+#include "index/relation.h"
 #include "query_fixture.h"
 #include "support/fault_injection.h"
 
@@ -105,6 +107,25 @@ TEST_F(ResultSets, ListsIterateInAscendingOrder) {
   EXPECT_EQ(query("HIGH"), (std::vector<uint32_t>{2, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF0u}))
       << "pointers at and above the block sentinel";
   EXPECT_EQ(query("HIGH & MANY / L1"), (std::vector<uint32_t>{3, 9, 12}));
+}
+
+// A relation in a file may hold a pointer twice: a short-key append that
+// searches only from the cell its tail cache names leaves such lists.
+TEST_F(ResultSets, APointerHeldTwiceIsHandedOutOnce) {
+  insert("TWICE", {5, 9, 12});
+  ASSERT_EQ(findEntry(index_, SearchMode::kExact, "TWICE"), Search::kFound);
+  EntryData data = index_->found.data;
+  RelationScan scan;
+  ASSERT_EQ(scanRelation(index_, {data.value, data.cell}, 1, &scan), 0);
+  ASSERT_EQ(appendToRelation(index_, &scan.last, 9), 0);
+  struct Case {
+    const char *query;
+    std::vector<uint32_t> pointers;
+  } cases[] = {
+      {"TWICE", {5, 9, 12}},          {"TWICE / L2", {5, 9, 12, 40}}, {"TWICE $ L2", {5, 12, 40}},
+      {"TWICE $ B2", {5, 12, 40}},    {"B2 / TWICE", {5, 9, 12, 40}}, {"TWICE & B2", {9}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(query(c.query), c.pointers) << c.query;
 }
 
 TEST_F(ResultSets, HandleWithoutProgramAndNullSets) {

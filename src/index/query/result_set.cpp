@@ -156,21 +156,28 @@ bool prepareList(ResultSet *set) {
   return true;
 }
 
-uint32_t nextInList(ResultSet *set) {
+// Moves the head of the merge chain past its value, keeping the chain ordered.
+void advanceHead(ResultSet *set) {
   MergeRun *run = set->runs;
-  if (run == nullptr) return 0;
-  uint32_t value = *run->position++;
+  ++run->position;
   set->runs = run->next;
-  if (run->position == run->end) return value;
+  if (run->position == run->end) return;
   if (set->runs == nullptr || *run->position < *set->runs->position) {
     run->next = set->runs;
     set->runs = run;
-    return value;
+    return;
   }
   MergeRun *after = set->runs;
   while (after->next != nullptr && *after->next->position < *run->position) after = after->next;
   run->next = after->next;
   after->next = run;
+}
+
+// The lowest value left, taken once even when a relation holds it twice.
+uint32_t nextInList(ResultSet *set) {
+  if (set->runs == nullptr) return 0;
+  uint32_t value = *set->runs->position;
+  while (set->runs != nullptr && *set->runs->position == value) advanceHead(set);
   return value;
 }
 
@@ -231,7 +238,10 @@ bool combineListAndBitmap(ResultSet *lower, ResultSet *top, char op) {
     return built;
   }
   if (list == lower) swapContents(lower, top);
-  return eachListed(top, [&](uint32_t pointer) { return setRecordBit(lower, pointer, op == '$'); });
+  if (!prepareList(top)) return false;
+  for (uint32_t pointer; (pointer = nextInList(top)) != 0;)
+    if (!setRecordBit(lower, pointer, op == '$')) return false;
+  return true;
 }
 
 bool combineBitmaps(ResultSet *lower, ResultSet *top, char op) {
