@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "frame/memory.h"
 #include "index/bucket.h"
 #include "index/key_lists.h"
+#include "index/query/result_set.h"
 #include "index/relation.h"
 #include "query_fixture.h"
 #include "support/fault_injection.h"
@@ -91,6 +93,30 @@ TEST_F(ResultSets, ComplementRunsToTheEndOfTheSlotRange) {
   VORN_dbDeleteQueryResult(result);
   EXPECT_EQ(query("#B1 & L2"), (std::vector<uint32_t>{40}));
   EXPECT_EQ(query("#L1 & B2"), (std::vector<uint32_t>{40}));
+}
+
+TEST_F(ResultSets, BitmapSetsEndWithTheRecordNumbers) {
+  // The slot range of a complement of a pointer near the top reaches past it.
+  constexpr uint32_t kSlots = 532736;
+  ResultSet *set = newResultSet(nullptr);
+  ASSERT_NE(set, nullptr);
+  set->state = kPlainSet;
+  set->representation = kBitmapForm;
+  set->blocks = allocZeroed<uint32_t *>(kSlots);
+  ASSERT_NE(set->blocks, nullptr);
+  set->slots = kSlots;
+  for (uint32_t slot : {532610u, kSlots - 1}) {
+    set->blocks[slot] = static_cast<uint32_t *>(cbMalloc((kBlockWords + 1) * sizeof(uint32_t)));
+    ASSERT_NE(set->blocks[slot], nullptr);
+    std::fill_n(set->blocks[slot], kBlockWords + 1, 0xFFFFFFFFu);
+  }
+  uint32_t count = 0;
+  uint32_t last = 0;
+  for (uint32_t next; (next = VORN_dbGetNextQueryResult(set)) != 0 && count < 10000; ++count) last = next;
+  EXPECT_EQ(count, 256u);
+  EXPECT_EQ(last, 0xFFFFFFFFu);
+  EXPECT_EQ(VORN_dbGetNextQueryResult(set), 0u);
+  VORN_dbDeleteQueryResult(set);
 }
 
 TEST_F(ResultSets, ListsIterateInAscendingOrder) {

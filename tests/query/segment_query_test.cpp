@@ -138,6 +138,11 @@ TEST_F(SegmentQuery, NotCoversTheSegmentsThatAreVisited) {
   result = query(index, "#FAR");
   EXPECT_EQ(result.size(), 8063u + 8063u) << "segment 0 and the segment of 20000";
   EXPECT_EQ(result[8063], 2 * 8064);
+  insert(index, "HIGHEST", {0xFFFFFFFEu, 0xFFFFFFFFu});
+  result = query(index, "#HIGHEST");
+  ASSERT_EQ(result.size(), 8063u + 254u) << "the last segment ends with the record numbers";
+  EXPECT_EQ(result[8063], int64_t{532610} * 8064);
+  EXPECT_EQ(result.back(), 0xFFFFFFFDu);
 }
 
 TEST_F(SegmentQuery, AtMostFiveImages) {

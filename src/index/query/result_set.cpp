@@ -182,7 +182,7 @@ uint32_t nextInList(ResultSet *set) {
 }
 
 uint32_t nextInBitmap(ResultSet *set) {
-  uint64_t end = static_cast<uint64_t>(set->slots) * kBitsPerPage;
+  uint64_t end = std::min(static_cast<uint64_t>(set->slots) * kBitsPerPage, uint64_t{UINT32_MAX} + 1);
   for (uint64_t record = set->position; record < end;) {
     uint32_t slot = static_cast<uint32_t>(record / kBitsPerPage);
     uint32_t *block = set->blocks[slot];

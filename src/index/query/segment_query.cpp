@@ -110,8 +110,9 @@ VORN_API int32_t VORN_dbGetNext(VORN_Index *index) {
   QueryState &query = index->query;
   for (;;) {
     int32_t bit = stackNextBit(stack);
-    if (bit >= 0) {
-      uint32_t record = static_cast<uint32_t>(bit) + kBitsPerPage * query.currentSegment;
+    uint64_t record = static_cast<uint64_t>(bit) + uint64_t{kBitsPerPage} * query.currentSegment;
+    // The last segment reaches past the highest record number.
+    if (bit >= 0 && record <= UINT32_MAX) {
       if (record != 0) return static_cast<int32_t>(record);
       continue;
     }
