@@ -167,7 +167,16 @@ TEST_F(SegmentQuery, ProgramsAcrossSequencesAndClosedOnes) {
   EXPECT_EQ(query(names, "SMITH & CITY = BOSTON"), (std::vector<int64_t>{2, 3}));
   EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{2, 3}));
   EXPECT_EQ(VORN_dbList(city), -2) << "no program yet";
+  insert(city, "FAR", {4, 20000});
+  ASSERT_EQ(VORN_dbParse(names, "SMITH / CITY = FAR", 0, nullptr), 0);
+  ASSERT_EQ(VORN_dbList(names), 0);
+  EXPECT_EQ(VORN_dbGetNext(names), 1);
   close(city);
+  EXPECT_EQ(VORN_dbGetNext(names), 2) << "segment 0 was evaluated before the close";
+  EXPECT_EQ(VORN_dbGetNext(names), 3);
+  EXPECT_EQ(VORN_dbGetNext(names), 4);
+  EXPECT_EQ(VORN_dbGetNext(names), -2) << "the next segment needs the closed sequence";
+  EXPECT_EQ(VORN_dbGetNext(names), -2);
   EXPECT_EQ(VORN_dbList(names), -2) << "the program names a closed sequence";
   EXPECT_EQ(resultSet(names), (std::vector<uint32_t>{0}));
 }

@@ -6,15 +6,19 @@
 
 namespace vorn {
 
-SegmentStack *runnableProgram(Index *index) {
-  SegmentStack *stack = index->segments;
-  if (stack == nullptr || !stack->hasProgram) return nullptr;
+bool programSequencesOpen(const SegmentStack *stack) {
   for (int32_t item = 0; item < stack->programCount; ++item) {
     const ProgramItem &key = stack->program[item];
-    if (key.type != 'K') continue;
-    if (!isOpenHandle(key.index) || key.index->entry != key.sequence) return nullptr;
-    flushInsertCache(key.index);
+    if (key.type == 'K' && (!isOpenHandle(key.index) || key.index->entry != key.sequence)) return false;
   }
+  return true;
+}
+
+SegmentStack *runnableProgram(Index *index) {
+  SegmentStack *stack = index->segments;
+  if (stack == nullptr || !stack->hasProgram || !programSequencesOpen(stack)) return nullptr;
+  for (int32_t item = 0; item < stack->programCount; ++item)
+    if (stack->program[item].type == 'K') flushInsertCache(stack->program[item].index);
   return stack;
 }
 

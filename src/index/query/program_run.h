@@ -7,6 +7,9 @@
 
 namespace vorn {
 
+// Whether every sequence that the program's key operands name is open
+// under the handle they were bound to.
+bool programSequencesOpen(const SegmentStack *stack);
 // The handle's program when it has one whose sequences are all open; the
 // insert caches of those sequences are flushed first.  Null otherwise.
 SegmentStack *runnableProgram(Index *index);

@@ -121,7 +121,8 @@ VORN_API int32_t VORN_dbGetNext(VORN_Index *index) {
       query.ended = 1;
       return kExhausted;
     }
-    if (!runSegment(index, stack, query.nextSegment, false)) {
+    // A sequence of the program may have been closed since the run began.
+    if (!programSequencesOpen(stack) || !runSegment(index, stack, query.nextSegment, false)) {
       query.ended = 1;
       return kFailed;
     }
