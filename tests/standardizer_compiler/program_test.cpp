@@ -133,6 +133,20 @@ TEST_F(Programs, UniversalAfterAnEndOfLineStartsOnTheCurrentToken) {
                                 {127, 29}, {120, 29}, {130, 23}, {200, 0},  {2, 0},    {300, 0}}));
 }
 
+// A floating class after an end of line that has advanced starts its
+// search on the current token: a 133 passes over the 170 that its test
+// fails to, so each retry searches on from the next token without testing
+// the end of line again.  After an end of line in operand 0, which has
+// not advanced, the floating class keeps its plain 170.
+TEST_F(Programs, FloatingClassAfterAnEndOfLineRetriesFromTheNextToken) {
+  ASSERT_EQ(compilePatterns("^ | n | *T = \"AVE\" | ?\nEXIT\n#n | *T\nEXIT\n"), 0) << console();
+  EXPECT_EQ(program(), (Program{{100, 18}, {114, 0},  {160, 0},  {170, 18}, {120, 18}, {160, 0},
+                                {170, 18}, {134, 18}, {160, 0},  {133, 11}, {170, 18}, {121, 18},
+                                {129, 10}, {160, 0},  {170, 18}, {124, 18}, {200, 0},  {2, 0},
+                                {101, 27}, {113, 27}, {162, 27}, {160, 0},  {160, 0},  {170, 27},
+                                {121, 27}, {200, 0},  {2, 0},    {300, 0}}));
+}
+
 TEST_F(Programs, EndOfFieldAndFinalEndOfLineSkipTheirTest) {
   ASSERT_EQ(compilePatterns("A | $\nEXIT\nA | n\nEXIT\n"), 0) << console();
   Program steps = program();

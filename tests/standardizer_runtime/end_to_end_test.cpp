@@ -302,6 +302,14 @@ TEST_F(EndToEnd, PatternLanguageConstructs) {
       {"^ | n | ** | T", "COPY_S [3] {SN}", "12\nOLD MILL RD", "OLD MILL"},
       {"^ | n | ** | T = \"AVE\"", "COPY_S [3] {SN}", "12\nOLD RD AVE", "OLD RD"},
       {"** | n | **", "COPY_S [3] {SN}", "12\nOLD MILL", "OLD MILL"},
+      {"^ | n | *T = \"AVE\"", "COPY [3] {SN}", "12\nOLD RD AVE", "AVE"},
+      {"^ | n | *T", "COPY [3] {SN}", "12\nRD AVE", "RD"},
+      {"^ | n | *T = \"AVE\" | ?", "COPY [4] {SN}", "12\nRD AVE OAK", "OAK"},
+      {"^ | n | *T = \"AVE\" | ?", "COPY [4] {SN}", "12\nRD AVE", ""},
+      {"#^ | n | *T = \"AVE\"", "COPY [3] {SN}", "12\nOLD RD AVE", "AVE"},
+      {"#n | *T = \"AVE\"", "COPY [2] {SN}", "OLD RD\nST AVE", "AVE"},
+      {"#n | *T", "COPY [2] {SN}", "OLD RD\nELM AVE", "AVE"},
+      {"** | n | *T", "COPY [3] {SN}", "OLD RD\nELM AVE", "AVE"},
   };
   for (const Case &c : cases) {
     dir_.write("ADDR.PAT", std::string("ADDR patterns\n") + c.pattern + "\n  " + c.action + "\n");

@@ -134,6 +134,11 @@ bool followsAdvancedEndOfLine(const Pattern *pattern, int k) {
          pattern->operandClass[k - 2] != kUniversalClass;
 }
 
+// Emits a 133 that fails past the 170 after it, so that the first try of
+// an operand that starts on the current token skips the advance that its
+// retries go back to.
+void passAdvanceOnFirstTry(Emitter &out) { out.emit(kInsEndOfField, out.size + 2); }
+
 // The universal class "**" as operand k; true when it is the final one.
 // After an end of line that has already advanced, the universal starts on
 // the current token: a final one has no advance; one before a later class
@@ -158,7 +163,7 @@ bool emitUniversal(Generator *gen, PatternTerms *terms, int k) {
                    (later != kEndOfLine && later != kEndOfField && later != kUniversalClass);
   }
   bool lineFollows = pattern->operandClass[k + 1] == kEndOfLine;
-  if (onCurrentToken) out.emit(kInsEndOfField, out.size + 2);
+  if (onCurrentToken) passAdvanceOnFirstTry(out);
   int32_t fail = classFollows ? terms->fail : (lineFollows ? out.size + 1 : kFailToActions);
   terms->lastAdvance = terms->universalAdvance = out.emit(kInsAdvance, fail);
   out.emit(lineFollows ? kInsUniversalToEndOfLine : kInsUniversalToClass, terms->fail);
@@ -206,7 +211,8 @@ bool emitMatching(Generator *gen, PatternTerms *terms, int k) {
     return false;
   }
   if (c == kUniversalClass) return emitUniversal(gen, terms, k);
-  if (before != kUniversalClass && before != kEndOfLine) {
+  if (followsAdvancedEndOfLine(pattern, k)) passAdvanceOnFirstTry(out);
+  if (before != kUniversalClass) {
     terms->lastAdvance = out.emit(kInsAdvance, advanceFail(*terms, k, out.size, false));
   }
   int16_t test = pattern->negated[k]                              ? kInsFloatNegatedClass
