@@ -11,6 +11,10 @@ namespace {
 
 bool hasRoomFor(const uint8_t *page, uint32_t size) { return usedOf(page) + size <= kPageDataSize; }
 
+// A page that a split has just filled takes the entry only with a byte to
+// spare beyond it; otherwise it is split again.
+bool hasRoomAfterSplit(const uint8_t *page, uint32_t size) { return usedOf(page) + size + 1 < kPageDataSize; }
+
 void appendEntry(uint8_t *page, const char *key, const EntryData &data) {
   uint32_t offset = entriesEnd(page);
   size_t length = std::strlen(key);
@@ -87,12 +91,13 @@ int splitLeaf(Index *index, uint32_t leafPage) {
   return kDbOk;
 }
 
-// Puts the entry into the first page of the leaf's overflow chain with
-// room, or into a new page chained at its end.
+// Puts the entry into the first page after the leaf's page (which has no
+// room for it) in its overflow chain with room, or into a new page chained
+// at the chain's end.
 int insertIntoOverflow(Index *index, uint32_t leafPage, const char *key, const EntryData &data, uint32_t size) {
   PageRef page;
   if (!page.read(index->file, leafPage, kBucketPage, index->indexNumber, "InsertFull")) return kDbNoSpace;
-  for (uint32_t steps = 0; !hasRoomFor(page.image, size); ++steps) {
+  for (uint32_t steps = 0;; ++steps) {
     uint32_t next = nextPageOf(page.image);
     if (next == kNoPage) {
       PageRef added;
@@ -109,6 +114,7 @@ int insertIntoOverflow(Index *index, uint32_t leafPage, const char *key, const E
       return kDbNoSpace;
     }
     if (!page.read(index->file, next, kBucketPage, index->indexNumber, "InsertFull")) return kDbNoSpace;
+    if (hasRoomFor(page.image, size)) break;
   }
   appendEntry(page.image, key, data);
   page.markDirty();
@@ -121,7 +127,7 @@ int insertEntry(Index *index, const char *key, const EntryData &data) {
   uint32_t size = static_cast<uint32_t>(std::strlen(key)) + kEntryOverhead;
   uint32_t hash = keyHashOf(index, key);
   clearLastKey(index);
-  for (;;) {
+  for (bool split = false;; split = true) {
     uint32_t leafPage;
     if (!walk(index, hash, &leafPage)) return kDbNoSpace;
     PageRef page;
@@ -131,7 +137,7 @@ int insertEntry(Index *index, const char *key, const EntryData &data) {
     } else if (!page.read(index->file, leafPage, kBucketPage, index->indexNumber, "VORN_dbInsert")) {
       return kDbNoSpace;
     }
-    if (hasRoomFor(page.image, size)) {
+    if (split ? hasRoomAfterSplit(page.image, size) : hasRoomFor(page.image, size)) {
       appendEntry(page.image, key, data);
       page.markDirty();
       return kDbOk;

@@ -2,6 +2,7 @@
 // overflow chains, deletes with fuse and collapse, and the node pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +91,37 @@ TEST_F(TreeDirectory, SameHashKeysSplitToTheLastBitThenOverflow) {
   std::multiset<std::string> stored = storedKeys(index);
   EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()), keys);
   EXPECT_EQ(stored.size(), keys.size());
+}
+
+uint32_t firstLetterHash(int32_t, const char *key) { return key[0] == 'A' ? 0x0000 : key[0] == 'B' ? 0x8000 : 0xC000; }
+
+TEST_F(TreeDirectory, PageFilledBySplitToItsLastTwoBytesIsSplitAgain) {
+  struct Case {
+    size_t newKeyLength;
+    int16_t newLeafDepth;
+  } cases[] = {{1, 2}, {2, 3}, {3, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.newKeyLength);
+    std::remove(namesFile().c_str());
+    VORN_Index *index = open("NAMES", 'U');
+    ASSERT_NE(index, nullptr);
+    VORN_dbSetUserHashFunc(index, firstLetterHash, 0);
+    ASSERT_EQ(VORN_dbInsert(index, "A", 1, 0), 0);  // 10 bytes
+    std::string bKey(74, 'x');  // 12 x 83 bytes under one hash
+    bKey[0] = 'B';
+    for (bKey[1] = 'a'; bKey[1] < 'a' + 12; ++bKey[1]) ASSERT_EQ(VORN_dbInsert(index, bKey.c_str(), 1, 0), 0);
+    // The page holds 1006 bytes; the split on the first bit leaves the B keys
+    // alone in their page, which takes the new C key only with a byte to spare.
+    std::string key(c.newKeyLength, 'y');
+    key[0] = 'C';
+    ASSERT_EQ(VORN_dbInsert(index, key.c_str(), 2, 0), 0);
+    uint32_t leafPage;
+    ASSERT_TRUE(walk(index, 0xC000, &leafPage));
+    EXPECT_EQ(index->depth, c.newLeafDepth);
+    EXPECT_EQ(pointersOf(index, key), (std::set<uint32_t>{2}));
+    EXPECT_EQ(storedKeys(index).size(), 14u);
+    close(index);
+  }
 }
 
 TEST_F(TreeDirectory, SiblingWithAnOverflowChainIsNotFused) {
