@@ -66,16 +66,18 @@ int resizeInsertCache(Index *index, int32_t size) {
     return kDbOk;
   }
   if (size == cache.capacity) return kDbOk;
+  int flushed = kDbOk;
   if (size < cache.capacity) {
-    flushInsertCache(index);
+    flushed = flushInsertCache(index);
+    if (isRoutine(flushed)) flushed = kDbOk;
     if (size < 1) {
       releaseInsertCache(index);
-      return kDbOk;
+      return flushed;
     }
   }
   if (!reallocArray(cache.items, static_cast<size_t>(size))) return kDbBadHandle;
   cache.capacity = size;
-  return kDbOk;
+  return flushed;
 }
 
 void releaseInsertCache(Index *index) {

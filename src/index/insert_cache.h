@@ -15,6 +15,7 @@ int cacheInsert(Index *index, const char *key, uint32_t pointer, int16_t mode);
 // Inserts the cached triples: the code of the last one, unless an earlier
 // one failed for a reason other than an existing key or pointer.
 int flushInsertCache(Index *index);
+// A smaller cache is flushed first: 0, 13 (memory) or the flush's failure.
 int resizeInsertCache(Index *index, int32_t size);
 void releaseInsertCache(Index *index);
 

@@ -209,6 +209,19 @@ TEST_F(Catalogue, CachedInsertsAreSeenByEveryOtherOperationAndByClose) {
   EXPECT_EQ(VORN_dbFlushInsertCache(nullptr), 13);
 }
 
+TEST_F(Catalogue, ShrinkingTheCacheReportsAFailedFlush) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(VORN_dbSetInsertCacheSize(index, 3000), 0);
+  for (int n = 0; n < 2000; ++n) ASSERT_EQ(VORN_dbInsert(index, numbered("K", n).c_str(), 1, 0), 0);
+  FaultyStreams streams;
+  ConsoleCapture console;
+  streams.failFrom(StreamOp::kWrite, 0);
+  EXPECT_EQ(VORN_dbSetInsertCacheSize(index, 1), 9) << "the file cannot grow";
+  EXPECT_EQ(index->cache.capacity, 1);
+  EXPECT_EQ(index->cache.count, 0);
+}
+
 TEST_F(Catalogue, RemoveFreesTheSequencesPagesOnly) {
   VORN_Index *names = open("NAMES");
   VORN_Index *city = open("CITY");
