@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kLineBuffer = kMaxCatalogueLine + 1;
 constexpr int kEndOfCatalogue = -1;
+constexpr size_t kMaxCatalogueCount = 0x7FFF;  // entries and files are counted in 16 bits
 
 // Where the lines come from: the host's blocks or a file, and a file named
 // by an INCLUDE line while it is being read.
@@ -101,6 +102,7 @@ int addFile(CatalogueBuild *build, const char *path) {
       return kDbOk;
     }
   }
+  if (build->files.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
   FileControl *file = allocZeroed<FileControl>();
   if (file == nullptr) return kDbBadHandle;
   if (!build->files.push(file)) {
@@ -139,7 +141,7 @@ int addSequence(CatalogueBuild *build, const char *line, size_t wordLength) {
     if (strCmpNoCase(other.name, entry.name) == 0 || (other.file == entry.file && other.number == entry.number))
       return kDbCatalogueErrors;
   }
-  if (build->entries.count >= 0x7FFF) return kDbCatalogueErrors;
+  if (build->entries.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
   return build->entries.push(entry) ? kDbOk : kDbBadHandle;
 }
 
