@@ -229,7 +229,8 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   dropOtherRoots(index);
   if (!returned) return kDbNoSpace;
   put32(file->directory + kDirRootsOffset + 4 * index->indexNumber, kNoPage);
-  put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(dirSequenceCount(file->directory) - 1));
+  uint16_t sequences = dirSequenceCount(file->directory);
+  if (sequences > 0) put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(sequences - 1));
   file->directoryDirty = 1;
   index->rootDirty = 0;
   return VORN_dbClose(handle);

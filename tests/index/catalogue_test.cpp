@@ -265,6 +265,22 @@ TEST_F(Catalogue, RemoveLeavesTheOtherOpenSequencesIntact) {
   for (int n = 0; n < 300; ++n) ASSERT_EQ(pointersOf(b, numbered("K", n)), (std::set<uint32_t>{n + 1u})) << n;
 }
 
+TEST_F(Catalogue, RemoveUnderADirectoryThatCountsNoSequenceKeepsTheFileUsable) {
+  VORN_Index *names = open("NAMES");
+  ASSERT_NE(names, nullptr);
+  close(names);
+  std::string file = readFile(namesFile());
+  file[1024 + 26] = 0;
+  dir_.write("names.idx", file);
+  names = open("NAMES");
+  ASSERT_NE(names, nullptr);
+  handles_.erase(std::find(handles_.begin(), handles_.end(), names));
+  ASSERT_EQ(VORN_dbRemove(&names), 0);
+  int32_t code = -1;
+  EXPECT_NE(open("CITY", 'R', 'S', 1, &code), nullptr);
+  EXPECT_EQ(code, 2);
+}
+
 TEST_F(Catalogue, CodeTexts) {
   char text[65];
   VORN_dbQueryCodeEnum(0, text);
