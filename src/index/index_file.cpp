@@ -57,15 +57,24 @@ int writeNewFile(void *stream, const FileCreation &creation, const char *creator
   return cbFflush(stream) == 0 ? kDbOk : kDbNoSpace;
 }
 
-int createIndexFile(const char *path, const FileCreation &creation, const char *creator) {
+// Opens the file for update, making a new index file when there is none.
+// A file that exists is never truncated, even when it could not be opened
+// for update a moment ago: "ab" makes a missing file without touching one
+// that is there, and only an empty file gets the new contents.
+int createIndexFile(FileControl *file, const FileCreation &creation, const char *creator,
+                    bool *created) {
   if (creation.initialPages < kMinFilePages || creation.extensionPages < kMinFilePages ||
       !keyLettersValid(creation.keyType, creation.keyLength))
     return kDbBadParameter;
-  void *stream = cbFopen(path, "wb");
-  if (stream == nullptr) return kDbNoSpace;
-  int code = writeNewFile(stream, creation, creator);
-  cbFclose(stream);
-  return code;
+  void *probe = cbFopen(file->fileName, "ab");
+  if (probe == nullptr) return kDbNoSpace;
+  cbFclose(probe);
+  file->stream = cbFopen(file->fileName, "r+b");
+  if (file->stream == nullptr) return kDbBadParameter;
+  if (cbFgetc(file->stream) != -1) return kDbOk;
+  cbRewind(file->stream);
+  *created = true;
+  return writeNewFile(file->stream, creation, creator);
 }
 
 // Checks what every later page request relies on.
@@ -157,15 +166,12 @@ int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const 
   if (bufferCount < kMinBuffers) return kDbBadParameter;
   bool created = false;
   file->stream = cbFopen(file->fileName, accessMode == 1 ? "r+b" : "rb");
+  int code = kDbOk;
   if (file->stream == nullptr) {
     if (accessMode != 1) return kDbNotFound;
-    int code = createIndexFile(file->fileName, creation, creator);
-    if (code != kDbOk) return code;
-    file->stream = cbFopen(file->fileName, "r+b");
-    if (file->stream == nullptr) return kDbBadParameter;
-    created = true;
+    code = createIndexFile(file, creation, creator, &created);
   }
-  int code = readDirectory(file, created);
+  if (code == kDbOk) code = readDirectory(file, created);
   if (code == kDbOk && !allocateBuffers(file, bufferCount)) code = kDbBadHandle;
   if (code != kDbOk) {
     closeIndexFile(file);

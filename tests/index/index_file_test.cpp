@@ -2,6 +2,7 @@
 // the buffer pool, the flush order, and the header block operations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,31 @@ TEST_F(IndexFile, OpenChecksItsParameters) {
   int32_t code = -1;
   EXPECT_NE(openWith(catalogueText(), "NAMES", 'r', 'l', 1, &code, 5, 10, 10), nullptr);
   EXPECT_EQ(code, 1);
+}
+
+// Refuses the first open for update, as a file system may for a moment.
+int refusedUpdates = 0;
+void *refuseFirstUpdate(const char *path, const char *mode) {
+  if (std::strcmp(mode, "r+b") == 0 && refusedUpdates++ == 0) return nullptr;
+  return std::fopen(path, mode);
+}
+
+TEST_F(IndexFile, AFileThatCouldNotBeOpenedForUpdateIsNeverMadeAnew) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(VORN_dbInsert(index, "SMITH", 7, 0), 0);
+  close(index);
+
+  VORN_Callback savedOpen = VORN_cbGet(VORN_CB_FOPEN);
+  refusedUpdates = 0;
+  VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(refuseFirstUpdate));
+  int32_t code = -1;
+  index = openWith(catalogueText(), "NAMES", 'R', 'S', 1, &code, 10);
+  VORN_cbSet(VORN_CB_FOPEN, savedOpen);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(refusedUpdates, 2);
+  EXPECT_EQ(pointersOf(index, "SMITH"), std::set<uint32_t>{7});
 }
 
 TEST_F(IndexFile, ValidFileWantsMagicVersionAndTheExactCreator) {
