@@ -183,6 +183,25 @@ TEST_F(RulesLoadTest, EveryProblemIsReported) {
       {"MATCH CHAR FN LIST .9 .1",
        {"[B] Variable [LIST] is an ARRAY variable in dictionary", "Cannot be used with match type other than ARRAY"}},
       {"RMATCH LR_CHAR FN NAME LOW .9 .1 EITHER", {"Invalid RMATCH (REVERSE MATCH) variable type [LR_CHAR]"}},
+      // numbers beyond a record or a 32-bit count, and negative ones
+      {"VAR A 2147483647 10 S", {"Field extends beyond column 32767"}},
+      {"VAR A 1 2147483647 S", {"Field extends beyond column 32767"}},
+      {"VAR A 99999999999999999999 99999999999999999999 S", {"Field extends beyond column 32767"}},
+      {"VAR A -1 10 S", {"Begining column for VAR must be numeric"}},
+      {"VAR A 1 -10 S", {"Field length for VAR must be numeric"}},
+      {"ARRAY_SEP B 2147483648 S", {"Number of items exceeds maximum of 25"}},
+      {"ARRAY_SEP B -3 S", {"Number items for ARRAY_SEP must be numeric"}},
+      {"ARRAY_ITEM 2147483647 5 2", {"Item number greater than declared number on ARRAY_SEP"}},
+      {"ARRAY_ITEM -1 5 2", {"Item number for ARRAY_ITEM must be numeric"}},
+      {"ARRAY_ADJ C 1 2147483647 25 S", {"Field extends beyond column 32767"}},
+      {"ARRAY_ADJ C 2147483647 1 1 S", {"Field extends beyond column 32767"}},
+      {"ARRAY_ADJ C 1 2 2147483647 S", {"Number of items exceeds maximum of 25"}},
+      {"ARRAY_ADJ C 1 2 -3 S", {"Number of items for ARRAY_ADJ must be numeric"}},
+      {"MATCH ARRAY CHAR AR 2147483648 LIST .9 .1", {"nAItems must be between 1 and 25"}},
+      {"MATCH UNCERT FN NAME .9 .1 99999999999999999999", {"PARAM must be between 0 and 900 for UNCERT fields"}},
+      {"MATCH DELTA AG LOW .9 .1 50 -99999999999999999999",
+       {"PARAM must be beween 0 and 100 percent for DELTA_PERCENT fields"}},
+      {"CUTOFF -99999999999999999999", {"Non-negative weight expected"}},
   };
   for (const Problem &c : cases) {
     console.clear();

@@ -111,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "(3 4) (5 6) (7 8) (9 10)\nKEYORDER A\n",
                     "Maximum number of formats exceeded"}));
 
+// Numbers too large for a record or for a 32-bit count, and negative ones
+// (the hyphen is an operand of its own), are refused with the line.
+INSTANTIATE_TEST_SUITE_P(
+    LargeAndNegativeNumbers, SpecErrors,
+    ::testing::Values(
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (0 - 2147483647)\n",
+                    "*** LINE 2 *** Each field specification must have form (n m) or (n-m)\n"
+                    "    STANDARDIZE X (0 - 2147483647)\n"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (1 - 2147483647)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (2147483647 - 2147483647)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (99999999999 - 1)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (1 2147483647)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (1024 - 1025)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (5 -1)\n",
+                    "*** LINE 2 *** Each field specification must have form"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X (-1 5)\n",
+                    "*** LINE 2 *** Non-negative numeric operand expected"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X LINE -1\n",
+                    "*** LINE 2 *** Non-negative numeric operand expected"},
+        FailingSpec{"RECORD 80\nSTANDARDIZE X LINE 99999999999 - 2\n",
+                    "*** LINE 2 *** LINE with a hyphen requires two numbers"},
+        FailingSpec{"RECORD 2147483648\n", "specified record size is too large\n"},
+        FailingSpec{"RECORD -80\n", "*** LINE 1 *** Invalid Command, only one operand permitted"},
+        FailingSpec{"RECORD 80\nSKIP -1\n",
+                    "*** LINE 2 *** Invalid Command, only one operand permitted"},
+        FailingSpec{"RECORD 80\nLINESINREC 2147483647x\n",
+                    "*** LINE 2 *** Non-negative numeric operand expected"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Move, SpecErrors,
     ::testing::Values(FailingSpec{"RECORD 80\nMOVE NEWLINE\n",

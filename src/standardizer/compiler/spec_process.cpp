@@ -93,7 +93,7 @@ bool parseColumns(StanHandle *stan, SpecLine *line, SpecCursor *cursor, Format *
   bool lastColumnGiven = hyphen != nullptr && std::strcmp(hyphen, "-") == 0;
   if (lastColumnGiven) cursor->take();
   if (!takeNumber(stan, line, cursor, 14, &second)) return false;
-  int32_t width = lastColumnGiven ? second - start + 1 : second;
+  int64_t width = lastColumnGiven ? int64_t{second} - start + 1 : second;
   if (start < 1 || width < 1 || start > kMaxRecordSize || width > kMaxRecordSize - start + 1) {
     specLineError(stan, line, 14);
     return false;
