@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "Error: too many values specified - use value file instead\n"},
                       Refused{"^=1,2,3,4,5,6,7,8,9,10", "Error: too many values specified"},
                       Refused{"T=x", "Error: improper test value\n T=x\ninput:   T=x\n"},
-                      Refused{"T=@missing.txt", "Error: error opening value file:\n"},
+                      Refused{"T=@no_such/missing.txt",
+                              "Error: error opening value file:\n no_such/missing.txt\n"
+                              "input:   T=@no_such/missing.txt\n"},
                       Refused{"T=@a123456789012345678901234567890123456789012345678901.txt",
                               "Error: string too long:\n"}));
 

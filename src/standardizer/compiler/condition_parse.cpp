@@ -310,7 +310,7 @@ int parseCondition(StanHandle *stan, const Pattern *pattern, int operand, Condit
     int message = parseElement(&parser);
     if (message == -2) {
       msgPrint("Error: invalid char  %c  in condition: %s\n", c, text);
-      return kConditionCharReported;
+      return kMessagePrinted;
     }
     if (message >= 0) return message;
   }

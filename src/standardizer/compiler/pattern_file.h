@@ -63,6 +63,7 @@ void patternError(PatternFile *file, int message);
 // The same with two message texts (the pairs 80 and 81, 82 and 83).
 void patternErrorPair(PatternFile *file, int first, int second);
 // The same for a value test: the line is shown once more as its input.
+// After kMessagePrinted only the lines that follow the message are printed.
 void valueTestError(PatternFile *file, int message);
 // The line number and file lines after a message printed by the caller,
 // and the mark of patternErrors.
@@ -116,10 +117,11 @@ int parseRange(const char *text, int *position, Range *range);
 
 // Value tests and conditions of an operand, parsed from text[*position]
 // (just after '=', or at '['); return -1 or the message number (printed
-// by the caller, except the conditions' invalid-character message, which
-// is printed here and returns kConditionCharReported).
+// by the caller).  Two messages name what the line cannot: the value file
+// that cannot be opened and the conditions' invalid character.  They are
+// printed here, and kMessagePrinted is returned.
 int parseValueTest(StanHandle *stan, ValueTest *test, const char *text, int *position);
-constexpr int kConditionCharReported = -2;
+constexpr int kMessagePrinted = -2;
 int parseCondition(StanHandle *stan, const Pattern *pattern, int operand, Condition *condition,
                    const char *text, int *position);
 

@@ -315,7 +315,7 @@ bool parseValueElement(LineParser *parser) {
   pattern->pValue[k] = test;
   ++parser->position;
   int message = parseValueTest(parser->file->stan, test, parser->text, &parser->position);
-  if (message >= 0) {
+  if (message != -1) {
     valueTestError(parser->file, message);
     parser->failed = true;
     return false;
@@ -342,7 +342,7 @@ bool parseConditionElement(LineParser *parser) {
   }
   int message =
       parseCondition(parser->file->stan, pattern, k, condition, parser->text, &parser->position);
-  if (message == kConditionCharReported) {
+  if (message == kMessagePrinted) {
     patternErrorEnd(parser->file);
     parser->failed = true;
     return false;

@@ -132,8 +132,10 @@ void patternErrorPair(PatternFile *file, int first, int second) {
 }
 
 void valueTestError(PatternFile *file, int message) {
-  printCompileMessage(message);
-  printFollowUp(file->reader.line);
+  if (message != kMessagePrinted) {
+    printCompileMessage(message);
+    printFollowUp(file->reader.line);
+  }
   msgPrint("input:   %s\n", file->reader.line);
   printLineAndFile(file);
   markError(file);

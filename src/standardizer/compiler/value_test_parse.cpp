@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/pattern_file.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
@@ -39,6 +40,11 @@ int parseValueFile(StanHandle *stan, ValueTest *test, const char *text, int *pos
   }
   name[length] = '\0';
   int message = useValueFile(stan, name, 99, &test->valueFile);
+  if (message == 99) {
+    printCompileMessage(99);
+    printFollowUp(name);
+    return kMessagePrinted;
+  }
   return message == 0 ? -1 : message;
 }
 
