@@ -23,14 +23,16 @@ typedef struct VORN_StanHandle VORN_StanHandle;
 /* Compiles specFile into *stan (handed to the caller even when the compile
    fails; release it with VORN_asCloseStan).  Adds the length of every match
    key read to *keyLength.  0 for success, 1 for failure (the reasons have
-   been printed). */
+   been printed).  An OUTFILE that cannot be opened for writing is a
+   failure: every output line would be lost. */
 int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan, VORN_MatchKeyContext *context,
                         int16_t *keyLength);
 /* Standardizes the next record: reads it (from INFILE, or interactively
    from rawRecord), lays it out into record, runs every process and writes
    the key string into keys and the MOVE list's output into aux.  *firstCall
    is non-zero on the first call of a run and set to 0.  0, 11 at the end of
-   the input, or another code of VORN_asQueryCodeEnum. */
+   the input, 3 when the handle's OUTFILE is not open (its compile failed),
+   or another code of VORN_asQueryCodeEnum. */
 int32_t VORN_asProcStan(VORN_StanHandle *stan, char *record, char *keys, char *aux,
                         int16_t *firstCall, char *rawRecord);
 /* Rebuilds the per-line layout tables from the handle's formats: column and

@@ -98,7 +98,7 @@ TEST_F(Completion, MoveFieldsNameTheirProcess) {
       std::string::npos);
 }
 
-TEST_F(Completion, OutputFilesOpenAndAFailureDoesNotFailTheCompile) {
+TEST_F(Completion, OutputFilesOpen) {
   writeProcess("Addr");
   write("in.txt", "123 MAIN ST\n");
   ASSERT_EQ(
@@ -108,16 +108,54 @@ TEST_F(Completion, OutputFilesOpenAndAFailureDoesNotFailTheCompile) {
   EXPECT_NE(stan->inFile, nullptr);
   EXPECT_NE(stan->outFile, nullptr);
   EXPECT_NE(stan->auxOutFile, nullptr);
-  ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nOUTFILE no/out.txt\nAUXOUTFILE aux.txt\n"), 0);
-  EXPECT_NE(console().find("output file not specified or error opening it:\n no/out.txt\n"),
-            std::string::npos);
-  EXPECT_EQ(stan->outFile, nullptr);
-  EXPECT_EQ(stan->auxOutFile, nullptr);
-  ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nINTERACTIVE\nINFILE in.txt\nOUTFILE no/out.txt\n"
-                    "AUXOUTFILE aux.txt\n"),
-            0);
+  ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nINTERACTIVE\nINFILE in.txt\n"), 0);
   EXPECT_EQ(stan->inFile, nullptr);
-  EXPECT_NE(stan->auxOutFile, nullptr);
+  ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nAUXOUTFILE no/aux.txt\n"), 0);
+  EXPECT_NE(console().find("output file not specified or error opening it:\n no/aux.txt\n"),
+            std::string::npos);
+}
+
+// Every output line would be lost: the compile fails, and records are
+// refused with the output's code rather than processed into nothing.
+TEST_F(Completion, AnOutfileThatCannotBeOpenedFailsTheCompile) {
+  writeProcess("Addr");
+  write("in.txt", "123 MAIN ST\n");
+  for (const char *mode : {"", "INTERACTIVE\n"}) {
+    ASSERT_EQ(compile(std::string("RECORD 80\nSTANDARDIZE Addr\nINFILE in.txt\nOUTFILE no/out.txt\n"
+                                  "AUXOUTFILE aux.txt\n") +
+                      mode),
+              1)
+        << mode;
+    EXPECT_NE(console().find("output file not specified or error opening it:\n no/out.txt\n"),
+              std::string::npos)
+        << console();
+    EXPECT_EQ(stan->outFile, nullptr);
+    EXPECT_EQ(stan->auxOutFile, nullptr);
+    char record[VORN_AS_RECORD_SIZE + 1] = {};
+    std::string keys(VORN_AS_KEYS_SIZE, '\0');
+    std::string aux(VORN_AS_AUX_SIZE, '\0');
+    std::string raw(VORN_AS_RAW_SIZE, '\0');
+    int16_t firstCall = 1;
+    EXPECT_EQ(VORN_asProcStan(stan, record, keys.data(), aux.data(), &firstCall, raw.data()), 3);
+  }
+}
+
+TEST_F(Completion, AnOutfileThatCannotBeOpenedLeavesNothingBehind) {
+  writeProcess("Addr", "T\nCOPY [1] {SN}\n");
+  write("in.txt", "123 MAIN ST\n");
+  write("spec.txt", "RECORD 80\nSTANDARDIZE Addr\nINFILE in.txt\nOUTFILE no/out.txt\n");
+  FaultyStreams streams;
+  sweepAllocationFailures([&](long) {
+    VORN_MatchKeyContext *own = nullptr;
+    if (VORN_mkInit(&own) != 0) return;
+    VORN_StanHandle *handle = nullptr;
+    EXPECT_EQ(VORN_asStanComp("spec.txt", &handle, own, nullptr), 1);
+    if (handle != nullptr) {
+      EXPECT_EQ(VORN_asCloseStan(handle), 0);
+    }
+    VORN_mkClose(own);
+    EXPECT_EQ(streams.openStreams(), 0);
+  });
 }
 
 TEST_F(Completion, ItemModeNeedsItemsOnSeveralLinesWithoutLineNumbers) {

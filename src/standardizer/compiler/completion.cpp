@@ -78,8 +78,7 @@ void setItemMode(StanHandle *stan) {
                    stan->formats[1].lineFrom == 0 && stan->lineDelimiter == 0;
 }
 
-// Opens a file the handle writes; a failure is reported and left to the
-// runtime, which finds the stream missing.
+// Opens a file the handle writes; a failure is reported.
 bool openOutput(const char *name, void **stream) {
   *stream = cbFopen(name, "w");
   if (*stream != nullptr) return true;
@@ -88,13 +87,15 @@ bool openOutput(const char *name, void **stream) {
   return false;
 }
 
-void openFiles(StanHandle *stan) {
+// The files the handle keeps.  An OUTFILE that cannot be opened fails the
+// compile, since every output line would be lost; the auxiliary file, which
+// the runtime never writes, is only reported.
+int openFiles(StanHandle *stan) {
   if (stan->inFileName[0] != '\0' && !stan->interactive)
     stan->inFile = cbFopen(stan->inFileName, "r");
-  bool opened = true;
-  if (stan->outFileName[0] != '\0') opened = openOutput(stan->outFileName, &stan->outFile);
-  if (!opened && !stan->interactive) return;
+  if (stan->outFileName[0] != '\0' && !openOutput(stan->outFileName, &stan->outFile)) return 1;
   if (stan->auxOutFileName[0] != '\0') openOutput(stan->auxOutFileName, &stan->auxOutFile);
+  return 0;
 }
 
 }  // namespace
@@ -107,8 +108,7 @@ int compileCompanionFiles(StanHandle *stan, int16_t *keyLength) {
   }
   if (buildPatternsActions(stan) != 0) return 1;
   setItemMode(stan);
-  openFiles(stan);
-  return 0;
+  return openFiles(stan);
 }
 
 }  // namespace vorn

@@ -155,6 +155,7 @@ VORN_API int32_t VORN_asProcStan(VORN_StanHandle *stan, char *record, char *keys
       rawRecord == nullptr) {
     return kStanBadHandle;
   }
+  if (stan->outFileName[0] != '\0' && stan->outFile == nullptr) return kStanOutputOpen;
   return procStan(stan, record, keys, aux, firstCall, rawRecord);
 }
 
