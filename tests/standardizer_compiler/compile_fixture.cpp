@@ -51,6 +51,15 @@ const PatternAction &CompileTest::action(int patternIndex, int actionIndex) cons
   return *action;
 }
 
+int32_t CompileTest::processFirstRecord() {
+  char record[VORN_AS_RECORD_SIZE + 1] = {};
+  std::string keys(VORN_AS_KEYS_SIZE, '\0');
+  std::string aux(VORN_AS_AUX_SIZE, '\0');
+  std::string raw(VORN_AS_RAW_SIZE, '\0');
+  int16_t firstCall = 1;
+  return VORN_asProcStan(stan, record, keys.data(), aux.data(), &firstCall, raw.data());
+}
+
 void CompileTest::closeHandle() {
   if (stan != nullptr) {
     EXPECT_EQ(VORN_asCloseStan(stan), 0);

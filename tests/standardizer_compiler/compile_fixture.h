@@ -39,6 +39,9 @@ class CompileTest : public ::testing::Test {
   int16_t compilePatterns(const std::string &patterns, const std::string &spec = "");
   const Pattern &pattern(int index) const { return *stan->patterns[0][index]; }
   const PatternAction &action(int patternIndex, int actionIndex = 0) const;
+  // Standardizes the first record of the handle's input; the code of
+  // VORN_asProcStan.
+  int32_t processFirstRecord();
 
   TempDir dir;
   ConsoleCapture capture;

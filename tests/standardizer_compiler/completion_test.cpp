@@ -131,12 +131,7 @@ TEST_F(Completion, AnOutfileThatCannotBeOpenedFailsTheCompile) {
         << console();
     EXPECT_EQ(stan->outFile, nullptr);
     EXPECT_EQ(stan->auxOutFile, nullptr);
-    char record[VORN_AS_RECORD_SIZE + 1] = {};
-    std::string keys(VORN_AS_KEYS_SIZE, '\0');
-    std::string aux(VORN_AS_AUX_SIZE, '\0');
-    std::string raw(VORN_AS_RAW_SIZE, '\0');
-    int16_t firstCall = 1;
-    EXPECT_EQ(VORN_asProcStan(stan, record, keys.data(), aux.data(), &firstCall, raw.data()), 3);
+    EXPECT_EQ(processFirstRecord(), 3);
   }
 }
 

@@ -273,12 +273,7 @@ TEST_F(SpecFile, DuplicateLastFieldsAreMergedWhenTheyAreAWholeProcess) {
   EXPECT_EQ(stan->formats[4].outPosition, 22);
 
   ASSERT_EQ(VORN_asSetNewFormats(stan), 0);
-  char record[VORN_AS_RECORD_SIZE + 1] = {};
-  std::string keys(VORN_AS_KEYS_SIZE, '\0');
-  std::string aux(VORN_AS_AUX_SIZE, '\0');
-  std::string raw(VORN_AS_RAW_SIZE, '\0');
-  int16_t firstCall = 1;
-  ASSERT_EQ(VORN_asProcStan(stan, record, keys.data(), aux.data(), &firstCall, raw.data()), 0);
+  ASSERT_EQ(processFirstRecord(), 0);
   EXPECT_STREQ(stan->FormattedField[0], "0123456789 abcde ");
   EXPECT_STREQ(stan->FormattedField[1], "jkl abcde\n");
   EXPECT_STREQ(stan->FormattedField[2], "abcde ");
