@@ -22,34 +22,78 @@ using Catalogue = IndexTest;
 TEST_F(Catalogue, HostTextNeedsItsEnd) {
   std::string file = "FILE " + namesFile() + "\r\nINDEX 0 NAMES\r\n";
   int32_t code = -1;
+  ConsoleCapture console;
   EXPECT_EQ(openWith(file, "NAMES", 'R', 'S', 1, &code, 10), nullptr);
   EXPECT_EQ(code, 5);
+  EXPECT_EQ(console.text(), "Catalogue error in the catalogue text, line 2: the text ends here without an END line\n");
   EXPECT_NE(openWith(file + "END", "names", 'R', 'S', 1, &code, 10), nullptr);
   EXPECT_EQ(code, 1);
 }
 
-TEST_F(Catalogue, LineErrors) {
+// Each line that fails the load with 5 is named, by its number and text,
+// with the reason.
+TEST_F(Catalogue, LineErrorsSayTheLineAndTheReason) {
   const std::string file = "FILE " + namesFile() + "\n";
-  const char *lines[] = {
-      "INDEX 249 NAMES\n",     "INDEX 0 NINECHARS\n",  "INDEX -1 NAMES\n", "INDEX 0\n",
-      "INDEX X NAMES\n",       "INDEX 0 NAMES\nINDEX 1 names\n", "INDEX 0 NAMES\nINDEX 0 OTHER\n",
-      "INCLUDE\n",
+  const std::string longPath(256, 'p');
+  const std::string longLine = "REM " + std::string(300, 'x');
+  struct LineError {
+    std::string lines;
+    std::string message;  // after "Catalogue error in the catalogue text, "
   };
-  for (const char *line : lines) {
+  const std::vector<LineError> cases = {
+      {file + "INDEX 249 NAMES\n", "line 2: INDEX needs a sequence number from 0 to 248\n    INDEX 249 NAMES\n"},
+      {file + "INDEX -1 NAMES\n", "line 2: INDEX needs a sequence number from 0 to 248\n    INDEX -1 NAMES\n"},
+      {file + "INDEX 99999999999999999999 NAMES\n", "line 2: INDEX needs a sequence number from 0 to 248\n"},
+      {file + "INDEX X NAMES\n", "line 2: INDEX needs a sequence number from 0 to 248\n    INDEX X NAMES\n"},
+      {file + "INDEX 0 NINECHARS\n",
+       "line 2: the sequence name has 9 characters, more than 8\n    INDEX 0 NINECHARS\n"},
+      {file + "INDEX 0\n", "line 2: INDEX needs a sequence name after its number\n    INDEX 0\n"},
+      {file + "INDEX 0 NAMES\nINDEX 1 names\n",
+       "line 3: the sequence name names is in the catalogue already\n    INDEX 1 names\n"},
+      {file + "INDEX 0 NAMES\nINDEX 0 OTHER\n",
+       "line 3: the sequence number 0 is taken in this FILE already\n    INDEX 0 OTHER\n"},
+      {"INDEX 0 NAMES\n", "line 1: INDEX comes before any FILE line\n    INDEX 0 NAMES\n"},
+      {"FILE \nINDEX 0 NAMES\n", "line 1: FILE needs a path of 1 to 255 characters after one blank\n    FILE \n"},
+      {"FILE " + longPath + "\n",
+       "line 1: the path has 256 characters, more than 255\n    FILE " + longPath + "\n"},
+      {file + "INCLUDE\n", "line 2: INCLUDE needs a path of 1 to 255 characters after one blank\n    INCLUDE\n"},
+      {file + longLine + "\nINDEX 0 NAMES\n",
+       "line 2: the line is longer than 299 characters\n    " + longLine.substr(0, 299) + "\n"},
+  };
+  for (const LineError &c : cases) {
     int32_t code = -1;
-    EXPECT_EQ(openWith(file + line + "END\n", "NAMES", 'R', 'S', 1, &code, 10), nullptr) << line;
-    EXPECT_EQ(code, 5) << line;
+    ConsoleCapture console;
+    EXPECT_EQ(openWith(c.lines + "END\n", "NAMES", 'R', 'S', 1, &code, 10), nullptr) << c.lines;
+    EXPECT_EQ(code, 5) << c.lines;
+    EXPECT_EQ(console.text().rfind("Catalogue error in the catalogue text, " + c.message, 0), 0u) << console.text();
   }
+}
+
+TEST_F(Catalogue, LineErrorsOfFilesNameTheFile) {
+  std::string part = dir_.write("part.xrf", "FILE " + namesFile() + "\nINDEX 0 NINECHARS\n");
   int32_t code = -1;
-  EXPECT_EQ(openWith("INDEX 0 NAMES\nEND\n", "NAMES", 'R', 'S', 1, &code, 10), nullptr);
-  EXPECT_EQ(code, 5) << "INDEX before any FILE";
-  EXPECT_EQ(openWith("FILE \nINDEX 0 NAMES\nEND\n", "NAMES", 'R', 'S', 1, &code, 10), nullptr);
-  EXPECT_EQ(code, 5) << "FILE without a path";
-  EXPECT_EQ(openWith("FILE " + std::string(256, 'p') + "\nEND\n", "NAMES", 'R', 'S', 1, &code, 10), nullptr);
-  EXPECT_EQ(code, 5) << "a path of 256 characters";
-  EXPECT_EQ(openWith(file + "REM " + std::string(300, 'x') + "\nINDEX 0 NAMES\nEND\n", "NAMES", 'R', 'S', 1, &code, 10),
+  ConsoleCapture console;
+  EXPECT_EQ(openWith("FILE " + placesFile() + "\nINCLUDE " + part + "\nEND\n", "NAMES", 'R', 'S', 1, &code, 10),
             nullptr);
-  EXPECT_EQ(code, 5) << "a line of 304 characters";
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(console.text(), "Catalogue error in " + part +
+                                ", line 2: the sequence name has 9 characters, more than 8\n    INDEX 0 NINECHARS\n");
+
+  console.clear();
+  dir_.write("indxname.xrf", "FILE " + namesFile() + "\nINDEX 3 NAMES\nINDEX 3 CITY\n");
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  EXPECT_EQ(VORN_dbOpen("NAMES", 'R', 'S', &code, 10, 10, 10, nullptr, "", 1), nullptr);
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(console.text(),
+            "Catalogue error in indxname.xrf, line 3: the sequence number 3 is taken in this FILE already\n"
+            "    INDEX 3 CITY\n");
+}
+
+TEST_F(Catalogue, OtherLoadCodes) {
+  const std::string file = "FILE " + namesFile() + "\n";
+  int32_t code = -1;
   EXPECT_EQ(openWith(file + "INCLUDE " + dir_.file("missing.xrf") + "\nEND\n", "NAMES", 'R', 'S', 1, &code, 10),
             nullptr);
   EXPECT_EQ(code, 4);
