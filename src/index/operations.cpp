@@ -3,6 +3,7 @@
 // the relation limit and the texts of the return codes.
 #include <cstring>
 
+#include "frame/codes.h"
 #include "frame/export.h"
 #include "frame/text.h"
 #include "index/bucket.h"
@@ -44,27 +45,7 @@ const char *payloadOf(const char *key) {
   return backslash == nullptr ? "" : backslash + 1;
 }
 
-const char *const kCodeTexts[] = {
-    "",
-    "New index file created",
-    "New index sequence created",
-    "Index not found in cross reference file",
-    "Cross reference file not found",
-    "Cross reference file contains errors",
-    "Parameter to VORN_dbOpen invalid",
-    "Key could not be found in index",
-    "Key was found but user rec pointer was not in index",
-    "No space on disk for index",
-    "No space on disk for index",
-    "Key already exists in index",
-    "User record pointer already exists in index or key/ptr null",
-    "Index closed or handle invalid",
-    "Bitmask flag",
-    "Hash table full",
-    "Overflow page generated",
-    "Relation discarded",
-    "Bitmask will be converted to relation",
-};
+constexpr CodeText kCodeTexts[] = {VORN_DB_CODES(VORN_CODE_TEXT)};
 
 }  // namespace
 }  // namespace vorn
@@ -158,7 +139,5 @@ VORN_API int32_t VORN_dbFlushInsertCache(VORN_Index *index) {
 }
 
 VORN_API void VORN_dbQueryCodeEnum(int32_t code, char *buffer) {
-  if (buffer == nullptr) return;
-  bool known = code >= 0 && code < static_cast<int32_t>(sizeof kCodeTexts / sizeof kCodeTexts[0]);
-  std::strcpy(buffer, known ? kCodeTexts[code] : "Return code undefined");
+  writeCodeText(buffer, codeTextOf(kCodeTexts, code));
 }
