@@ -7,6 +7,7 @@
 
 #include "frame/callbacks.h"
 #include "frame/memory.h"
+#include "frame/messages.h"
 #include "frame/text.h"
 #include "index/return_codes.h"
 
@@ -104,9 +105,9 @@ int addFile(CatalogueBuild *build, const char *path) {
   }
   if (build->files.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
   FileControl *file = allocZeroed<FileControl>();
-  if (file == nullptr) return kDbBadHandle;
-  if (!build->files.push(file)) {
+  if (file == nullptr || !build->files.push(file)) {
     cbFree(file);
+    msgPrintShort("No memory for the cross reference, file %s", path);
     return kDbBadHandle;
   }
   copyText(file->fileName, sizeof file->fileName, path);
@@ -142,7 +143,9 @@ int addSequence(CatalogueBuild *build, const char *line, size_t wordLength) {
       return kDbCatalogueErrors;
   }
   if (build->entries.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
-  return build->entries.push(entry) ? kDbOk : kDbBadHandle;
+  if (build->entries.push(entry)) return kDbOk;
+  msgPrintShort("No memory for the cross reference, index %s", entry.name);
+  return kDbBadHandle;
 }
 
 int processLine(CatalogueBuild *build, CatalogueReader *reader, const char *line) {
