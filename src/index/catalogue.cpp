@@ -1,5 +1,6 @@
 // Loading the index catalogue: reading its lines from host text or from a
-// file, and the FILE, INDEX, INCLUDE and END lines.
+// file, the FILE, INDEX, INCLUDE and END lines, and the message that names
+// the line a load fails on.
 #include "index/catalogue.h"
 
 #include <cstdlib>
@@ -21,23 +22,44 @@ namespace {
 constexpr int kLineBuffer = kMaxCatalogueLine + 1;
 constexpr int kEndOfCatalogue = -1;
 constexpr size_t kMaxCatalogueCount = 0x7FFF;  // entries and files are counted in 16 bits
+constexpr const char *kLineTooLong = "the line is longer than 299 characters";
+constexpr const char *kPathMissing = "the path is missing or longer than 255 characters";
+static_assert(kMaxCatalogueLine == 299 && kMaxFilePath == 255, "the messages name the longest line and path");
+static_assert(kMaxSequences == 249 && kMaxSequenceName == 8, "the INDEX messages name the limits");
 
 // Where the lines come from: the host's blocks or a file, and a file named
-// by an INCLUDE line while it is being read.
+// by an INCLUDE line while it is being read; how far each has been read, and
+// what is wrong with the line that stopped the load.
 struct CatalogueReader {
   const char *const *blocks;  // null: read `file`
   const char *position;       // in the current block
   void *file;
   void *include;
+  char includePath[kMaxFilePath + 1];
+  int lines;                  // of the host text or the file
+  int includeLines;
+  const char *problem;
 };
 
+int lineFails(CatalogueReader *reader, int code, const char *problem) {
+  reader->problem = problem;
+  return code;
+}
+
+void printLineProblem(const CatalogueReader &reader) {
+  bool included = reader.include != nullptr;
+  const char *source = included ? reader.includePath : reader.blocks != nullptr ? "(host text)" : "indxname.xrf";
+  msgPrintShort("Cross reference %s, line %d: %s", source, included ? reader.includeLines : reader.lines,
+                reader.problem);
+}
+
 // The next line of a stream: 1, 0 at its end, or 5 for a line too long.
-int readStreamLine(void *stream, char *line) {
+int readStreamLine(CatalogueReader *reader, void *stream, char *line) {
   char buffer[kLineBuffer + 2];
   if (cbFgets(buffer, sizeof buffer, stream) == nullptr) return 0;
   size_t length = std::strlen(buffer);
   while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) --length;
-  if (length > static_cast<size_t>(kMaxCatalogueLine)) return kDbCatalogueErrors;
+  if (length > static_cast<size_t>(kMaxCatalogueLine)) return lineFails(reader, kDbCatalogueErrors, kLineTooLong);
   std::memcpy(line, buffer, length);
   line[length] = '\0';
   return 1;
@@ -49,11 +71,11 @@ int readStreamLine(void *stream, char *line) {
 int readTextLine(CatalogueReader *reader, char *line) {
   while (reader->position == nullptr || *reader->position == '\0') {
     if (reader->position != nullptr) ++reader->blocks;
-    if (*reader->blocks == nullptr) return kDbCatalogueErrors;
+    if (*reader->blocks == nullptr) return lineFails(reader, kDbCatalogueErrors, "the text ends without an END line");
     reader->position = *reader->blocks;
   }
   size_t length = std::strcspn(reader->position, "\n\r");
-  if (length > static_cast<size_t>(kMaxCatalogueLine)) return kDbCatalogueErrors;
+  if (length > static_cast<size_t>(kMaxCatalogueLine)) return lineFails(reader, kDbCatalogueErrors, kLineTooLong);
   std::memcpy(line, reader->position, length);
   line[length] = '\0';
   reader->position += length;
@@ -63,12 +85,14 @@ int readTextLine(CatalogueReader *reader, char *line) {
 
 int readLine(CatalogueReader *reader, char *line) {
   if (reader->include != nullptr) {
-    int code = readStreamLine(reader->include, line);
+    ++reader->includeLines;
+    int code = readStreamLine(reader, reader->include, line);
     if (code != 0) return code;
     cbFclose(reader->include);
     reader->include = nullptr;
   }
-  if (reader->blocks == nullptr) return readStreamLine(reader->file, line);
+  ++reader->lines;
+  if (reader->blocks == nullptr) return readStreamLine(reader, reader->file, line);
   return readTextLine(reader, line);
 }
 
@@ -96,14 +120,14 @@ const char *pathAfter(const char *line, size_t keywordLength) {
   return std::strlen(path) <= static_cast<size_t>(kMaxFilePath) ? path : nullptr;
 }
 
-int addFile(CatalogueBuild *build, const char *path) {
+int addFile(CatalogueBuild *build, CatalogueReader *reader, const char *path) {
   for (size_t file = 0; file < build->files.count; ++file) {
     if (std::strcmp(build->files[file]->fileName, path) == 0) {
       build->current = build->files[file];
       return kDbOk;
     }
   }
-  if (build->files.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
+  if (build->files.count >= kMaxCatalogueCount) return lineFails(reader, kDbCatalogueErrors, "too many FILE lines");
   FileControl *file = allocZeroed<FileControl>();
   if (file == nullptr || !build->files.push(file)) {
     cbFree(file);
@@ -123,26 +147,30 @@ const char *skipBlanks(const char *text) {
 }
 
 // INDEX number name
-int addSequence(CatalogueBuild *build, const char *line, size_t wordLength) {
+int addSequence(CatalogueBuild *build, CatalogueReader *reader, const char *line, size_t wordLength) {
   const char *field = skipBlanks(line + wordLength);
   char *numberEnd;
   long number = std::strtol(field, &numberEnd, 10);
-  if (numberEnd == field || number < 0 || number >= kMaxSequences || build->current == nullptr)
-    return kDbCatalogueErrors;
+  if (build->current == nullptr) return lineFails(reader, kDbCatalogueErrors, "INDEX before any FILE line");
+  if (numberEnd == field || number < 0 || number >= kMaxSequences)
+    return lineFails(reader, kDbCatalogueErrors, "INDEX needs a number from 0 to 248");
   const char *name = skipBlanks(numberEnd);
   size_t nameLength = 0;
   while (name[nameLength] != '\0' && !isBlank(name[nameLength])) ++nameLength;
-  if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxSequenceName)) return kDbCatalogueErrors;
+  if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxSequenceName))
+    return lineFails(reader, kDbCatalogueErrors, "INDEX needs a name of 1 to 8 characters");
   CatalogueEntry entry = {};
   std::memcpy(entry.name, name, nameLength);
   entry.number = static_cast<int16_t>(number);
   entry.file = build->current;
   for (size_t known = 0; known < build->entries.count; ++known) {
     const CatalogueEntry &other = build->entries[known];
-    if (strCmpNoCase(other.name, entry.name) == 0 || (other.file == entry.file && other.number == entry.number))
-      return kDbCatalogueErrors;
+    if (strCmpNoCase(other.name, entry.name) == 0)
+      return lineFails(reader, kDbCatalogueErrors, "the index name is listed already");
+    if (other.file == entry.file && other.number == entry.number)
+      return lineFails(reader, kDbCatalogueErrors, "the index number is used already in this file");
   }
-  if (build->entries.count >= kMaxCatalogueCount) return kDbCatalogueErrors;
+  if (build->entries.count >= kMaxCatalogueCount) return lineFails(reader, kDbCatalogueErrors, "too many INDEX lines");
   if (build->entries.push(entry)) return kDbOk;
   msgPrintShort("No memory for the cross reference, index %s", entry.name);
   return kDbBadHandle;
@@ -152,16 +180,19 @@ int processLine(CatalogueBuild *build, CatalogueReader *reader, const char *line
   size_t wordLength = std::strcspn(line, " \t");
   if (isKeyword(line, wordLength, "FILE")) {
     const char *path = pathAfter(line, wordLength);
-    return path == nullptr ? kDbCatalogueErrors : addFile(build, path);
+    return path == nullptr ? lineFails(reader, kDbCatalogueErrors, kPathMissing) : addFile(build, reader, path);
   }
-  if (isKeyword(line, wordLength, "INDEX")) return addSequence(build, line, wordLength);
+  if (isKeyword(line, wordLength, "INDEX")) return addSequence(build, reader, line, wordLength);
   bool hostText = reader->blocks != nullptr && reader->include == nullptr;
   if (hostText && isKeyword(line, wordLength, "END")) return kEndOfCatalogue;
   if (hostText && isKeyword(line, wordLength, "INCLUDE")) {
     const char *path = pathAfter(line, wordLength);
-    if (path == nullptr) return kDbCatalogueErrors;
+    if (path == nullptr) return lineFails(reader, kDbCatalogueErrors, kPathMissing);
     reader->include = cbFopen(path, "rt");
-    return reader->include == nullptr ? kDbNoCatalogue : kDbOk;
+    if (reader->include == nullptr) return lineFails(reader, kDbNoCatalogue, "the INCLUDE file cannot be opened");
+    copyText(reader->includePath, sizeof reader->includePath, path);
+    reader->includeLines = 0;
+    return kDbOk;
   }
   return kDbOk;
 }
@@ -186,10 +217,14 @@ int loadCatalogue(const char *const *text) {
     reader.blocks = text;
   } else {
     reader.file = cbFopen("indxname.xrf", "rt");
-    if (reader.file == nullptr) return kDbNoCatalogue;
+    if (reader.file == nullptr) {
+      msgPrintShort("Cross reference file indxname.xrf not found");
+      return kDbNoCatalogue;
+    }
   }
   CatalogueBuild build = {};
   int code = readCatalogue(&build, &reader);
+  if (reader.problem != nullptr) printLineProblem(reader);
   if (reader.include != nullptr) cbFclose(reader.include);
   if (reader.file != nullptr) cbFclose(reader.file);
   if (code != kDbOk) {

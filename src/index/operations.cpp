@@ -5,6 +5,7 @@
 
 #include "frame/codes.h"
 #include "frame/export.h"
+#include "frame/messages.h"
 #include "frame/text.h"
 #include "index/bucket.h"
 #include "index/index_access.h"
@@ -16,6 +17,16 @@ namespace {
 
 bool keyFits(const char *key, int limit) {
   return key != nullptr && key[0] != '\0' && std::strlen(key) <= static_cast<size_t>(limit);
+}
+
+// A null pointer and an empty or overlong key share the code of a pointer
+// already stored; the message tells them apart.
+constexpr const char *kLongKey = "key of more than 83 characters";
+static_assert(kMaxKeyLength == 83, "kLongKey names the longest key");
+
+int refusedInsert(const char *what, const char *operation) {
+  msgPrintShort("Invalid %s, %s: nothing inserted", what, operation);
+  return kDbDuplicate;
 }
 
 // Cached triples are inserted before any other operation, so that it sees them.
@@ -56,16 +67,20 @@ VORN_API int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t poin
   if (key == nullptr || key[0] == '\0') return kDbOk;
   if (!isIndexHandle(index)) return kDbBadHandle;
   if (refusesWrites(index, "VORN_dbInsert")) return kDbNoSpace;
-  if (pointer == 0 || !keyFits(key, kMaxKeyLength)) return kDbDuplicate;
+  if (pointer == 0) return refusedInsert("record pointer 0", "VORN_dbInsert");
+  if (!keyFits(key, kMaxKeyLength)) return refusedInsert(kLongKey, "VORN_dbInsert");
   if (index->cache.capacity >= 1 && index->cache.items != nullptr) return cacheInsert(index, key, pointer, mode);
   return insertPointer(index, key, pointer, mode);
 }
 
 VORN_API int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers) {
   if (!isIndexHandle(index)) return kDbBadHandle;
-  if (key == nullptr || key[0] == '\0' || pointers == nullptr) return kDbDuplicate;
+  if (key == nullptr || key[0] == '\0' || pointers == nullptr)
+    return refusedInsert("empty key or no pointer list", "VORN_dbInsertGroup");
   if (refusesWrites(index, "VORN_dbInsertGroup")) return kDbNoSpace;
   int code = settleCache(index);
+  if (code == kDbOk && *pointers != 0 && !keyFits(key, kMaxKeyLength))
+    return refusedInsert(kLongKey, "VORN_dbInsertGroup");
   for (const uint32_t *pointer = pointers; code == kDbOk && *pointer != 0; ++pointer)
     code = insertPointer(index, key, *pointer, 2);
   return code;

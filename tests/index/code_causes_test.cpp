@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "index_fixture.h"
@@ -38,6 +39,61 @@ TEST_F(CodeCauses, FailedOpensNameTheirCause) {
     EXPECT_EQ(code, c.code) << c.what;
     EXPECT_NE(console.text().find(c.message), std::string::npos) << c.what << ": " << console.text();
   }
+}
+
+TEST_F(CodeCauses, CatalogueErrorsNameTheirLine) {
+  const std::string file = "FILE " + namesFile() + "\n";
+  const std::string included = dir_.file("more.xrf");
+  std::ofstream(included) << "INDEX 1 CITY\nINDEX 2\n";
+  struct Case {
+    std::string text;
+    int32_t code;
+    std::string message;
+  } cases[] = {
+      {file + "INDEX 0 NAMES\n", 5, "(host text), line 3: the text ends without an END line"},
+      {file + "INDEX 249 NAMES\nEND\n", 5, "line 2: INDEX needs a number from 0 to 248"},
+      {file + "INDEX 0 NINECHARS\nEND\n", 5, "line 2: INDEX needs a name of 1 to 8 characters"},
+      {"INDEX 0 NAMES\nEND\n", 5, "line 1: INDEX before any FILE line"},
+      {file + "INDEX 0 NAMES\nINDEX 1 names\nEND\n", 5, "line 3: the index name is listed already"},
+      {file + "INDEX 0 NAMES\nINDEX 0 OTHER\nEND\n", 5, "line 3: the index number is used already in this file"},
+      {"FILE \nEND\n", 5, "line 1: the path is missing"},
+      {file + "REM " + std::string(300, 'x') + "\nEND\n", 5, "line 2: the line is longer than 299 characters"},
+      {file + "INCLUDE " + dir_.file("missing.xrf") + "\nEND\n", 4, "line 2: the INCLUDE file cannot be opened"},
+      {file + "INCLUDE " + included + "\nEND\n", 5, "more.xrf, line 2: INDEX needs a name"},
+  };
+  for (const Case &c : cases) {
+    ConsoleCapture console;
+    int32_t code = -1;
+    EXPECT_EQ(openWith(c.text, "NAMES", 'R', 'S', 1, &code, 10), nullptr) << c.text;
+    EXPECT_EQ(code, c.code) << c.text;
+    EXPECT_NE(console.text().find("Cross reference "), std::string::npos) << console.text();
+    EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+  }
+}
+
+TEST_F(CodeCauses, RefusedInsertsAreToldFromDuplicates) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(VORN_dbInsert(index, "KEY", 1, 0), 0);
+  const std::string longKey(84, 'K');
+  const uint32_t group[] = {5, 0};
+  ConsoleCapture console;
+  EXPECT_EQ(VORN_dbInsert(index, "KEY", 1, 0), 12);
+  EXPECT_EQ(console.text(), "") << "a pointer already stored is no fault";
+  struct Case {
+    int32_t code;
+    const char *message;
+  } cases[] = {
+      {VORN_dbInsert(index, "KEY", 0, 0), "Invalid record pointer 0, VORN_dbInsert"},
+      {VORN_dbInsert(index, longKey.c_str(), 2, 0), "Invalid key of more than 83 characters, VORN_dbInsert"},
+      {VORN_dbInsertGroup(index, "", group), "Invalid empty key or no pointer list, VORN_dbInsertGroup"},
+      {VORN_dbInsertGroup(index, longKey.c_str(), group), "Invalid key of more than 83 characters, VORN_dbInsertGroup"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.code, 12) << c.message;
+    EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+  }
+  EXPECT_EQ(pointersOf(index, "KEY"), (std::set<uint32_t>{1}));
 }
 
 TEST_F(CodeCauses, FailedWritesOfANewFileAreNamed) {

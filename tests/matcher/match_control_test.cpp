@@ -6,6 +6,7 @@
 
 #include "matcher/codes.h"
 #include "matcher_fixture.h"
+#include "support/console.h"
 #include "support/fault_injection.h"
 
 namespace vorn::testing {
@@ -195,7 +196,11 @@ TEST_F(MatchControlTest, EmptyListAndResultLimits) {
     results.push_back(more);
   }
   VORN_MatchResult *eleventh = nullptr;
-  EXPECT_EQ(VORN_mtMatch(control, rules, list, &eleventh), kMtBadResult);
+  {
+    ConsoleCapture console;
+    EXPECT_EQ(VORN_mtMatch(control, rules, list, &eleventh), kMtBadResult);
+    EXPECT_NE(console.text().find("All 10 match results are in use"), std::string::npos) << console.text();
+  }
   EXPECT_EQ(eleventh, nullptr);
   VORN_MatchResult *reused = results[3];
   EXPECT_EQ(VORN_mtEndMatch(control, &results[3]), 0);
