@@ -68,7 +68,7 @@ int32_t takeResult(VORN_MatchControl *control, VORN_MatchResult **out) {
     }
   }
   if (control->resultCount == kMaxResults) {
-    msgPrintShort("All %d match results are in use, VORN_mtMatch: end one with VORN_mtEndMatch", kMaxResults);
+    msgPrintShort("All %d match results are in use, VORN_mtMatch: end one with VORN_mtEndMatch\n", kMaxResults);
     return kMtBadResult;
   }
   VORN_MatchResult *result = allocZeroed<VORN_MatchResult>();
