@@ -27,7 +27,8 @@ TEST_F(CodeCauses, FailedOpensNameTheirCause) {
   } cases[] = {
       {"a name the catalogue lacks", namesFile(), "OTHER", 1, 3, "Index OTHER is not in the cross reference"},
       {"a missing file opened read only", namesFile(), "NAMES", 0, 3, "names.idx cannot be opened"},
-      {"a file that is no index file", dir_.file("garbage.idx"), "NAMES", 0, 3, "garbage.idx has no valid header block"},
+      {"a file that is no index file", dir_.file("garbage.idx"), "NAMES", 0, 3,
+       "garbage.idx has no valid header block"},
       {"a file in a missing folder", dir_.file("missing/names.idx"), "NAMES", 1, 9, "names.idx cannot be created"},
   };
   for (const Case &c : cases) {

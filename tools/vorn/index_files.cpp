@@ -77,7 +77,8 @@ void IndexSequence::open() {
 }
 
 void IndexSequence::check(int32_t code, const char *operation) const {
-  if (code != VORN_DB_OK) failInput(catalogue_.path() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
+  if (code != VORN_DB_OK)
+    failInput(catalogue_.path() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
 }
 
 void IndexSequence::recreate() {
