@@ -23,13 +23,16 @@ typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, cons
 /* The codes of the index and its queries and their texts
    (VORN_dbQueryCodeEnum). VORN_dbOpen answers 1 and 2 with a handle, and
    VORN_dbDelete 18 for a delete that succeeded; 14 to 17 are internal and
-   never returned. Some codes cover several causes, and the message printed
-   with the code names the cause: 3 a name not in the catalogue or a file
-   that cannot be opened or read (and VORN_dbFindMatch finding nothing);
-   9 a page that cannot be taken, read or written, a damaged page, or a
-   change through a handle opened read only; 12 a pointer already stored,
-   a null pointer or an empty key; 13 a bad handle or a failed allocation
-   of the insert cache. */
+   never returned. Where a code covers several causes, the message printed
+   with it names the cause: 3 a name not in the catalogue, or a file that
+   cannot be opened or has no valid header block (and VORN_dbFindMatch
+   finding nothing, without a message); 5 the catalogue line at fault;
+   6 a new file that cannot be opened for update (bad arguments print
+   nothing); 9 a file that cannot be created, a page that cannot be taken,
+   read or written, a damaged page, or a change through a handle opened
+   read only; 12 a null pointer or an empty or overlong key (a pointer
+   already stored prints nothing); 13 memory exhausted (a bad handle prints
+   nothing). */
 #define VORN_DB_CODES(X) \
     X(VORN_DB_OK,                  0, "") \
     X(VORN_DB_FILE_CREATED,        1, "New index file created") \

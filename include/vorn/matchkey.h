@@ -15,8 +15,9 @@ extern "C" {
 typedef struct VORN_MatchKeyContext VORN_MatchKeyContext;
 
 /* The codes of the family and their texts (VORN_mkQueryCodeEnum). Code 5
-   also answers a null context; no operation returns 7: a numeric name with
-   too many digits is reported as a message and stored. */
+   also answers a null context; for code 4 the dictionary loader prints the
+   entry at fault and why; no operation returns 7: a numeric name with too
+   many digits is reported as a message and stored. */
 #define VORN_MK_CODES(X) \
     X(VORN_MK_OK,                  0, "") \
     X(VORN_MK_NO_MEMORY,           1, "No memory for loading match key") \

@@ -17,8 +17,9 @@ typedef struct VORN_StanHandle VORN_StanHandle;
 
 /* The codes of VORN_asProcStan and their texts (VORN_asQueryCodeEnum);
    4 has no text of its own. Where a match-key or tokenizer service fails,
-   its own text has been printed before the code is returned. 11 ends the
-   input; 10 and 11 carry line ends in their texts. */
+   its own text has been printed before the code is returned; 1 for missing
+   buffers (not a bad handle) prints which. 11 ends the input; 10 and 11
+   carry line ends in their texts. */
 #define VORN_AS_CODES(X) \
     X(VORN_AS_OK,                   0, "") \
     X(VORN_AS_BAD_HANDLE,           1, "invalid control block handle address") \

@@ -73,7 +73,10 @@ int createIndexFile(FileControl *file, const FileCreation &creation, const char 
   }
   cbFclose(probe);
   file->stream = cbFopen(file->fileName, "r+b");
-  if (file->stream == nullptr) return kDbBadParameter;
+  if (file->stream == nullptr) {
+    msgPrintShort("Index file %s cannot be opened for update, OpenFile", file->fileName);
+    return kDbBadParameter;
+  }
   if (cbFgetc(file->stream) != -1) return kDbOk;
   cbRewind(file->stream);
   *created = true;

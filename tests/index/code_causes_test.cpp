@@ -107,6 +107,16 @@ TEST_F(CodeCauses, FailedWritesOfANewFileAreNamed) {
   EXPECT_NE(console.text().find("Invalid write, new file"), std::string::npos) << console.text();
 }
 
+TEST_F(CodeCauses, ANewFileThatCannotBeReopenedIsNamed) {
+  FaultyStreams streams;
+  ConsoleCapture console;
+  streams.failFrom(StreamOp::kOpen, 2);  // the first open finds no file, the second makes it
+  int32_t code = -1;
+  EXPECT_EQ(open("NAMES", 'R', 'S', 1, &code), nullptr);
+  EXPECT_EQ(code, 6);
+  EXPECT_NE(console.text().find("names.idx cannot be opened for update"), std::string::npos) << console.text();
+}
+
 TEST_F(CodeCauses, FailedGrowthAndHeaderWritesAreNamed) {
   VORN_Index *index = open("NAMES");
   ASSERT_NE(index, nullptr);
