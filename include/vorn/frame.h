@@ -1,6 +1,6 @@
-/* vorn library frame: start and end of the library and the callback table
+/* vorn library frame: start and end of the library, the callback table
    through which every allocation, file access and message of the library
-   passes. */
+   passes, and the form of the families' return codes. */
 #ifndef VORN_FRAME_H
 #define VORN_FRAME_H
 
@@ -19,6 +19,16 @@ enum {
     VORN_CB_FWRITE = 12, VORN_CB_PRINTF = 13, VORN_CB_FPRINTF = 14,
     VORN_CB_COUNT = 15
 };
+
+/* Return codes. Every exported operation answers 0 for success or a code of
+   its family; each family lists its codes once, as X(name, number, text)
+   entries of a list macro (VORN_MK_CODES, VORN_AS_CODES, VORN_MT_CODES,
+   VORN_DB_CODES), and its QueryCodeEnum writes the text of a code (at most
+   64 characters; "Return code undefined" for a number not in the list).
+   The headers turn each list into constants with VORN_CODE_ENUM:
+   enum { VORN_DB_CODES(VORN_CODE_ENUM) }; a host may apply its own X. */
+#define VORN_CODE_ENUM(name, number, text) name = number,
+#define VORN_CODE_UNDEFINED_TEXT "Return code undefined"
 
 typedef void (*VORN_Callback)(void);          /* untyped slot value */
 

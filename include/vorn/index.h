@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frame.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,6 +19,51 @@ typedef uint32_t (*VORN_UserHashFn)(int32_t argument, const char *key);
 typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, const char *term);
 
 #define VORN_DB_ALL_RECORDS 0xFFFFFFFFu   /* VORN_dbGetNextQueryResult: the set of all records */
+
+/* The codes of the index and its queries and their texts
+   (VORN_dbQueryCodeEnum). VORN_dbOpen answers 1 and 2 with a handle, and
+   VORN_dbDelete 18 for a delete that succeeded; 14 to 17 are internal and
+   never returned. Where a code covers several causes, the message printed
+   with it names the cause: 3 a name not in the catalogue, or a file that
+   cannot be opened or has no valid header block (and VORN_dbFindMatch
+   finding nothing, without a message); 5 the catalogue line at fault;
+   6 a new file that cannot be opened for update (bad arguments print
+   nothing); 9 a file that cannot be created, a page that cannot be taken,
+   read or written, a damaged page, or a change through a handle opened
+   read only; 12 a null pointer or an empty or overlong key (a pointer
+   already stored prints nothing); 13 memory exhausted (a bad handle prints
+   nothing). */
+#define VORN_DB_CODES(X) \
+    X(VORN_DB_OK,                  0, "") \
+    X(VORN_DB_FILE_CREATED,        1, "New index file created") \
+    X(VORN_DB_SEQUENCE_CREATED,    2, "New index sequence created") \
+    X(VORN_DB_NOT_FOUND,           3, "Index not found in cross reference file") \
+    X(VORN_DB_NO_CATALOGUE,        4, "Cross reference file not found") \
+    X(VORN_DB_CATALOGUE_ERRORS,    5, "Cross reference file contains errors") \
+    X(VORN_DB_BAD_PARAMETER,       6, "Parameter to VORN_dbOpen invalid") \
+    X(VORN_DB_KEY_NOT_FOUND,       7, "Key could not be found in index") \
+    X(VORN_DB_POINTER_NOT_FOUND,   8, "Key was found but user rec pointer was not in index") \
+    X(VORN_DB_NO_SPACE,            9, "No space on disk for index") \
+    X(VORN_DB_NO_NODE,            10, "No space on disk for index") \
+    X(VORN_DB_KEY_EXISTS,         11, "Key already exists in index") \
+    X(VORN_DB_DUPLICATE,          12, "User record pointer already exists in index or key/ptr null") \
+    X(VORN_DB_BAD_HANDLE,         13, "Index closed or handle invalid") \
+    X(VORN_DB_BITMASK,            14, "Bitmask flag") \
+    X(VORN_DB_HASH_FULL,          15, "Hash table full") \
+    X(VORN_DB_OVERFLOW,           16, "Overflow page generated") \
+    X(VORN_DB_RELATION_DISCARDED, 17, "Relation discarded") \
+    X(VORN_DB_BITMASK_CONVERTED,  18, "Bitmask will be converted to relation") \
+    X(VORN_DB_IN_USE,             19, "Index file is in use by another process") \
+    X(VORN_DB_NEEDS_RECOVERY,     20, "Index file has a journal: open it for update once to recover it")
+
+enum { VORN_DB_CODES(VORN_CODE_ENUM) };
+
+/* The negative answers of the queries, which are not codes of the list.
+   VORN_dbParse answers 0, the position of a syntax error, or: */
+enum { VORN_DB_PARSE_BAD_HANDLE = -1, VORN_DB_PARSE_NO_MEMORY = -2 };
+/* VORN_dbList answers 0 and VORN_dbGetNext a record pointer, or: the end of
+   the run (VORN_dbList: a bad handle), or a run that failed or never began. */
+enum { VORN_DB_QUERY_END = -1, VORN_DB_QUERY_FAILED = -2 };
 
 int32_t VORN_dbIsValidFile(const char *path, const char *creator);
 int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length);

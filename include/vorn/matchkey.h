@@ -6,11 +6,30 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frame.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef struct VORN_MatchKeyContext VORN_MatchKeyContext;
+
+/* The codes of the family and their texts (VORN_mkQueryCodeEnum). Code 5
+   also answers a null context; for code 4 the dictionary loader prints the
+   entry at fault and why; no operation returns 7: a numeric name with too
+   many digits is reported as a message and stored. */
+#define VORN_MK_CODES(X) \
+    X(VORN_MK_OK,                  0, "") \
+    X(VORN_MK_NO_MEMORY,           1, "No memory for loading match key") \
+    X(VORN_MK_FILE_NOT_FOUND,      2, "Match key dictionary file not found") \
+    X(VORN_MK_NAME_USED,           3, "Match key name already used") \
+    X(VORN_MK_ENTRY_INVALID,       4, "Match key dictionary entry invalid") \
+    X(VORN_MK_NAME_INVALID,        5, " Match key name invalid or not found") \
+    X(VORN_MK_FIELD_NOT_FOUND,     6, "Match key field name not found") \
+    X(VORN_MK_TOO_MANY_DIGITS,     7, " VORN_mkSet found numeric name with too many digits") \
+    X(VORN_MK_NUMERIC_NAME_SHORT,  8, " mkDictLoad: numeric name field too short - must be > 2")
+
+enum { VORN_MK_CODES(VORN_CODE_ENUM) };
 
 int32_t VORN_mkInit(VORN_MatchKeyContext **context);
 void    VORN_mkClose(VORN_MatchKeyContext *context);

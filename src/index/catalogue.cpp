@@ -156,9 +156,9 @@ int addFile(CatalogueBuild *build, const CatalogueReader &reader, const char *li
     return refuseLine(reader, line, "more than %zu FILE lines; split the catalogue", kMaxCatalogueCount);
   }
   FileControl *file = allocZeroed<FileControl>();
-  if (file == nullptr) return kDbBadHandle;
-  if (!build->files.push(file)) {
+  if (file == nullptr || !build->files.push(file)) {
     cbFree(file);
+    msgPrintShort("No memory for the catalogue, file %s", path);
     return kDbBadHandle;
   }
   copyText(file->fileName, sizeof file->fileName, path);
@@ -216,14 +216,19 @@ int addSequence(CatalogueBuild *build, const CatalogueReader &reader, const char
   if (build->entries.count >= kMaxCatalogueCount) {
     return refuseLine(reader, line, "more than %zu INDEX lines; split the catalogue", kMaxCatalogueCount);
   }
-  return build->entries.push(entry) ? kDbOk : kDbBadHandle;
+  if (build->entries.push(entry)) return kDbOk;
+  msgPrintShort("No memory for the catalogue, index %s", entry.name);
+  return kDbBadHandle;
 }
 
 int includeFile(CatalogueReader *reader, const char *line) {
   const char *path = pathAfter(*reader, line, "INCLUDE");
   if (path == nullptr) return kDbCatalogueErrors;
   reader->include = cbFopen(path, "rt");
-  if (reader->include == nullptr) return kDbNoCatalogue;
+  if (reader->include == nullptr) {
+    refuseLine(*reader, line, "the INCLUDE file %s cannot be opened", path);
+    return kDbNoCatalogue;
+  }
   copyText(reader->includePath, sizeof reader->includePath, path);
   reader->includeLineNumber = 0;
   return kDbOk;
@@ -265,7 +270,10 @@ int loadCatalogue(const char *const *text) {
     reader.blocks = text;
   } else {
     reader.file = cbFopen(kCatalogueFile, "rt");
-    if (reader.file == nullptr) return kDbNoCatalogue;
+    if (reader.file == nullptr) {
+      msgPrintShort("Catalogue file %s not found", kCatalogueFile);
+      return kDbNoCatalogue;
+    }
   }
   CatalogueBuild build = {};
   int code = readCatalogue(&build, &reader);

@@ -93,5 +93,7 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
   bool written = cbFseek(stream, 0, 0) == 0 && cbFwrite(header.bytes, kPageSize, 1, stream) == 1 &&
                  cbFflush(stream) == 0;
   cbFclose(stream);
-  return written ? kDbOk : kDbNoSpace;
+  if (written) return kDbOk;
+  msgPrintShort("Invalid write, header block of %s, VORN_dbSetMetadata.  Check for available disk space", path);
+  return kDbNoSpace;
 }

@@ -67,14 +67,22 @@ int createIndexFile(FileControl *file, const FileCreation &creation, const char 
       !keyLettersValid(creation.keyType, creation.keyLength))
     return kDbBadParameter;
   void *probe = cbFopen(file->fileName, "ab");
-  if (probe == nullptr) return kDbNoSpace;
+  if (probe == nullptr) {
+    msgPrintShort("Index file %s cannot be created, OpenFile.  Check the folder and its permissions", file->fileName);
+    return kDbNoSpace;
+  }
   cbFclose(probe);
   file->stream = cbFopen(file->fileName, "r+b");
-  if (file->stream == nullptr) return kDbBadParameter;
+  if (file->stream == nullptr) {
+    msgPrintShort("Index file %s cannot be opened for update, OpenFile", file->fileName);
+    return kDbBadParameter;
+  }
   if (cbFgetc(file->stream) != -1) return kDbOk;
   cbRewind(file->stream);
   *created = true;
-  return writeNewFile(file->stream, creation, creator);
+  int code = writeNewFile(file->stream, creation, creator);
+  if (code != kDbOk) msgPrintShort("Invalid write, new file %s.  Check for available disk space", file->fileName);
+  return code;
 }
 
 // Checks what every later page request relies on.
@@ -90,10 +98,15 @@ bool directoryIsSound(const uint8_t *dir) {
 
 int readDirectory(FileControl *file, bool created) {
   HeaderBlock header;
-  if (!created && (!readHeaderBlock(file->stream, &header) || !headerIsValid(header))) return kDbNotFound;
-  if (cbFseek(file->stream, static_cast<int32_t>(kPageSize), 0) != 0 ||
-      cbFread(file->directory, kPageSize, 1, file->stream) != 1)
+  if (!created && (!readHeaderBlock(file->stream, &header) || !headerIsValid(header))) {
+    msgPrintShort("Index file %s has no valid header block", file->fileName);
     return kDbNotFound;
+  }
+  if (cbFseek(file->stream, static_cast<int32_t>(kPageSize), 0) != 0 ||
+      cbFread(file->directory, kPageSize, 1, file->stream) != 1) {
+    msgPrintShort("Invalid read, directory of %s", file->fileName);
+    return kDbNotFound;
+  }
   if (!directoryIsSound(file->directory)) {
     pageDamaged(0, "directory fields out of range", file->fileName);
     return kDbNotFound;
@@ -150,7 +163,10 @@ bool extendFile(FileControl *file) {
     msgPrintShort("Invalid seek page %u, ExtendFile.  Check for available disk space", first);
     return false;
   }
-  if (!writeFreePages(file->stream, first, newLast)) return false;
+  if (!writeFreePages(file->stream, first, newLast)) {
+    msgPrintShort("Invalid write, pages %u to %u, ExtendFile.  Check for available disk space", first, newLast);
+    return false;
+  }
   put32(file->directory + kDirLastPageOffset, newLast);
   put32(file->directory + kDirFirstFreeOffset, first);
   file->directoryDirty = 1;
@@ -168,11 +184,17 @@ int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const 
   file->stream = cbFopen(file->fileName, accessMode == 1 ? "r+b" : "rb");
   int code = kDbOk;
   if (file->stream == nullptr) {
-    if (accessMode != 1) return kDbNotFound;
+    if (accessMode != 1) {
+      msgPrintShort("Index file %s cannot be opened", file->fileName);
+      return kDbNotFound;
+    }
     code = createIndexFile(file, creation, creator, &created);
   }
   if (code == kDbOk) code = readDirectory(file, created);
-  if (code == kDbOk && !allocateBuffers(file, bufferCount)) code = kDbBadHandle;
+  if (code == kDbOk && !allocateBuffers(file, bufferCount)) {
+    msgPrintShort("No memory for the page buffers of %s", file->fileName);
+    code = kDbBadHandle;
+  }
   if (code != kDbOk) {
     closeIndexFile(file);
     return code;
@@ -257,7 +279,10 @@ int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount) {
     *items[item].dirty = 0;
   }
   ++file->writeCount;
-  if (cbFflush(file->stream) != 0) code = kDbNoSpace;
+  if (cbFflush(file->stream) != 0) {
+    msgPrintShort("Invalid flush, VORN_dbFlush.  Check for available disk space");
+    code = kDbNoSpace;
+  }
   return code;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "frame/messages.h"
 #include "index/key_lists.h"
 
 namespace vorn {
@@ -22,13 +23,18 @@ bool isSameItem(const CacheItem &a, const CacheItem &b) { return a.pointer == b.
 
 bool isRoutine(int code) { return code == kDbOk || code == kDbKeyExists || code == kDbDuplicate; }
 
+int noCacheMemory(const char *caller) {
+  msgPrintShort("No memory for the insert cache, %s", caller);
+  return kDbBadHandle;
+}
+
 }  // namespace
 
 int cacheInsert(Index *index, const char *key, uint32_t pointer, int16_t mode) {
   InsertCache &cache = index->cache;
   size_t size = std::strlen(key) + 1;
   char *copy = static_cast<char *>(poolAllocate(&cache.strings, size));
-  if (copy == nullptr) return kDbBadHandle;
+  if (copy == nullptr) return noCacheMemory("VORN_dbInsert");
   std::memcpy(copy, key, size);
   cache.items[cache.count++] = {copy, pointer, mode};
   return cache.count >= cache.capacity ? flushInsertCache(index) : kDbOk;
@@ -60,7 +66,7 @@ int resizeInsertCache(Index *index, int32_t size) {
   if (cache.items == nullptr) {
     if (size < 1) return kDbOk;
     cache.items = allocZeroed<CacheItem>(static_cast<size_t>(size));
-    if (cache.items == nullptr) return kDbBadHandle;
+    if (cache.items == nullptr) return noCacheMemory("VORN_dbSetInsertCacheSize");
     cache.count = 0;
     cache.capacity = size;
     return kDbOk;
@@ -75,7 +81,7 @@ int resizeInsertCache(Index *index, int32_t size) {
       return flushed;
     }
   }
-  if (!reallocArray(cache.items, static_cast<size_t>(size))) return kDbBadHandle;
+  if (!reallocArray(cache.items, static_cast<size_t>(size))) return noCacheMemory("VORN_dbSetInsertCacheSize");
   cache.capacity = size;
   return flushed;
 }

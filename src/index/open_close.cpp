@@ -60,6 +60,7 @@ Index *newHandle(CatalogueEntry *entry, int *code) {
   Index *index = allocZeroed<Index>();
   if (index == nullptr || !tailCacheInit(&index->tails)) {
     if (index != nullptr) freeHandle(index);
+    msgPrintShort("No memory for the handle of index %s", entry->name);
     *code = kDbBadHandle;
     return nullptr;
   }
@@ -83,6 +84,7 @@ Index *openSequence(const char *name, char keyType, char keyLength, int bufferCo
                     int32_t accessMode, int *code) {
   CatalogueEntry *entry = name == nullptr ? nullptr : findCatalogueEntry(name);
   if (entry == nullptr) {
+    msgPrintShort("Index %s is not in the cross reference", name == nullptr ? "(no name)" : name);
     *code = kDbNotFound;
     return nullptr;
   }

@@ -3,7 +3,9 @@
 // the relation limit and the texts of the return codes.
 #include <cstring>
 
+#include "frame/codes.h"
 #include "frame/export.h"
+#include "frame/messages.h"
 #include "frame/text.h"
 #include "index/bucket.h"
 #include "index/index_access.h"
@@ -15,6 +17,16 @@ namespace {
 
 bool keyFits(const char *key, int limit) {
   return key != nullptr && key[0] != '\0' && std::strlen(key) <= static_cast<size_t>(limit);
+}
+
+// A null pointer and an empty or overlong key share the code of a pointer
+// already stored; the message tells them apart.
+constexpr const char *kLongKey = "key of more than 83 characters";
+static_assert(kMaxKeyLength == 83, "kLongKey names the longest key");
+
+int refusedInsert(const char *what, const char *operation) {
+  msgPrintShort("Invalid %s, %s: nothing inserted", what, operation);
+  return kDbDuplicate;
 }
 
 // Cached triples are inserted before any other operation, so that it sees them.
@@ -44,27 +56,7 @@ const char *payloadOf(const char *key) {
   return backslash == nullptr ? "" : backslash + 1;
 }
 
-const char *const kCodeTexts[] = {
-    "",
-    "New index file created",
-    "New index sequence created",
-    "Index not found in cross reference file",
-    "Cross reference file not found",
-    "Cross reference file contains errors",
-    "Parameter to VORN_dbOpen invalid",
-    "Key could not be found in index",
-    "Key was found but user rec pointer was not in index",
-    "No space on disk for index",
-    "No space on disk for index",
-    "Key already exists in index",
-    "User record pointer already exists in index or key/ptr null",
-    "Index closed or handle invalid",
-    "Bitmask flag",
-    "Hash table full",
-    "Overflow page generated",
-    "Relation discarded",
-    "Bitmask will be converted to relation",
-};
+constexpr CodeText kCodeTexts[] = {VORN_DB_CODES(VORN_CODE_TEXT)};
 
 }  // namespace
 }  // namespace vorn
@@ -75,16 +67,20 @@ VORN_API int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t poin
   if (key == nullptr || key[0] == '\0') return kDbOk;
   if (!isIndexHandle(index)) return kDbBadHandle;
   if (refusesWrites(index, "VORN_dbInsert")) return kDbNoSpace;
-  if (pointer == 0 || !keyFits(key, kMaxKeyLength)) return kDbDuplicate;
+  if (pointer == 0) return refusedInsert("record pointer 0", "VORN_dbInsert");
+  if (!keyFits(key, kMaxKeyLength)) return refusedInsert(kLongKey, "VORN_dbInsert");
   if (index->cache.capacity >= 1 && index->cache.items != nullptr) return cacheInsert(index, key, pointer, mode);
   return insertPointer(index, key, pointer, mode);
 }
 
 VORN_API int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers) {
   if (!isIndexHandle(index)) return kDbBadHandle;
-  if (key == nullptr || key[0] == '\0' || pointers == nullptr) return kDbDuplicate;
+  if (key == nullptr || key[0] == '\0' || pointers == nullptr)
+    return refusedInsert("empty key or no pointer list", "VORN_dbInsertGroup");
   if (refusesWrites(index, "VORN_dbInsertGroup")) return kDbNoSpace;
   int code = settleCache(index);
+  if (code == kDbOk && *pointers != 0 && !keyFits(key, kMaxKeyLength))
+    return refusedInsert(kLongKey, "VORN_dbInsertGroup");
   for (const uint32_t *pointer = pointers; code == kDbOk && *pointer != 0; ++pointer)
     code = insertPointer(index, key, *pointer, 2);
   return code;
@@ -158,7 +154,5 @@ VORN_API int32_t VORN_dbFlushInsertCache(VORN_Index *index) {
 }
 
 VORN_API void VORN_dbQueryCodeEnum(int32_t code, char *buffer) {
-  if (buffer == nullptr) return;
-  bool known = code >= 0 && code < static_cast<int32_t>(sizeof kCodeTexts / sizeof kCodeTexts[0]);
-  std::strcpy(buffer, known ? kCodeTexts[code] : "Return code undefined");
+  writeCodeText(buffer, codeTextOf(kCodeTexts, code));
 }

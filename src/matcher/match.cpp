@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/export.h"
+#include "frame/messages.h"
 #include "matcher/codes.h"
 #include "matcher/comparisons.h"
 #include "matcher/control.h"
@@ -66,7 +67,10 @@ int32_t takeResult(VORN_MatchControl *control, VORN_MatchResult **out) {
       return kMtOk;
     }
   }
-  if (control->resultCount == kMaxResults) return kMtBadResult;
+  if (control->resultCount == kMaxResults) {
+    msgPrintShort("All %d match results are in use, VORN_mtMatch: end one with VORN_mtEndMatch\n", kMaxResults);
+    return kMtBadResult;
+  }
   VORN_MatchResult *result = allocZeroed<VORN_MatchResult>();
   if (result == nullptr) return kMtNoMemory;
   control->results[control->resultCount++] = result;

@@ -6,6 +6,7 @@
 #include "frame/callbacks.h"
 #include "frame/export.h"
 #include "frame/memory.h"
+#include "frame/messages.h"
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
 
@@ -31,29 +32,43 @@ bool isMissingType(const char *text) {
   return text[0] != '\0' && text[1] == '\0' && std::strchr("SZNX9", text[0]) != nullptr;
 }
 
+// What makes an entry invalid: the code and, for the message, the reason.
+int32_t invalidEntry(const char **problem, const char *reason) {
+  *problem = reason;
+  return kMkEntryInvalid;
+}
+
 // Checks one entry; adds its length to *total.  Match-key codes.
-int32_t checkEntry(const FieldEntry &entry, int32_t *total) {
+int32_t checkEntry(const FieldEntry &entry, int32_t *total, const char **problem) {
+  static_assert(kFieldNameMax == 2 && kFieldLengthMax == 256 && kRecordLengthMax == 32767,
+                "the reasons below name the limits");
   size_t nameLength = std::strlen(entry.name);
   size_t typeLength = std::strlen(entry.type);
-  if (nameLength == 0 || nameLength > kFieldNameMax || typeLength > 2) return kMkEntryInvalid;
-  if (entry.type[0] != 'N' && entry.type[0] != 'M' && entry.type[0] != 'C') return kMkEntryInvalid;
-  if (!isMissingType(entry.missingType)) return kMkEntryInvalid;
-  if (typeLength == 2 && std::strcmp(entry.type, "NS") != 0 && std::strcmp(entry.type, "MN") != 0)
-    return kMkEntryInvalid;
+  if (nameLength == 0 || nameLength > kFieldNameMax) return invalidEntry(problem, "the name needs 1 or 2 characters");
+  bool knownType = typeLength == 1 ? std::strchr("NMC", entry.type[0]) != nullptr
+                                   : std::strcmp(entry.type, "NS") == 0 || std::strcmp(entry.type, "MN") == 0;
+  if (!knownType) return invalidEntry(problem, "the type is not C, N, M, NS or MN");
+  if (!isMissingType(entry.missingType)) return invalidEntry(problem, "the missing-value type is not S, Z, N, X or 9");
   int length = parseDecimal(entry.length, 4);
-  if (length < 1 || length > kFieldLengthMax) return kMkEntryInvalid;
+  if (length < 1 || length > kFieldLengthMax) return invalidEntry(problem, "the length is not a number from 1 to 256");
   if (std::strcmp(entry.type, "MN") == 0 && length < kNumericNameMinLength)
     return kMkNumericNameShort;
-  if (*total + length > kRecordLengthMax) return kMkEntryInvalid;
+  if (*total + length > kRecordLengthMax) return invalidEntry(problem, "the record grows past 32767 characters");
   *total += length;
   return kMkOk;
 }
 
-int32_t checkEntries(const LookupTable *table, int32_t *recordLength) {
-  if (table->columns < kDictionaryColumns) return kMkEntryInvalid;
+int32_t checkEntries(const LookupTable *table, const char *fileName, int32_t *recordLength) {
+  if (table->columns < kDictionaryColumns) {
+    msgPrintShort("Match key dictionary %s: every entry needs a name, a type, a length and a missing-value type\n",
+                  fileName);
+    return kMkEntryInvalid;
+  }
   *recordLength = 0;
   for (int row = 0; row < table->rows; ++row) {
-    int32_t code = checkEntry(entryOfRow(table, row), recordLength);
+    const char *problem = nullptr;
+    int32_t code = checkEntry(entryOfRow(table, row), recordLength, &problem);
+    if (problem != nullptr) msgPrintShort("Match key dictionary %s, entry %d: %s\n", fileName, row + 1, problem);
     if (code != kMkOk) return code;
   }
   return kMkOk;
@@ -95,9 +110,15 @@ MatchKeyDictionary *buildDictionary(const char *dictName, const LookupTable *tab
   return dictionary;
 }
 
-int32_t loadCodeOfTable(int code) {
+int32_t loadCodeOfTable(int code, const char *fileName) {
+  static_assert(kTableNameMax == 99, "the reason below names the longest table name");
   if (code == kTableCannotOpen) return kMkFileNotFound;
   if (code == kTableNoMemory) return kMkNoMemory;
+  const char *reason = code == kTableBadFormat     ? "its \\FORMAT\\ line is invalid"
+                       : code == kTableTooLarge    ? "it is too large for a table"
+                       : code == kTableBadArgument ? "the table name is longer than 99 characters"
+                                                   : "it holds no entries, or a quote is misplaced";
+  msgPrintShort("Match key dictionary %s cannot be read: %s\n", fileName, reason);
   return kMkEntryInvalid;
 }
 
@@ -116,12 +137,14 @@ int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *t
   if (tblFindExact(context->registry, tableName) != nullptr) return kMkNameUsed;
 
   int code = tblLoadInFileOrder(context->registry, tableName, fileName, 'I');
+  // The file the messages name: without a file name, the table's own file.
+  const char *source = fileName == nullptr || fileName[0] == '\0' ? tableName : fileName;
   LookupTable *table = nullptr;
   if (code == kTableOk) code = tblResolve(context->registry, tableName, &table);
-  if (code != kTableOk) return loadCodeOfTable(code);
+  if (code != kTableOk) return loadCodeOfTable(code, source);
 
   int32_t recordLength;
-  int32_t result = checkEntries(table, &recordLength);
+  int32_t result = checkEntries(table, source, &recordLength);
   if (result == kMkOk) {
     MatchKeyDictionary *dictionary = buildDictionary(dictName, table, recordLength);
     if (dictionary != nullptr) {

@@ -11,17 +11,18 @@
 
 namespace vorn {
 
-// The codes of the match-key family.
+// The codes of the match-key family under short names; numbers and texts
+// are those of VORN_MK_CODES.
 enum MatchKeyCode : int32_t {
-  kMkOk = 0,
-  kMkNoMemory = 1,
-  kMkFileNotFound = 2,
-  kMkNameUsed = 3,
-  kMkEntryInvalid = 4,
-  kMkNameInvalid = 5,       // dictionary name invalid or not found
-  kMkFieldNotFound = 6,
-  kMkTooManyDigits = 7,     // never returned: reported as a message
-  kMkNumericNameShort = 8,
+  kMkOk = VORN_MK_OK,
+  kMkNoMemory = VORN_MK_NO_MEMORY,
+  kMkFileNotFound = VORN_MK_FILE_NOT_FOUND,
+  kMkNameUsed = VORN_MK_NAME_USED,
+  kMkEntryInvalid = VORN_MK_ENTRY_INVALID,
+  kMkNameInvalid = VORN_MK_NAME_INVALID,
+  kMkFieldNotFound = VORN_MK_FIELD_NOT_FOUND,
+  kMkTooManyDigits = VORN_MK_TOO_MANY_DIGITS,
+  kMkNumericNameShort = VORN_MK_NUMERIC_NAME_SHORT,
 };
 
 constexpr int kDictNameMax = 39;

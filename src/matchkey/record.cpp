@@ -1,8 +1,9 @@
 // Field access on a dictionary's match-key record: writing values with the
 // justification of their field type, reading fields and the whole record,
-// and describing the fields.
+// describing the fields, and the texts of the family's codes.
 #include <cstring>
 
+#include "frame/codes.h"
 #include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
@@ -12,6 +13,7 @@ namespace vorn {
 namespace {
 
 constexpr int kNumericNameDigits = 4;  // the column that numeric names line up in
+constexpr CodeText kCodeTexts[] = {VORN_MK_CODES(VORN_CODE_TEXT)};
 
 bool hasLetter(const char *value) {
   for (; *value != '\0'; ++value)
@@ -183,17 +185,5 @@ VORN_API int32_t VORN_mkGetLen(VORN_MatchKeyContext *context, const char *dictNa
 }
 
 VORN_API void VORN_mkQueryCodeEnum(int32_t code, char *buffer) {
-  static const char *const kTexts[] = {
-      "",
-      "No memory for loading match key",
-      "Match key dictionary file not found",
-      "Match key name already used",
-      "Match key dictionary entry invalid",
-      " Match key name invalid or not found",
-      "Match key field name not found",
-      " VORN_mkSet found numeric name with too many digits",
-      " mkDictLoad: numeric name field too short - must be > 2",
-  };
-  constexpr int32_t kCount = sizeof kTexts / sizeof kTexts[0];
-  std::strcpy(buffer, code >= 0 && code < kCount ? kTexts[code] : "Return code undefined");
+  writeCodeText(buffer, codeTextOf(kCodeTexts, code));
 }

@@ -11,7 +11,9 @@ if [ "$soname" != "libvorn.so.0" ]; then
   status=1
 fi
 
-declared=$(cat "$headers"/*.h | grep -o -E '\bVORN_[A-Za-z0-9_]+[[:space:]]*\(' | sed 's/[[:space:](]//g' | sort -u)
+# Function-like macros (the code lists) are all capitals; functions are not.
+declared=$(cat "$headers"/*.h | grep -o -E '\bVORN_[A-Za-z0-9_]+[[:space:]]*\(' | sed 's/[[:space:](]//g' |
+  grep -v -x -E 'VORN_[A-Z0-9_]+' | sort -u)
 exported=$(nm -D --defined-only "$library" | awk '{print $3}' | grep -v -E '^(_init|_fini)$' | sort -u)
 
 missing=$(printf '%s\n' "$declared" | grep -v -x -F "$exported")

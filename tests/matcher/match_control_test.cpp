@@ -6,6 +6,7 @@
 
 #include "matcher/codes.h"
 #include "matcher_fixture.h"
+#include "support/console.h"
 #include "support/fault_injection.h"
 
 namespace vorn::testing {
@@ -195,7 +196,11 @@ TEST_F(MatchControlTest, EmptyListAndResultLimits) {
     results.push_back(more);
   }
   VORN_MatchResult *eleventh = nullptr;
-  EXPECT_EQ(VORN_mtMatch(control, rules, list, &eleventh), kMtBadResult);
+  {
+    ConsoleCapture console;
+    EXPECT_EQ(VORN_mtMatch(control, rules, list, &eleventh), kMtBadResult);
+    EXPECT_NE(console.text().find("All 10 match results are in use"), std::string::npos) << console.text();
+  }
   EXPECT_EQ(eleventh, nullptr);
   VORN_MatchResult *reused = results[3];
   EXPECT_EQ(VORN_mtEndMatch(control, &results[3]), 0);
@@ -304,7 +309,8 @@ TEST(MatcherCodes, Texts) {
                                          {1, "No memory Available"},
                                          {14, "Invalid handle or maximum number of cases exceeded"},
                                          {27, "Record count file open failure"},
-                                         {28, "Return code undefined"},
+                                         {28, "The maximum number of candidates in a list has been exceeded"},
+                                         {29, "Return code undefined"},
                                          {-1, "Return code undefined"}}) {
     VORN_mtQueryCodeEnum(t.code, text);
     EXPECT_STREQ(text, t.text) << t.code;

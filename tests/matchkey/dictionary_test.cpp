@@ -3,6 +3,7 @@
 #include <string>
 
 #include "matchkey_fixture.h"
+#include "support/console.h"
 #include "support/fault_injection.h"
 
 namespace vorn::testing {
@@ -108,6 +109,34 @@ TEST_F(DictionaryTest, InvalidEntries) {
   EXPECT_EQ(loadDict("long", "a c 5 s " + std::string(300, 'x') + "\n"), kMkEntryInvalid);
   EXPECT_EQ(loadDict("longComment", "a c 5 s ;" + std::string(300, 'x') + "\n"), kMkEntryInvalid);
   EXPECT_EQ(context->registry->tables, nullptr);
+}
+
+TEST_F(DictionaryTest, InvalidEntriesNameTheirEntryAndReason) {
+  struct Case {
+    const char *content;
+    const char *message;
+  } cases[] = {
+      {"a c 5\n", ": every entry needs a name, a type, a length and a missing-value type"},
+      {"a c 5 s\nabc c 5 s\n", ", entry 2: the name needs 1 or 2 characters"},
+      {"a cs 5 s\n", ", entry 1: the type is not C, N, M, NS or MN"},
+      {"a c 5 s\nb c 5 q\n", ", entry 2: the missing-value type is not S, Z, N, X or 9"},
+      {"a c 257 s\n", ", entry 1: the length is not a number from 1 to 256"},
+      {"\\FORMAT\\ SORT=Q\na c 1 s\n", " cannot be read: its \\FORMAT\\ line is invalid"},
+      {"", " cannot be read: it holds no entries"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    ConsoleCapture console;
+    EXPECT_EQ(loadDict(numbered("d", n++), c.content), kMkEntryInvalid) << c.content;
+    EXPECT_NE(console.text().find("Match key dictionary "), std::string::npos) << console.text();
+    EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+  }
+  std::string full;
+  for (int i = 0; i < 128; ++i) full += numbered("f", i % 10) + " c 256 s\n";
+  ConsoleCapture console;
+  EXPECT_EQ(loadDict("over", full), kMkEntryInvalid);
+  EXPECT_NE(console.text().find(", entry 128: the record grows past 32767 characters"), std::string::npos)
+      << console.text();
 }
 
 TEST_F(DictionaryTest, RecordLengthLimit) {

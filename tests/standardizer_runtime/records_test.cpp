@@ -80,6 +80,14 @@ TEST_F(Records, RefusesAHandleWithoutTheTag) {
   EXPECT_EQ(VORN_asProcStan(nullptr, record_, keys_.data(), aux_.data(), &firstCall_, raw_.data()), 1);
 }
 
+TEST_F(Records, MissingBuffersAreNamedBesideTheHandleCode) {
+  ConsoleCapture console;
+  VORN_StanHandle *handle = static_cast<VORN_StanHandle *>(stan_);
+  EXPECT_EQ(VORN_asProcStan(handle, record_, nullptr, aux_.data(), &firstCall_, raw_.data()), VORN_AS_BAD_HANDLE);
+  EXPECT_EQ(console.text(), "VORN_asProcStan needs the record, keys, aux, first-call and raw-record buffers\n");
+  EXPECT_EQ(firstCall_, 1);
+}
+
 TEST_F(Records, InteractiveRecordThroughTheProgramToKeysAndOutput) {
   copyFieldToStreetName();
   ConsoleCapture console;

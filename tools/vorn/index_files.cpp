@@ -68,16 +68,17 @@ void IndexSequence::open() {
   handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kBufferPages, kInitialPages, kExtensionPages,
                         catalogue_.blocks(), kCreator, access_);
   if (handle_ == nullptr) {
-    bool unbuilt = code == 3 && access_ == kReadOnly;
+    bool unbuilt = code == VORN_DB_NOT_FOUND && access_ == kReadOnly;
     failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code) +
               (unbuilt ? "; or it has not been built yet (vorn index build)" : ""));
   }
-  created_ = code == 1 || code == 2;
+  created_ = code == VORN_DB_FILE_CREATED || code == VORN_DB_SEQUENCE_CREATED;
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
 }
 
 void IndexSequence::check(int32_t code, const char *operation) const {
-  if (code != 0) failInput(catalogue_.path() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
+  if (code != VORN_DB_OK)
+    failInput(catalogue_.path() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
 }
 
 void IndexSequence::recreate() {
@@ -88,18 +89,18 @@ void IndexSequence::recreate() {
 
 void IndexSequence::insert(const std::string &key, uint32_t pointer) {
   int32_t code = VORN_dbInsert(handle_, key.c_str(), pointer, 0);
-  if (code != 12) check(code, "inserting a key");
+  if (code != VORN_DB_DUPLICATE) check(code, "inserting a key");
 }
 
 void IndexSequence::flush() { check(VORN_dbFlush(handle_), "writing the index"); }
 
 std::vector<uint32_t> IndexSequence::query(const std::string &query, float threshold, size_t limit) const {
   int16_t parsed = VORN_dbParse(handle_, query.c_str(), threshold, nullptr);
-  if (parsed == -2) failInput("query '" + query + "': out of memory");
+  if (parsed == VORN_DB_PARSE_NO_MEMORY) failInput("query '" + query + "': out of memory");
   if (parsed != 0)
     failInput("query '" + query + "': it does not parse at character " + std::to_string(parsed) +
               " (a syntax error, or NAME = with a name that is not an open sequence)");
-  if (VORN_dbList(handle_) != 0) failInput("query '" + query + "': the index could not be read");
+  if (VORN_dbList(handle_) != VORN_DB_OK) failInput("query '" + query + "': the index could not be read");
   std::vector<uint32_t> pointers;
   int32_t pointer;
   while (pointers.size() < limit && (pointer = VORN_dbGetNext(handle_)) > 0)

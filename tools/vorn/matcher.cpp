@@ -24,13 +24,14 @@ Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, co
   control_.reset(control);
   VORN_MatchRules *rules = nullptr;
   int32_t code = VORN_mtLoad(control, rulesPath.c_str(), dictName.c_str(), nullptr, &rules);
-  if (code == 6) failInput(rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
-  if (code != 0) failInput(rulesPath + ": the rules do not load: " + matcherCodeText(code));
+  if (code == VORN_MT_INVALID_MATCH_KEY)
+    failInput(rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
+  if (code != VORN_MT_OK) failInput(rulesPath + ": the rules do not load: " + matcherCodeText(code));
   rules_.reset(rules);
 }
 
 void Matcher::check(int32_t code, const char *operation) const {
-  if (code != 0) failInput(rulesPath_ + ": " + operation + ": " + matcherCodeText(code));
+  if (code != VORN_MT_OK) failInput(rulesPath_ + ": " + operation + ": " + matcherCodeText(code));
 }
 
 float Matcher::cutoff() const {

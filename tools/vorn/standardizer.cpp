@@ -10,7 +10,6 @@
 namespace vorn::cli {
 namespace {
 
-constexpr int32_t kEndOfInput = 11;
 constexpr const char *kSpecName = "::vorn::spec";
 
 void standardizerCodes(int32_t code, char *text) { VORN_asQueryCodeEnum(code, text); }
@@ -51,7 +50,7 @@ void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files)
   handle_.reset(stan);
   if (code != 0) failInput(spec.path() + ": the specification does not compile (the messages above say why)");
   if (input.openError() != 0) failInput(files.inputName + ": cannot open: " + std::strerror(input.openError()));
-  if (VORN_asSetNewFormats(stan) != 0) failInput(spec.path() + ": VORN_asSetNewFormats failed");
+  if (VORN_asSetNewFormats(stan) != VORN_AS_OK) failInput(spec.path() + ": VORN_asSetNewFormats failed");
 }
 
 bool Standardizer::next() {
@@ -59,8 +58,8 @@ bool Standardizer::next() {
   keys_[0] = '\0';
   aux_[0] = '\0';
   int32_t code = VORN_asProcStan(handle_.get(), record_.data(), keys_.data(), aux_.data(), &firstCall_, raw_.data());
-  if (code == kEndOfInput) return false;
-  if (code != 0)
+  if (code == VORN_AS_END_OF_INPUT) return false;
+  if (code != VORN_AS_OK)
     failInput(inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
   ++recordNumber_;
   return true;

@@ -14,8 +14,8 @@ namespace vorn {
 namespace {
 
 constexpr int16_t kParsed = 0;
-constexpr int16_t kBadHandle = -1;
-constexpr int16_t kNoMemory = -2;
+constexpr int16_t kBadHandle = VORN_DB_PARSE_BAD_HANDLE;
+constexpr int16_t kNoMemory = VORN_DB_PARSE_NO_MEMORY;
 constexpr int kMaxBindingDepth = 14;
 constexpr float kDefaultThreshold = 700.0f;
 

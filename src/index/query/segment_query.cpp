@@ -13,8 +13,8 @@
 namespace vorn {
 namespace {
 
-constexpr int32_t kExhausted = -1;
-constexpr int32_t kFailed = -2;
+constexpr int32_t kExhausted = VORN_DB_QUERY_END;
+constexpr int32_t kFailed = VORN_DB_QUERY_FAILED;
 
 // Loads an operand's segment and notes what is left of it.
 bool loadItem(SegmentStack *stack, ProgramItem *item, uint32_t segment) {

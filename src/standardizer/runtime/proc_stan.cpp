@@ -153,6 +153,7 @@ VORN_API int32_t VORN_asProcStan(VORN_StanHandle *stan, char *record, char *keys
   if (!isStanHandle(stan) || !isCompiled(stan)) return kStanBadHandle;
   if (record == nullptr || keys == nullptr || aux == nullptr || firstCall == nullptr ||
       rawRecord == nullptr) {
+    msgPrint("VORN_asProcStan needs the record, keys, aux, first-call and raw-record buffers\n");
     return kStanBadHandle;
   }
   if (stan->outFileName[0] != '\0' && stan->outFile == nullptr) return kStanOutputOpen;
