@@ -37,7 +37,9 @@ class Records : public RuntimeFixture {
     a->fromKind = kEntityOperand;
     a->toKind = kEntityField;
     std::strcpy(a->toField, "SN");
-    setProgram({{100, 8}, {114}, {160}, {170, 4}, {190}, {200}, {240}, {220}, {300}});
+    setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 4},
+                {kInsUniversalLast}, {kInsActions}, {kInsSourceOperandSpaced}, {kInsStoreField},
+                {kInsEndOfMain}});
   }
 
   void columnFormat(int index, int16_t start, int16_t width, int16_t position) {
@@ -457,7 +459,9 @@ TEST_F(Records, ASecondProcessOfTheSameLayoutReclassifiesTheTokens) {
   PatternAction *a = addAction(0, kActionCopyA, 1);
   a->fromKind = kEntityOperand;
   std::strcpy(a->toField, "SN");
-  setProgram({{100, 8}, {114}, {160}, {170, 8}, {120, 8}, {200}, {214}, {220}, {300}}, 1);
+  setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 8},
+              {kInsClass, 8}, {kInsActions}, {kInsSourceAbbrev}, {kInsStoreField}, {kInsEndOfMain}},
+             1);
   ASSERT_EQ(proc("ST"), 0);
   EXPECT_EQ(field("SN"), "ST");
   char name[21] = "";
@@ -480,7 +484,8 @@ TEST_F(Records, AProcessSharingItsInputHasItsFormattedField) {
   a->fromKind = kEntityFormattedField;
   a->fromProcess = 1;
   std::strcpy(a->toField, "SN");
-  setProgram({{100, 3}, {200}, {265}, {300}}, 1);
+  setProgram({{kInsFirstPattern, 3}, {kInsActions}, {kInsFieldFromFormattedField}, {kInsEndOfMain}},
+             1);
   ASSERT_EQ(proc("12 OAK"), 0);
   char name[21] = "";
   ASSERT_EQ(VORN_mkGet(context_, "NAME", "SN", name), 0);

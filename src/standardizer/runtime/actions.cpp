@@ -208,46 +208,19 @@ void literalText(const char *literal, bool &has, char *out, size_t size) {
   copyText(out, size, literal != nullptr ? literal : "");
 }
 
-// Where each RETYPE instruction takes the new value and abbreviation from.
-enum class From { kNothing, kLiteral, kVariable };
-
-struct RetypeForm {
-  int16_t instruction;
-  From value;
-  From abbreviation;
-};
-
-constexpr RetypeForm kRetypeForms[] = {
-    {kInsRetypeClass, From::kNothing, From::kNothing},
-    {kInsRetypeLiteral, From::kLiteral, From::kNothing},
-    {kInsRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
-    {kInsRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
-    {kInsRetypeVar, From::kVariable, From::kNothing},
-    {kInsRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
-    {kInsRetypeVarAbbrevVar, From::kVariable, From::kVariable},
-    {kInsMultiRetypeVar, From::kVariable, From::kNothing},
-    {kInsMultiRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
-    {kInsMultiRetypeVarAbbrevVar, From::kVariable, From::kVariable},
-    {kInsMultiRetypeClass, From::kNothing, From::kNothing},
-    {kInsMultiRetypeLiteral, From::kLiteral, From::kNothing},
-    {kInsMultiRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
-    {kInsMultiRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
-    {kInsMultiRetypeLiteralAbbrevVarRange, From::kLiteral, From::kVariable},
-};
-
 RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
   RetypeTexts texts;
   std::memset(&texts, 0, sizeof texts);
   const PatternAction &a = *e.action;
-  for (const RetypeForm &form : kRetypeForms) {
-    if (form.instruction != instruction) continue;
-    if (form.value == From::kLiteral) literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
-    if (form.value == From::kVariable) valueFromVariable(e, texts);
-    if (form.abbreviation == From::kLiteral) {
-      literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation, sizeof texts.abbreviation);
-    }
-    if (form.abbreviation == From::kVariable) abbreviationFromVariable(e, texts);
+  if (instructionHas(instruction, kValueLiteral)) {
+    literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
   }
+  if (instructionHas(instruction, kValueVariable)) valueFromVariable(e, texts);
+  if (instructionHas(instruction, kAbbrevLiteral)) {
+    literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation,
+                sizeof texts.abbreviation);
+  }
+  if (instructionHas(instruction, kAbbrevVariable)) abbreviationFromVariable(e, texts);
   return texts;
 }
 
@@ -264,7 +237,7 @@ void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
 Step retype(Engine &e, int16_t instruction) {
   RetypeTexts texts = retypeTexts(e, instruction);
   char newClass = e.action->newClass;
-  if (instruction >= kInsMultiRetypeVar) {
+  if (instructionHas(instruction, kMultiRetype)) {
     char wanted = e.pattern->operandClass[0];
     int left = e.pattern->multiRetypeCount;
     for (int p = 1; p <= e.tokenCount && left > 0; ++p) {
@@ -283,33 +256,6 @@ Step retype(Engine &e, int16_t instruction) {
   }
   computeClassSummary(e);
   return Step::kNext;
-}
-
-// Whether the instruction begins an action (all but the stores).
-bool beginsAction(int16_t instruction) {
-  switch (instruction) {
-    case kInsVarFromClose:
-    case kInsVarConcatAbbrev:
-    case kInsVarPrefixAbbrev:
-    case kInsVarCopyAbbrev:
-    case kInsStoreField:
-    case kInsFieldConcatAbbrev:
-    case kInsFieldPrefixAbbrev:
-    case kInsVarConcatOperand:
-    case kInsVarPrefixOperand:
-    case kInsVarCopyOperand:
-    case kInsFieldConcatOperand:
-    case kInsFieldPrefixOperand:
-    case kInsVarConcatVar:
-    case kInsVarPrefixVar:
-    case kInsVarCopyVar:
-    case kInsFieldConcatVar:
-    case kInsFieldPrefixVar:
-    case kInsEmptySourceVar:
-      return false;
-    default:
-      return true;
-  }
 }
 
 Step runStore(Engine &e, int16_t instruction) {
@@ -355,34 +301,20 @@ Step runSource(Engine &e, int16_t instruction) {
     case kInsConvertSuffix: return runConvert(e, instruction);
     default: break;
   }
-  if (instruction >= kInsRetypeClass && instruction <= kInsMultiRetypeLiteralAbbrevVarRange) {
-    return retype(e, instruction);
-  }
+  if (instructionHas(instruction, kRetype)) return retype(e, instruction);
   return operandSource(e, instruction);
 }
 
 }  // namespace
 
-bool isActionInstruction(int16_t instruction) {
-  auto within = [instruction](int16_t first, int16_t last) {
-    return instruction >= first && instruction <= last;
-  };
-  return within(kInsConvert, kInsConvertSuffix) || within(kInsSourceClose, kInsVarFromClose) ||
-         within(kInsSourceAbbrevRange, kInsVarCopyAbbrev) ||
-         within(kInsStoreField, kInsFieldPrefixAbbrev) || instruction == kInsSourceLeadingDigits ||
-         within(kInsSourceTrailingDigits, kInsSourceLeadingLetters) ||
-         within(kInsSourceTrailingLetters, kInsEmptySourceVar) ||
-         within(kInsVarConcatLiteral, kInsMoveField) ||
-         within(kInsRetypeClass, kInsMultiRetypeLiteralAbbrevVarRange);
-}
-
 Step runAction(Engine &e, int16_t instruction) {
-  if (beginsAction(instruction)) {
+  bool store = instructionHas(instruction, kStore);
+  if (!store) {
     if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
     e.actionStarted = true;
   }
   if (e.action == nullptr || e.action->command == kActionNone) return Step::kFail;
-  return beginsAction(instruction) ? runSource(e, instruction) : runStore(e, instruction);
+  return store ? runStore(e, instruction) : runSource(e, instruction);
 }
 
 int32_t runPostActions(Engine &e) {

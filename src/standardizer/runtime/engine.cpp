@@ -364,11 +364,10 @@ Step patternMatched(Engine &e) {
 
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  if (isActionInstruction(instruction)) return runAction(e, instruction);
-  bool patternNeeded = instruction > kInsNextPattern && instruction <= kInsActions;
-  if (patternNeeded && e.pattern == nullptr) return Step::kFail;
-  bool operandNeeded = instruction >= kInsClass && instruction <= kInsCountEndNegative;
-  if (operandNeeded && !hasCurrentOperand(e)) return Step::kFail;
+  if (instructionHas(instruction, kRunsAction)) return runAction(e, instruction);
+  if (instructionHas(instruction, kEndsProgram)) return Step::kEnd;
+  if (instructionHas(instruction, kNeedsPattern) && e.pattern == nullptr) return Step::kFail;
+  if (instructionHas(instruction, kNeedsOperand) && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
     case kInsFirstPattern: return startPattern(e, 0);
     case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
@@ -407,28 +406,20 @@ Step execute(Engine &e, int32_t pc) {
     case kInsCall: return callSubroutine(e, pc);
     case kInsReturn: return returnFromSubroutine(e);
     case kInsActions: return patternMatched(e);
-    case kInsExit:
-    case kInsEndOfMain: return Step::kEnd;
     default: return Step::kFail;
   }
-}
-
-bool startsPattern(int16_t instruction) {
-  return instruction == kInsNextPattern || instruction == kInsReturn ||
-         instruction == kInsEndOfMain;
 }
 
 // Where a failure goes: the instruction's fail address, or, when it has
 // none or the instruction is not known, the start of the next pattern.
 int32_t failTarget(const Engine &e, int32_t pc) {
-  int16_t instruction = e.instructions[pc];
   int32_t target = e.failAddresses[pc];
-  bool known = instruction == kInsExit || isActionInstruction(instruction) ||
-               (instruction >= kInsFirstPattern && instruction <= kInsActions) ||
-               instruction == kInsEndOfMain;
-  if (known && target > 0 && target < e.programLength) return target;
+  if (instructionHas(e.instructions[pc], kHasFailAddress) && target > 0 &&
+      target < e.programLength) {
+    return target;
+  }
   int32_t next = pc + 1;
-  while (next < e.programLength && !startsPattern(e.instructions[next])) ++next;
+  while (next < e.programLength && !instructionHas(e.instructions[next], kPatternBoundary)) ++next;
   return next;
 }
 

@@ -91,7 +91,6 @@ Step bindRun(Engine &e, int position);
 void bindOne(Engine &e, int position);
 
 // Action instructions (actions.cpp, convert.cpp) and post actions.
-bool isActionInstruction(int16_t instruction);
 Step runAction(Engine &e, int16_t instruction);
 Step runConvert(Engine &e, int16_t instruction);
 int32_t runPostActions(Engine &e);
