@@ -18,7 +18,7 @@ class Programs : public CompileTest {
  protected:
   Program program() const {
     Program steps;
-    const CompiledPrograms *sc = stan->Sc;
+    const CompiledPrograms *sc = stan->programs;
     for (int a = 0; a < sc->instructionCount[0]; ++a) {
       steps.emplace_back(sc->instructionArray[0][a], sc->failAddressArray[0][a]);
     }
@@ -39,8 +39,8 @@ TEST_F(Programs, OnePatternWithOneAction) {
   EXPECT_EQ(program(), (Program{{kInsFirstPattern, 7}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
                                 {kInsAdvance, 7}, {kInsClass, 7}, {kInsActions, 0}, {kInsExit, 0},
                                 {kInsEndOfMain, 0}}));
-  EXPECT_EQ(stan->Sc->instructionArray[0][8], 0);
-  EXPECT_EQ(stan->Sc->instructionArray[0][107], 0);
+  EXPECT_EQ(stan->programs->instructionArray[0][8], 0);
+  EXPECT_EQ(stan->programs->instructionArray[0][107], 0);
 }
 
 TEST_F(Programs, FailuresGoToTheNextPattern) {
@@ -196,8 +196,8 @@ TEST_F(Programs, SubroutinesEndWithReturn) {
 
 TEST_F(Programs, FileWithoutPatternsHasNoProgram) {
   ASSERT_EQ(compilePatterns("; nothing\n"), 0) << console();
-  EXPECT_EQ(stan->Sc->instructionCount[0], 0);
-  EXPECT_EQ(stan->Sc->instructionArray[0][0], 0);
+  EXPECT_EQ(stan->programs->instructionCount[0], 0);
+  EXPECT_EQ(stan->programs->instructionArray[0][0], 0);
 }
 
 // Every instruction that the compiler emits is one of the table's, and it

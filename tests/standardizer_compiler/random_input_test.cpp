@@ -123,7 +123,7 @@ TEST_F(RandomInput, PlausiblePatternFilesGiveWellFormedPrograms) {
     ASSERT_TRUE(result == 0 || result == 1) << file;
     if (result != 0) continue;
     ++compiled;
-    const CompiledPrograms *sc = stan->Sc;
+    const CompiledPrograms *sc = stan->programs;
     for (int a = 0; a < sc->instructionCount[0]; ++a) {
       ASSERT_LE(sc->failAddressArray[0][a], sc->instructionCount[0]) << file;
     }
@@ -140,7 +140,7 @@ TEST_F(RandomInput, PatternFilesNeverBreakTheCompile) {
     int16_t result = compilePatterns(file);
     ASSERT_TRUE(result == 0 || result == 1) << file;
     if (result == 0) {
-      const CompiledPrograms *sc = stan->Sc;
+      const CompiledPrograms *sc = stan->programs;
       for (int a = 0; a < sc->instructionCount[0]; ++a) {
         ASSERT_LT(sc->failAddressArray[0][a], sc->instructionCount[0] + 1) << file;
       }

@@ -335,7 +335,7 @@ TEST_F(Engine, ExitEndsTheProgramAndUnknownInstructionsFailThePattern) {
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("UN"), "");
 
-  stan_->Sc->instructionArray[0][1] = 999;  // unknown: the first pattern fails
+  stan_->programs->instructionArray[0][1] = 999;  // unknown: the first pattern fails
   ASSERT_EQ(run("123"), 0);
   EXPECT_EQ(field("HN"), "");
   EXPECT_EQ(field("UN"), "123");

@@ -127,14 +127,14 @@ TEST_F(Records, ColumnLayoutCutsEachProcessField) {
   EXPECT_EQ(stan_->runtime.lineLength[1], 10);
   ASSERT_EQ(proc("ABCDEFGH"), 0);
   EXPECT_STREQ(record_, "ABCDE FGH\n");
-  EXPECT_STREQ(stan_->FormattedField[0], "ABCDE ");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "ABCDE ");
   EXPECT_EQ(stan_->formats[1].textLength, 6);
   stan_->processFirstFormat[0] = 2;
   ASSERT_EQ(proc("ABC"), 0);
   EXPECT_STREQ(record_, "ABC      \n");
-  EXPECT_STREQ(stan_->FormattedField[0], "   \n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "   \n");
   ASSERT_EQ(proc("ABCDEFGH"), 0);
-  EXPECT_STREQ(stan_->FormattedField[0], "FGH\n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "FGH\n");
   EXPECT_EQ(VORN_asSetNewFormats(nullptr), 1);
 }
 
@@ -157,7 +157,7 @@ TEST_F(Records, WholeLinesMoveLaterFormatsAndGrowTheCoveringOne) {
   EXPECT_STREQ(record_, "123 MAIN ST\nAPT 4\n");
   EXPECT_EQ(stan_->formats[1].slotWidth, 18);
   EXPECT_EQ(stan_->formats[2].outPosition, 19);
-  EXPECT_STREQ(stan_->FormattedField[0], "123 MAIN ST\nAPT 4\n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "123 MAIN ST\nAPT 4\n");
   EXPECT_EQ(field("SN"), "123 MAIN ST APT 4");
 }
 
@@ -422,7 +422,7 @@ TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   stan_->keyLength[0] = 5;
   stan_->keyName[1] = dupText("ADDR");
   std::strcpy(stan_->auxOutFileName, "aux.txt");
-  AuxList *list = stan_->Aux;
+  AuxList *list = stan_->auxOutputList;
   list->count = 3;
   stan_->moveCount = 3;
   list->outputs[0].text = dupText("<");

@@ -22,7 +22,7 @@ constexpr int32_t kFailToActions = 999999996;      // the pattern's own kInsActi
 // Room beyond the emitted instructions; those entries stay 0.
 constexpr int32_t kProgramSlack = 100;
 
-// The programs of the three processes (the handle's Sc).
+// The programs of the three processes.
 struct CompiledPrograms {
   int16_t *instructionArray[kMaxProcesses];
   int32_t *failAddressArray[kMaxProcesses];

@@ -479,7 +479,7 @@ bool generateProgram(PatternFile *file) {
   Generator counter = {stan, p, {}, 0, 0};
   generate(&counter, patterns);
   int32_t size = counter.out.size + kProgramSlack;
-  CompiledPrograms *programs = stan->Sc;
+  CompiledPrograms *programs = stan->programs;
   programs->instructionArray[p] = allocZeroed<int16_t>(static_cast<size_t>(size));
   if (programs->instructionArray[p] == nullptr) {
     patternErrorWith(file, 58, file->fileName);

@@ -111,10 +111,11 @@ struct StanHandle {
   char *processClassFile[kMaxProcesses];
   char sepList[kMaxProcesses][kCharListSize];
   char stripList[kMaxProcesses][kCharListSize];
-  char *tmpStrngs;
-  char *dlmLnRc;
-  char *StnLn;
-  char *curLn;
+  // Four work buffers of kWorkBufferSize characters.
+  char *outputChunk;     // text on its way to the output file, a buffer at a time
+  char *normalizedLine;  // the record line just read, normalized
+  char *workingString;   // what an action's sources fill and its stores write; blanks for output
+  char *recordText;      // the record as one text (item mode, or a line-delimited record)
   char *specLine;
   char *specLineCopy;
   char *keyDictFile[kMaxKeys];
@@ -147,8 +148,8 @@ struct StanHandle {
   int32_t skipCount;
   int32_t testCount;
   char classTableName[kMaxProcesses][kClassTableNameSize];
-  char *processMatchKeyFields[kMaxProcesses];
-  char *processMatchKey[kMaxProcesses];
+  char *processMatchKeyFields[kMaxProcesses];  // its dictionary's field names, joined
+  char *processDictName[kMaxProcesses];  // its dictionary's name in the match-key context
   Format formats[kFormatSlots];
   Pattern **patterns[kMaxProcesses];              // patternCount pointers
   PatternAction **patternActions[kMaxProcesses];  // per pattern: its list, or null
@@ -159,10 +160,10 @@ struct StanHandle {
   char itemDelimiter;  // 0 = none
   char lineDelimiter;
   char recordDelimiter;
-  AuxList *Aux;
-  CompiledPrograms *Sc;
-  VORN_MatchKeyContext *mkContext;
-  TkControlBlock *tkContext;
+  AuxList *auxOutputList;  // what MOVE puts into the auxiliary output file
+  CompiledPrograms *programs;
+  VORN_MatchKeyContext *mkContext;  // the caller's: dictionaries and lookup tables
+  TkControlBlock *tkContext;        // the tokenizer's token tables
   StanRuntimeState runtime;
   int16_t itemMode;
   int16_t moveCount;
@@ -174,7 +175,7 @@ struct StanHandle {
   int16_t subRoutineCallCount[kMaxProcesses];
   SubRoutine *subRoutines[kMaxProcesses];
   SubRoutineCall *subRoutineCalls[kMaxProcesses];
-  char *FormattedField[kMaxProcesses];
+  char *formattedFieldText[kMaxProcesses];  // the process's field of the record being standardized
 };
 
 // True for a handle that carries the "STAN" tag.

@@ -254,12 +254,12 @@ Step condition(Engine &e, bool buildTexts) {
 
 Step matchKeyFieldTest(Engine &e) {
   int owner = e.pattern->matchKeyProcess[e.currentOperand];
-  if (owner < 0 || owner >= kMaxProcesses || e.stan->processMatchKey[owner] == nullptr) {
+  if (owner < 0 || owner >= kMaxProcesses || e.stan->processDictName[owner] == nullptr) {
     e.errorCode = kStanMkGet;
     return Step::kError;
   }
   char field[kFieldLengthMax + 1];
-  if (VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[owner],
+  if (VORN_mkGet(e.stan->mkContext, e.stan->processDictName[owner],
                  e.pattern->matchKeyField[e.currentOperand], field) != kMkOk) {
     e.errorCode = kStanMkGet;
     return Step::kError;
@@ -487,7 +487,7 @@ int32_t runProgram(Engine &e) {
 
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
-  int32_t code = VORN_mkCopy(stan->mkContext, stan->processMatchKey[e.process],
+  int32_t code = VORN_mkCopy(stan->mkContext, stan->processDictName[e.process],
                              stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
@@ -560,9 +560,9 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.stan = stan;
   e.process = process;
   e.fieldText = fieldText;
-  e.work = stan->StnLn;
+  e.work = stan->workingString;
   e.work[0] = '\0';
-  const CompiledPrograms *programs = stan->Sc;
+  const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
     e.failAddresses = programs->failAddressArray[process];

@@ -168,7 +168,7 @@ int32_t readLine(RecordReader &r, char *line) {
   }
   if (stan->interactive) return nextTextLine(r, line);
   if (stan->lineDelimiter != 0) {
-    return nextBufferLine(stan->curLn, &r.delimitedCursor, line) ? kStanOk : kStanEofFgets;
+    return nextBufferLine(stan->recordText, &r.delimitedCursor, line) ? kStanOk : kStanEofFgets;
   }
   return readFileLine(r, line);
 }
@@ -212,7 +212,7 @@ int32_t readRecordLine(RecordReader &r, int n, char *line) {
   if (code != kStanOk && code != kStanTooLong) return code;
   if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
   if (!stan->interactive) appendRaw(r, line);
-  if (normalizeLine(stan, line, stan->dlmLnRc)) r.stopped = true;
+  if (normalizeLine(stan, line, stan->normalizedLine)) r.stopped = true;
   return code;
 }
 
@@ -239,7 +239,7 @@ size_t joinItemLine(const StanHandle *stan, const char *text, char *joined, size
 int32_t readItemRecord(RecordReader &r) {
   StanHandle *stan = r.stan;
   char line[kLineSize];
-  char *joined = stan->curLn;
+  char *joined = stan->recordText;
   size_t length = 0;
   joined[0] = '\0';
   int32_t code = kStanOk;
@@ -248,7 +248,7 @@ int32_t readItemRecord(RecordReader &r) {
     code = readRecordLine(r, n, line);
     if (isEndOfInput(code)) break;
     if (code == kStanTooLong) tooLong = true;
-    length = joinItemLine(stan, stan->dlmLnRc, joined, length);
+    length = joinItemLine(stan, stan->normalizedLine, joined, length);
   }
   if (tooLong) return kStanTooLong;
   if (length == 0) return code;
@@ -268,7 +268,7 @@ int32_t readLineDelimitedRecord(RecordReader &r) {
     msgPrint("Interactive format for DelimiterLine not implemented\n");
     return kStanNotImplemented;
   }
-  char *buffer = stan->curLn;
+  char *buffer = stan->recordText;
   int32_t code = readFileLine(r, buffer);
   if (code == kStanEofFgets) {
     buffer[0] = '\0';
@@ -295,7 +295,7 @@ int32_t readRecordLines(RecordReader &r) {
       leaveOutItemLines(r, n);
       return failure != kStanOk ? failure : code;
     }
-    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->dlmLnRc);
+    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->normalizedLine);
     if (code != kStanOk) failure = code;
     if (r.stopped) leaveOutItemLines(r, n + 1);
   }
