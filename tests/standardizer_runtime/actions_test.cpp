@@ -168,12 +168,12 @@ TEST_F(Actions, RetypeGivesClassValueAndAbbreviation) {
   ASSERT_EQ(run("OAK ST"), 0);
   const Token &t1 = stan_->tkContext->tables[0][0];
   const Token &t2 = stan_->tkContext->tables[0][1];
-  EXPECT_EQ(t1.TokenClass, 'T');
-  EXPECT_STREQ(t1.TokenValue, "AVE");
-  EXPECT_STREQ(t1.TokenAbbrev, "AV");
-  EXPECT_EQ(t2.TokenClass, 'X');
-  EXPECT_STREQ(t2.TokenValue, "BOULEVARD");
-  EXPECT_STREQ(t2.TokenAbbrev, "FGHIJKLMNOPQRSTUVWXYZ0123");
+  EXPECT_EQ(t1.tokenClass, 'T');
+  EXPECT_STREQ(t1.value, "AVE");
+  EXPECT_STREQ(t1.abbreviation, "AV");
+  EXPECT_EQ(t2.tokenClass, 'X');
+  EXPECT_STREQ(t2.value, "BOULEVARD");
+  EXPECT_STREQ(t2.abbreviation, "FGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
 TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
@@ -260,7 +260,7 @@ TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
   EXPECT_EQ(tokenClass(1), '?');
   EXPECT_EQ(tokenValue(2), "ST");
   EXPECT_EQ(tokenClass(2), 'T');
-  EXPECT_STREQ(stan_->tkContext->tables[0][1].TokenAbbrev, "ST");
+  EXPECT_STREQ(stan_->tkContext->tables[0][1].abbreviation, "ST");
   EXPECT_EQ(tokenValue(3), "12");
   EXPECT_EQ(tokenClass(3), 'H');
 }

@@ -158,11 +158,11 @@ std::string RuntimeFixture::field(const char *name) {
 }
 
 std::string RuntimeFixture::tokenValue(int position) {
-  return stan_->tkContext->tables[0][position - 1].TokenValue;
+  return stan_->tkContext->tables[0][position - 1].value;
 }
 
 char RuntimeFixture::tokenClass(int position) {
-  return stan_->tkContext->tables[0][position - 1].TokenClass;
+  return stan_->tkContext->tables[0][position - 1].tokenClass;
 }
 
 }  // namespace vorn::testing

@@ -42,7 +42,7 @@ Step operandSource(Engine &e, int16_t instruction) {
   const Range &range = e.action->fromRange;
   switch (instruction) {
     case kInsSourceClose:
-      setWork(e, op->count > 0 ? tokenAt(e, op->tokenNumbers[op->start]).TokenClose : "");
+      setWork(e, op->count > 0 ? tokenAt(e, op->tokenNumbers[op->start]).closeMatch : "");
       break;
     case kInsSourceAbbrevRange:
       if (!takeRange(op->abbreviation, range.from, range.to, RangeSource::kAbbreviation, work,
@@ -152,8 +152,8 @@ Step formattedField(Engine &e) {
   e.work[0] = '\0';
   for (int p = 1; p <= e.tokenCount; ++p) {
     const Token &token = tokenAt(e, p);
-    if (isNullToken(token) || token.TokenCol > length) continue;
-    joinTexts(e.work, kWorkBufferSize, e.work, token.TokenValue);
+    if (isNullToken(token) || token.column > length) continue;
+    joinTexts(e.work, kWorkBufferSize, e.work, token.value);
   }
   return storeField(e);
 }
@@ -225,13 +225,13 @@ RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
 }
 
 void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
-  token.TokenClass = newClass;
+  token.tokenClass = newClass;
   if (texts == nullptr) return;
   if (texts->hasValue) {
-    copyText(token.TokenValue, sizeof token.TokenValue, texts->value);
-    token.TokenLen = static_cast<int16_t>(std::strlen(token.TokenValue));
+    copyText(token.value, sizeof token.value, texts->value);
+    token.length = static_cast<int16_t>(std::strlen(token.value));
   }
-  if (texts->hasAbbreviation) copyText(token.TokenAbbrev, sizeof token.TokenAbbrev, texts->abbreviation);
+  if (texts->hasAbbreviation) copyText(token.abbreviation, sizeof token.abbreviation, texts->abbreviation);
 }
 
 Step retype(Engine &e, int16_t instruction) {
@@ -243,7 +243,7 @@ Step retype(Engine &e, int16_t instruction) {
     for (int p = 1; p <= e.tokenCount && left > 0; ++p) {
       Token &token = tokenAt(e, p);
       bool any = wanted == kNoClass || wanted == kAnyToken;
-      if (isNullToken(token) || (!any && token.TokenClass != wanted)) continue;
+      if (isNullToken(token) || (!any && token.tokenClass != wanted)) continue;
       retypeToken(token, newClass, &texts);
       --left;
     }

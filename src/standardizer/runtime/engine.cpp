@@ -15,7 +15,7 @@ namespace vorn {
 namespace {
 
 bool classMatches(const Token &token, char operandClass) {
-  return operandClass == kAnyToken || token.TokenClass == operandClass;
+  return operandClass == kAnyToken || token.tokenClass == operandClass;
 }
 
 bool validPosition(const Engine &e, int position) {
@@ -31,7 +31,7 @@ void resetPattern(Engine &e) {
   e.secondClass = 0;
   e.action = nullptr;
   e.actionStarted = false;
-  e.currentLine = e.tokenCount > 0 ? e.tokens[0].TokenLine : 1;
+  e.currentLine = e.tokenCount > 0 ? e.tokens[0].line : 1;
 }
 
 bool patternCanMatch(const Engine &e) {
@@ -64,7 +64,7 @@ void addToken(Engine &e, int position) {
   op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
   op.start = 0;
   op.end = static_cast<int16_t>(op.count - 1);
-  e.currentLine = tokenAt(e, position).TokenLine;
+  e.currentLine = tokenAt(e, position).line;
   e.lastBoundToken = position;
   if (e.currentOperand > e.lastBoundOperand) e.lastBoundOperand = e.currentOperand;
 }
@@ -103,7 +103,7 @@ Step bindFound(Engine &e, int position) {
     e.currentToken = e.tokenCount + 1;
     return Step::kFail;
   }
-  if (tokenAt(e, position).TokenClass == kUnknownWord) return bindRun(e, position);
+  if (tokenAt(e, position).tokenClass == kUnknownWord) return bindRun(e, position);
   bindOne(e, position);
   return Step::kNext;
 }
@@ -123,7 +123,7 @@ Step matchNegated(Engine &e) {
 
 Step matchUnknownWords(Engine &e) {
   if (!validPosition(e, e.currentToken)) return Step::kFail;
-  if (tokenAt(e, e.currentToken).TokenClass != kUnknownWord) return Step::kFail;
+  if (tokenAt(e, e.currentToken).tokenClass != kUnknownWord) return Step::kFail;
   return bindRun(e, e.currentToken);
 }
 
@@ -141,7 +141,7 @@ Step floatClass(Engine &e, bool negated) {
 
 Step floatUnknownWords(Engine &e) {
   int found = searchFrom(e, e.currentToken,
-                         [](const Token &token) { return token.TokenClass == kUnknownWord; });
+                         [](const Token &token) { return token.tokenClass == kUnknownWord; });
   if (!validPosition(e, found)) {
     e.currentToken = e.tokenCount + 1;
     return Step::kFail;
@@ -189,8 +189,8 @@ Step universalToClass(Engine &e) {
 Step universalToEndOfLine(Engine &e) {
   if (!validPosition(e, e.currentToken)) return Step::kNext;
   int line = e.currentLine;
-  if (tokenAt(e, e.currentToken).TokenLine > line) return Step::kNext;
-  bindWhile(e, e.currentToken, [line](const Token &token) { return token.TokenLine == line; });
+  if (tokenAt(e, e.currentToken).line > line) return Step::kNext;
+  bindWhile(e, e.currentToken, [line](const Token &token) { return token.line == line; });
   return Step::kNext;
 }
 
@@ -207,7 +207,7 @@ void buildOperandTexts(Engine &e, OperandRecord &op) {
   size_t valueLength = 0;
   size_t spacedLength = 0;
   for (int i = op.start; i <= op.end; ++i) {
-    const char *text = tokenAt(e, op.tokenNumbers[i]).TokenValue;
+    const char *text = tokenAt(e, op.tokenNumbers[i]).value;
     if (i > op.start && spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = ' ';
     for (const char *c = text; *c != '\0'; ++c) {
       if (valueLength < kOperandTextSize - 1) op.value[valueLength++] = *c;
@@ -217,7 +217,7 @@ void buildOperandTexts(Engine &e, OperandRecord &op) {
   op.value[valueLength] = '\0';
   op.spacedValue[spacedLength] = '\0';
   if (op.start == op.end) {
-    copyText(op.abbreviation, sizeof op.abbreviation, tokenAt(e, op.tokenNumbers[op.start]).TokenAbbrev);
+    copyText(op.abbreviation, sizeof op.abbreviation, tokenAt(e, op.tokenNumbers[op.start]).abbreviation);
   }
 }
 
@@ -453,10 +453,10 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
   if (!sharesInput) return kStanOk;
   for (int i = 0; i < e.tokenCount; ++i) {
     Token &token = e.tokens[i];
-    char c = token.TokenClass;
+    char c = token.tokenClass;
     bool reclassify = (c >= 'A' && c <= 'Z') || c == '?' || c == '^' || c == '@' || c == '<' ||
                       c == '>';
-    if (token.TokenValue[0] == '\0' || !reclassify) continue;
+    if (token.value[0] == '\0' || !reclassify) continue;
     code = tkClassify(registry, &token, stan->classTableName[p], kTokenizerMode, kProximityWindow);
     if (code != 0) {
       printTokenizerText(code);
@@ -516,14 +516,14 @@ void bindOne(Engine &e, int position) {
 Step bindRun(Engine &e, int position) {
   OperandRecord &op = currentRecord(e);
   op.count = 0;
-  int line = tokenAt(e, position).TokenLine;
+  int line = tokenAt(e, position).line;
   int restriction = e.lineRestriction;
   int taken = 0;
   for (int p = position; p <= e.tokenCount; ++p) {
     const Token &token = tokenAt(e, p);
     if (isNullToken(token)) continue;
-    if (token.TokenClass != kUnknownWord) break;
-    if (restriction != 0 && token.TokenLine != line) break;
+    if (token.tokenClass != kUnknownWord) break;
+    if (restriction != 0 && token.line != line) break;
     if (++taken > kMaxTokens) {
       msgPrint("too many alpha tokens in one line - probable error\n");
       e.errorCode = kStanTooManyAlpha;
@@ -545,7 +545,7 @@ void computeClassSummary(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
   for (int i = 0; i < e.tokenCount; ++i) {
     if (isNullToken(e.tokens[i])) continue;
-    uint32_t bit = classBit(e.tokens[i].TokenClass);
+    uint32_t bit = classBit(e.tokens[i].tokenClass);
     if ((e.summary.words[0] & bit) != 0) {
       e.summary.words[1] |= bit;
     } else {
