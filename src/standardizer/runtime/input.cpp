@@ -65,7 +65,7 @@ int32_t nextTextLine(RecordReader &r, char *line) {
   return kStanOk;
 }
 
-// The next line of the fourth work buffer, its LF included.
+// The next line of the record text, its LF included.
 bool nextBufferLine(const char *text, size_t *cursor, char *line) {
   const char *start = text + *cursor;
   if (*start == '\0') return false;
@@ -203,8 +203,8 @@ bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
   return delimiterMet;
 }
 
-// Reads line n of the record and normalizes it into the second work
-// buffer: 0, code 8 for a line too long (read and counted all the same),
+// Reads line n of the record and normalizes it into the handle's
+// normalizedLine: 0, code 8 for a line too long (read and counted all the same),
 // or the code of the end of input.
 int32_t readRecordLine(RecordReader &r, int n, char *line) {
   StanHandle *stan = r.stan;
@@ -261,7 +261,7 @@ int32_t readItemRecord(RecordReader &r) {
 }
 
 // Line-delimiter mode: one physical line holds the whole record; its
-// delimiters become line ends in the fourth work buffer.
+// delimiters become line ends in the handle's record text.
 int32_t readLineDelimitedRecord(RecordReader &r) {
   StanHandle *stan = r.stan;
   if (stan->interactive) {
