@@ -192,9 +192,9 @@ TEST_F(SpecFile, FieldSpecificationsGetWidthsAndPositions) {
   for (int i = 0; i < 5; ++i) {
     const Format &format = stan->formats[i + 1];
     EXPECT_EQ(format.slotWidth, widths[i]) << i;
-    EXPECT_EQ(format.slotWidth2, widths[i]) << i;
+    EXPECT_EQ(format.compiledSlotWidth, widths[i]) << i;
     EXPECT_EQ(format.outPosition, positions[i]) << i;
-    EXPECT_EQ(format.outPosition2, positions[i]) << i;
+    EXPECT_EQ(format.compiledOutPosition, positions[i]) << i;
     EXPECT_EQ(format.next, i < 4 ? i + 2 : 0) << i;
   }
   EXPECT_EQ(stan->formats[1].fieldWidth, 30);

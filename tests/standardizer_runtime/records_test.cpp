@@ -46,8 +46,8 @@ class Records : public RuntimeFixture {
     Format &f = stan_->formats[index];
     f.startColumn = start;
     f.fieldWidth = width;
-    f.slotWidth = f.slotWidth2 = static_cast<int16_t>(width + 1);
-    f.outPosition = f.outPosition2 = position;
+    f.slotWidth = f.compiledSlotWidth = static_cast<int16_t>(width + 1);
+    f.outPosition = f.compiledOutPosition = position;
     if (index > stan_->formatCount) stan_->formatCount = static_cast<int16_t>(index);
   }
 
@@ -146,10 +146,10 @@ TEST_F(Records, WholeLinesMoveLaterFormatsAndGrowTheCoveringOne) {
   lines.lineTo = 2;
   Format &later = stan_->formats[2];
   later.lineFrom = later.lineTo = 3;
-  later.outPosition = later.outPosition2 = 1;
+  later.outPosition = later.compiledOutPosition = 1;
   stan_->formatCount = 2;
   stan_->processFirstFormat[0] = 1;
-  lines.outPosition = lines.outPosition2 = 1;
+  lines.outPosition = lines.compiledOutPosition = 1;
   ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
   EXPECT_EQ(stan_->runtime.coveringFormat[1], 1);
   EXPECT_EQ(stan_->runtime.coveringFormat[2], 1);

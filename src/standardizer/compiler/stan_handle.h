@@ -47,10 +47,10 @@ struct Format {
   int16_t lineFrom;  // LINE n; 0 = not given
   int16_t lineTo;
   int16_t startColumn;
-  int16_t outPosition;   // 1-based place in the formatted line
-  int16_t outPosition2;  // the computed place; outPosition may change per record
-  int16_t slotWidth;     // width plus one separator blank (0 for a LINE-only entry)
-  int16_t slotWidth2;
+  int16_t outPosition;          // 1-based place in the formatted line
+  int16_t compiledOutPosition;  // the computed place; outPosition may change per record
+  int16_t slotWidth;            // width plus one separator blank (0 for a LINE-only entry)
+  int16_t compiledSlotWidth;    // likewise; each record starts from these two
   int16_t fieldWidth;                // the width as given; 1 for a literal or NEWLINE
   int16_t textLength;                // on a process's first entry: the length of its text (runtime)
   int16_t next;                      // next entry of the same process; 0 = last
@@ -165,7 +165,7 @@ struct StanHandle {
   VORN_MatchKeyContext *mkContext;  // the caller's: dictionaries and lookup tables
   TkControlBlock *tkContext;        // the tokenizer's token tables
   StanRuntimeState runtime;
-  int16_t itemMode;
+  int16_t itemMode;  // 1: a record's lines form one text, laid out by the formats of line 1
   int16_t moveCount;
   int16_t patternErrors;
   int16_t specLineNumber;

@@ -325,8 +325,8 @@ int32_t getInput(StanHandle *stan, char *record, char *rawRecord) {
   r.raw = rawRecord;
   if (!stan->interactive) rawRecord[0] = '\0';
   for (int i = 1; i <= stan->formatCount && i < kFormatSlots; ++i) {
-    stan->formats[i].outPosition = stan->formats[i].outPosition2;
-    stan->formats[i].slotWidth = stan->formats[i].slotWidth2;
+    stan->formats[i].outPosition = stan->formats[i].compiledOutPosition;
+    stan->formats[i].slotWidth = stan->formats[i].compiledSlotWidth;
   }
   if (stan->itemMode) return readItemRecord(r);
   if (stan->lineDelimiter != 0) {
