@@ -18,9 +18,9 @@ class Programs : public CompileTest {
  protected:
   Program program() const {
     Program steps;
-    const CompiledPrograms *sc = stan->programs;
-    for (int a = 0; a < sc->instructionCount[0]; ++a) {
-      steps.emplace_back(sc->instructionArray[0][a], sc->failAddressArray[0][a]);
+    const CompiledPrograms *programs = stan->programs;
+    for (int a = 0; a < programs->instructionCount[0]; ++a) {
+      steps.emplace_back(programs->instructionArray[0][a], programs->failAddressArray[0][a]);
     }
     return steps;
   }
