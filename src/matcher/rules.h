@@ -79,32 +79,32 @@ struct FieldPlace {
 };
 
 struct MatchDefinition {
-  int16_t type;
-  int16_t mode;
-  int16_t reverse;
-  int16_t keyOffset;
+  int16_t type;       // ComparisonType
+  int16_t mode;       // MatchMode
+  int16_t reverse;    // 1 for RMATCH
+  int16_t keyOffset;  // the match-key field
   int16_t keyLength;
-  int16_t keyOffset2;
+  int16_t keyOffset2;  // the second match-key field (DISTANCE, INT_TO_INT)
   int16_t keyLength2;
   char keyMissingType;
-  FieldPlace variables[4];
-  char variableMissingType;
-  int16_t agreement;
+  FieldPlace variables[4];   // candidate fields of variables 1 to 4
+  char variableMissingType;  // of variable 1
+  int16_t agreement;         // weights
   int16_t disagreement;
-  int16_t middle;
-  float m;
+  int16_t middle;  // (agreement + disagreement) / 2
+  float m;         // the m and u probabilities as written
   float u;
-  float param1;
+  float param1;  // PARAM values, 0 when absent
   float param2;
   int16_t paramCount;
-  char frequency;
-  int16_t elementType;
-  int16_t arrayNumber;
-  int16_t keyItemCount;
-  int16_t countVariable;
+  char frequency;         // 'Y', or 'N' where frequencies do not apply
+  int16_t elementType;    // ARRAY: the comparison of the items
+  int16_t arrayNumber;    // ARRAY: the variable's array number
+  int16_t keyItemCount;   // ARRAY: items in the match key
+  int16_t countVariable;  // ARRAY: the variable holding the item count, or kNoVariable
   FieldPlace countPlace;
   char countMissingType;
-  int16_t candidateItemCount;
+  int16_t candidateItemCount;  // ARRAY: declared items in the candidate
   const ItemTable *items;
 };
 

@@ -62,8 +62,8 @@ int takeRow(const LookupTable *table, int row, Token *token) {
   const char *abbrev = cellOrEmpty(table, row, 1);
   const char *tokenClass = cellOrEmpty(table, row, 2);
   if (std::strlen(abbrev) >= kTokenAbbrevSize || std::strlen(tokenClass) != 1) return kTkInvalidEntry;
-  copyText(token->TokenAbbrev, sizeof token->TokenAbbrev, abbrev);
-  token->TokenClass = tokenClass[0];
+  copyText(token->abbreviation, sizeof token->abbreviation, abbrev);
+  token->tokenClass = tokenClass[0];
   return kTkOk;
 }
 
@@ -88,13 +88,13 @@ int acceptCandidate(TableRegistry *registry, const char *classTableName, Token *
     if (accepts(table, row, score, &readable)) {
       int code = takeRow(table, row, token);
       if (code != kTkOk) return code;
-      token->TokenWeight = score;
-      copyText(token->TokenClose, sizeof token->TokenClose, tableKey(table, row));
+      token->weight = score;
+      copyText(token->closeMatch, sizeof token->closeMatch, tableKey(table, row));
       return kTkOk;
     }
     if (!readable) break;
   }
-  token->TokenClass = kClassUnknownWord;
+  token->tokenClass = kClassUnknownWord;
   return kTkOk;
 }
 
@@ -131,32 +131,32 @@ int parseMode(const char *mode, int *flags) {
 
 int classifyToken(TableRegistry *registry, Token *token, const char *classTableName, int flags,
                   int16_t windowLength) {
-  copyText(token->TokenClose, sizeof token->TokenClose, token->TokenValue);
+  copyText(token->closeMatch, sizeof token->closeMatch, token->value);
   if (flags & kModeOcr)
-    copyText(token->TokenOCR, sizeof token->TokenOCR, token->TokenValue);
+    copyText(token->ocrText, sizeof token->ocrText, token->value);
   else
-    token->TokenOCR[0] = '\0';
-  if (token->TokenClass != 0) return kTkOk;
-  char tokenClass = classOfShape(shapeOf(token->TokenValue), flags);
-  token->TokenAbbrev[0] = '\0';
-  token->TokenWeight = 0.0f;
-  if ((flags & kModeOcr) && isMixedClass(tokenClass) && token->TokenLen >= 3) {
-    token->TokenClass = correctOcr(token->TokenOCR);
-    if (token->TokenClass != kClassUnknownWord) return kTkOk;
-    return classifyByTable(registry, classTableName, token->TokenOCR, windowLength, token);
+    token->ocrText[0] = '\0';
+  if (token->tokenClass != 0) return kTkOk;
+  char tokenClass = classOfShape(shapeOf(token->value), flags);
+  token->abbreviation[0] = '\0';
+  token->weight = 0.0f;
+  if ((flags & kModeOcr) && isMixedClass(tokenClass) && token->length >= 3) {
+    token->tokenClass = correctOcr(token->ocrText);
+    if (token->tokenClass != kClassUnknownWord) return kTkOk;
+    return classifyByTable(registry, classTableName, token->ocrText, windowLength, token);
   }
-  token->TokenClass = tokenClass;
+  token->tokenClass = tokenClass;
   if (tokenClass != kClassUnknownWord) return kTkOk;
-  return classifyByTable(registry, classTableName, token->TokenValue, windowLength, token);
+  return classifyByTable(registry, classTableName, token->value, windowLength, token);
 }
 
 int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
                int16_t windowLength) {
   int flags;
   if (parseMode(mode, &flags) != kTkOk) return kTkBadMode;
-  token->TokenClass = 0;
-  token->TokenLen = static_cast<int16_t>(strnlen(token->TokenValue, kTokenTextSize - 1));
-  token->TokenValue[token->TokenLen] = '\0';
+  token->tokenClass = 0;
+  token->length = static_cast<int16_t>(strnlen(token->value, kTokenTextSize - 1));
+  token->value[token->length] = '\0';
   return classifyToken(registry, token, classTableName, flags, windowLength);
 }
 

@@ -12,7 +12,7 @@ namespace vorn {
 int parseMode(const char *mode, int *flags);
 
 // Classifies a token under the flags of a parsed mode string; a token that
-// already has a class only gets its TokenClose and TokenOCR.
+// already has a class only gets its closeMatch and ocrText.
 int classifyToken(TableRegistry *registry, Token *token, const char *classTableName, int flags,
                   int16_t windowLength);
 
@@ -20,8 +20,8 @@ int classifyToken(TableRegistry *registry, Token *token, const char *classTableN
 // class it settled on: '^', '?', or 0 when it settled nothing.
 char correctOcr(char *text);
 
-// TokenNumber 1, 2, 3 ... in table order; TokenPosition restarts at 1 on
-// each new line.
+// Numbers the tokens 1, 2, 3 ... in table order; positionInLine restarts
+// at 1 on each new line.
 void renumberTokens(Token *tokens, int count);
 
 // The tokenizer's code for a failed table operation: 1, 3 and 4 as they

@@ -15,16 +15,16 @@ bool validTable(int tableNumber) { return tableNumber >= 0 && tableNumber < kTok
 // The line an inserted token takes: its own when it lies between the lines
 // of its neighbours, otherwise the line of the token after it.
 int16_t lineForInsert(const Token &token, const Token *before, const Token &after) {
-  bool fits = token.TokenLine != 0 && token.TokenLine <= after.TokenLine &&
-              (before == nullptr || token.TokenLine >= before->TokenLine);
-  return fits ? token.TokenLine : after.TokenLine;
+  bool fits = token.line != 0 && token.line <= after.line &&
+              (before == nullptr || token.line >= before->line);
+  return fits ? token.line : after.line;
 }
 
 void insertBefore(Token *tokens, int count, int position, const Token &token) {
   Token *place = tokens + (position - 1);
   std::memmove(place + 1, place, static_cast<size_t>(count - position + 1) * sizeof(Token));
   *place = token;
-  place->TokenLine = lineForInsert(token, position > 1 ? place - 1 : nullptr, place[1]);
+  place->line = lineForInsert(token, position > 1 ? place - 1 : nullptr, place[1]);
   renumberTokens(tokens, count + 1);
 }
 
@@ -32,33 +32,33 @@ void append(Token *tokens, int count, const Token &token) {
   Token *place = tokens + count;
   *place = token;
   if (count == 0) {
-    place->TokenNumber = place->TokenPosition = 1;
-    if (place->TokenLine == 0) place->TokenLine = 1;
+    place->number = place->positionInLine = 1;
+    if (place->line == 0) place->line = 1;
     return;
   }
   const Token &previous = tokens[count - 1];
-  place->TokenNumber = static_cast<int16_t>(previous.TokenNumber + 1);
-  place->TokenPosition = static_cast<int16_t>(previous.TokenPosition + 1);
-  if (place->TokenLine < previous.TokenLine) place->TokenLine = previous.TokenLine;
+  place->number = static_cast<int16_t>(previous.number + 1);
+  place->positionInLine = static_cast<int16_t>(previous.positionInLine + 1);
+  if (place->line < previous.line) place->line = previous.line;
 }
 
 void replace(Token *place, const Token &token) {
-  int16_t number = place->TokenNumber;
-  int16_t line = place->TokenLine;
-  int16_t position = place->TokenPosition;
+  int16_t number = place->number;
+  int16_t line = place->line;
+  int16_t position = place->positionInLine;
   *place = token;
-  place->TokenNumber = number;
-  place->TokenLine = line;
-  place->TokenPosition = position;
+  place->number = number;
+  place->line = line;
+  place->positionInLine = position;
 }
 
 }  // namespace
 
 void renumberTokens(Token *tokens, int count) {
   for (int i = 0; i < count; ++i) {
-    tokens[i].TokenNumber = static_cast<int16_t>(i + 1);
-    bool newLine = i == 0 || tokens[i].TokenLine != tokens[i - 1].TokenLine;
-    tokens[i].TokenPosition = static_cast<int16_t>(newLine ? 1 : tokens[i - 1].TokenPosition + 1);
+    tokens[i].number = static_cast<int16_t>(i + 1);
+    bool newLine = i == 0 || tokens[i].line != tokens[i - 1].line;
+    tokens[i].positionInLine = static_cast<int16_t>(newLine ? 1 : tokens[i - 1].positionInLine + 1);
   }
 }
 

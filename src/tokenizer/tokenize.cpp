@@ -49,10 +49,10 @@ int startToken(Splitter *s, Token **made) {
   if (s->count == kTokensPerTable) return kTkTooManyTokens;
   Token *token = s->tokens + s->count;
   std::memset(token, 0, sizeof *token);
-  token->TokenNumber = static_cast<int16_t>(++s->count);
-  token->TokenLine = s->line;
-  token->TokenCol = s->column;
-  token->TokenPosition = s->position++;
+  token->number = static_cast<int16_t>(++s->count);
+  token->line = s->line;
+  token->column = s->column;
+  token->positionInLine = s->position++;
   *made = token;
   return kTkOk;
 }
@@ -61,23 +61,23 @@ int makeSeparatorToken(Splitter *s, char c) {
   Token *token;
   int code = startToken(s, &token);
   if (code != kTkOk) return code;
-  token->TokenLen = 1;
-  token->TokenValue[0] = token->TokenClose[0] = token->TokenOCR[0] = c;
-  token->TokenClass = c;
-  token->TokenWeight = 900.0f;
+  token->length = 1;
+  token->value[0] = token->closeMatch[0] = token->ocrText[0] = c;
+  token->tokenClass = c;
+  token->weight = 900.0f;
   return kTkOk;
 }
 
 void appendToWord(Splitter *s, char c) {
-  if (s->word->TokenLen < kTokenTextSize - 1)
-    s->word->TokenValue[s->word->TokenLen++] = c;
+  if (s->word->length < kTokenTextSize - 1)
+    s->word->value[s->word->length++] = c;
   else
     s->overlong = true;
 }
 
 void endWord(Splitter *s) {
   if (s->word == nullptr) return;
-  s->word->TokenValue[s->word->TokenLen] = '\0';
+  s->word->value[s->word->length] = '\0';
   s->word = nullptr;
   s->overlong = false;
 }
@@ -143,14 +143,14 @@ int mergeUnknownWords(Token *tokens, int count) {
     tokens[kept] = first;
     Token &merged = tokens[kept++];
     int next = i + 1;
-    if (merged.TokenClass == kClassUnknownWord) {
-      for (; next < count && tokens[next].TokenClass == kClassUnknownWord &&
-             tokens[next].TokenLine == merged.TokenLine;
+    if (merged.tokenClass == kClassUnknownWord) {
+      for (; next < count && tokens[next].tokenClass == kClassUnknownWord &&
+             tokens[next].line == merged.line;
            ++next) {
-        size_t used = std::strlen(merged.TokenValue);
+        size_t used = std::strlen(merged.value);
         if (used >= kTokenTextSize - 1) continue;
-        copyText(merged.TokenValue + used, kTokenTextSize - used, tokens[next].TokenValue);
-        merged.TokenLen = static_cast<int16_t>(std::strlen(merged.TokenValue));
+        copyText(merged.value + used, kTokenTextSize - used, tokens[next].value);
+        merged.length = static_cast<int16_t>(std::strlen(merged.value));
       }
     }
     i = next;

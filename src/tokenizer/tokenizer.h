@@ -28,8 +28,8 @@ enum TokenizerCode : int {
 
 constexpr int kTokenTables = 11;      // token tables 0 to 10
 constexpr int kTokensPerTable = 200;  // tokens per token table
-constexpr int kTokenTextSize = 40;    // TokenValue, TokenClose, TokenOCR: 39 characters and a NUL
-constexpr int kTokenAbbrevSize = 26;  // TokenAbbrev: 25 characters and a NUL
+constexpr int kTokenTextSize = 40;    // value, closeMatch, ocrText: 39 characters and a NUL
+constexpr int kTokenAbbrevSize = 26;  // abbreviation: 25 characters and a NUL
 constexpr size_t kTkCodeTextSize = 64;  // room for any code text
 
 // Class characters.
@@ -58,24 +58,25 @@ constexpr unsigned char kMarkWhite = 'W';  // separates and is dropped
 
 // One token; the fields stand in this order, and tokens are copied whole.
 struct Token {
-  int16_t TokenNumber;    // from 1, its place in the token table
-  int16_t TokenLine;      // input line on which it starts, from 1
-  int16_t TokenCol;       // column of its first character in the line
-  int16_t TokenLen;       // length of TokenValue
-  int16_t TokenPosition;  // from 1, its place among the tokens of its line
-  char TokenValue[kTokenTextSize];
-  char TokenAbbrev[kTokenAbbrevSize];  // from the classification table
-  char TokenClass;
-  float TokenWeight;      // accepted proximity score; 900 for separators; else 0
-  char TokenClose[kTokenTextSize];  // table key a proximity match accepted, else TokenValue
-  int16_t TokenOperand;
-  float TokenFloat1;
-  float TokenFloat2;
-  float TokenFloat3;
-  int16_t TokenInt1;
-  int16_t TokenInt2;
-  int16_t TokenInt3;
-  char TokenOCR[kTokenTextSize];  // OCR-corrected text under mode O, else empty
+  int16_t number;          // from 1, its place in the token table
+  int16_t line;            // input line on which it starts, from 1
+  int16_t column;          // column of its first character in the line
+  int16_t length;          // length of value
+  int16_t positionInLine;  // from 1, its place among the tokens of its line
+  char value[kTokenTextSize];           // the token's text
+  char abbreviation[kTokenAbbrevSize];  // from the classification table
+  char tokenClass;                      // its class character
+  float weight;                         // accepted proximity score; 900 for separators; else 0
+  char closeMatch[kTokenTextSize];      // table key a proximity match accepted, else value
+  // Zero from the tokenizer and read by nothing; they keep the record's layout.
+  int16_t operand;
+  float spareFloat1;
+  float spareFloat2;
+  float spareFloat3;
+  int16_t spareInt1;
+  int16_t spareInt2;
+  int16_t spareInt3;
+  char ocrText[kTokenTextSize];  // OCR-corrected text under mode O, else empty
 };
 
 struct TkControlBlock {

@@ -16,14 +16,14 @@ TEST_F(Completion, DictionariesAreLoadedAndMeasured) {
   writeProcess("Addr");
   ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\n"), 0) << console();
   EXPECT_STREQ(stan->classTableName[0], "ClsTbl0");
-  EXPECT_STREQ(stan->processMatchKey[0], "Addr");
+  EXPECT_STREQ(stan->processDictName[0], "Addr");
   EXPECT_EQ(stan->processMatchKeyLength[0], 20);
   EXPECT_STREQ(stan->processMatchKeyFields[0], "SNSTHN");
   EXPECT_EQ(keyLength, 20);
   EXPECT_EQ(stan->keyCount, 1);
   EXPECT_STREQ(stan->keyName[0], "Addr");
   ASSERT_NE(stan->processMatchKeyContents[0], nullptr);
-  ASSERT_NE(stan->FormattedField[0], nullptr);
+  ASSERT_NE(stan->formattedFieldText[0], nullptr);
   int16_t length = 0;
   EXPECT_EQ(VORN_mkGetLen(context, "Addr", &length), 0);
   EXPECT_EQ(length, 20);
@@ -36,7 +36,7 @@ TEST_F(Completion, ProcessesOfOneDictionaryShareItAndOneKey) {
                     "PROCESSFILE Second Second Addr\n"),
             0)
       << console();
-  EXPECT_EQ(stan->processMatchKey[1], stan->processMatchKey[0]);
+  EXPECT_EQ(stan->processDictName[1], stan->processDictName[0]);
   EXPECT_EQ(stan->processMatchKeyContents[1], stan->processMatchKeyContents[0]);
   EXPECT_EQ(stan->processMatchKeyLength[1], 20);
   EXPECT_EQ(stan->keyCount, 1);
@@ -88,9 +88,9 @@ TEST_F(Completion, MoveFieldsNameTheirProcess) {
                     "MOVE {FN} {SN}\n"),
             0)
       << console();
-  EXPECT_EQ(stan->Aux->count, 2);
-  EXPECT_EQ(stan->Aux->outputs[0].process, 1);
-  EXPECT_EQ(stan->Aux->outputs[1].process, 0);
+  EXPECT_EQ(stan->auxOutputList->count, 2);
+  EXPECT_EQ(stan->auxOutputList->outputs[0].process, 1);
+  EXPECT_EQ(stan->auxOutputList->outputs[1].process, 0);
   EXPECT_EQ(
       compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE Name\nAUXOUTFILE aux.txt\nMOVE {ZZ}\n"), 1);
   EXPECT_NE(
@@ -169,7 +169,7 @@ TEST_F(Completion, PatternFilesOfAllProcessesAreCompiled) {
   writeProcess("Name", "T\nCOPY Shared {FN}\n", "FN C 10 S\n");
   ASSERT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE Name\n"), 0) << console();
   EXPECT_EQ(stan->userVars.count, 1);
-  EXPECT_GT(stan->Sc->instructionCount[1], 0);
+  EXPECT_GT(stan->programs->instructionCount[1], 0);
   EXPECT_EQ(stan->patternErrors, 0);
 }
 

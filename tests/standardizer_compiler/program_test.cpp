@@ -18,9 +18,9 @@ class Programs : public CompileTest {
  protected:
   Program program() const {
     Program steps;
-    const CompiledPrograms *sc = stan->Sc;
-    for (int a = 0; a < sc->instructionCount[0]; ++a) {
-      steps.emplace_back(sc->instructionArray[0][a], sc->failAddressArray[0][a]);
+    const CompiledPrograms *programs = stan->programs;
+    for (int a = 0; a < programs->instructionCount[0]; ++a) {
+      steps.emplace_back(programs->instructionArray[0][a], programs->failAddressArray[0][a]);
     }
     return steps;
   }
@@ -36,124 +36,104 @@ class Programs : public CompileTest {
 
 TEST_F(Programs, OnePatternWithOneAction) {
   ASSERT_EQ(compilePatterns("A\nEXIT\n"), 0) << console();
-  EXPECT_EQ(
-      program(),
-      (Program{{100, 7}, {114, 0}, {160, 0}, {170, 7}, {120, 7}, {200, 0}, {2, 0}, {300, 0}}));
-  EXPECT_EQ(stan->Sc->instructionArray[0][8], 0);
-  EXPECT_EQ(stan->Sc->instructionArray[0][107], 0);
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 7}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 7}, {kInsClass, 7}, {kInsActions, 0}, {kInsExit, 0},
+                                {kInsEndOfMain, 0}}));
+  EXPECT_EQ(stan->programs->instructionArray[0][8], 0);
+  EXPECT_EQ(stan->programs->instructionArray[0][107], 0);
 }
 
 TEST_F(Programs, FailuresGoToTheNextPattern) {
   ASSERT_EQ(compilePatterns("A\nEXIT\nB\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 7},
-                                {114, 0},
-                                {160, 0},
-                                {170, 7},
-                                {120, 7},
-                                {200, 0},
-                                {2, 0},
-                                {101, 14},
-                                {114, 0},
-                                {160, 0},
-                                {170, 14},
-                                {120, 14},
-                                {200, 0},
-                                {2, 0},
-                                {300, 0}}));
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 7}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 7}, {kInsClass, 7}, {kInsActions, 0}, {kInsExit, 0},
+                                {kInsNextPattern, 14}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 14}, {kInsClass, 14}, {kInsActions, 0}, {kInsExit, 0},
+                                {kInsEndOfMain, 0}}));
 }
 
 TEST_F(Programs, FloatingOperandRetriesFromItsStart) {
   ASSERT_EQ(compilePatterns("*A | B\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 11},
-                                {112, 11},
-                                {161, 11},
-                                {160, 0},
-                                {170, 11},
-                                {121, 11},
-                                {160, 0},
-                                {170, 11},
-                                {120, 2},
-                                {200, 0},
-                                {2, 0},
-                                {300, 0}}));
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 11}, {kInsFloating, 11}, {kInsFloatingRetry, 11},
+                                {kInsNextOperand, 0}, {kInsAdvance, 11}, {kInsFloatClass, 11},
+                                {kInsNextOperand, 0}, {kInsAdvance, 11}, {kInsClass, 2},
+                                {kInsActions, 0}, {kInsExit, 0}, {kInsEndOfMain, 0}}));
 }
 
 TEST_F(Programs, UniversalClassPositionsTheNextOperand) {
   ASSERT_EQ(compilePatterns("** | A\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 10},
-                                {112, 10},
-                                {161, 10},
-                                {160, 0},
-                                {180, 0},
-                                {170, 10},
-                                {127, 10},
-                                {120, 2},
-                                {200, 0},
-                                {2, 0},
-                                {300, 0}}));
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 10}, {kInsFloating, 10}, {kInsFloatingRetry, 10},
+                                {kInsNextOperand, 0}, {kInsRememberSecondClass, 0},
+                                {kInsAdvance, 10}, {kInsUniversalToClass, 10}, {kInsClass, 2},
+                                {kInsActions, 0}, {kInsExit, 0}, {kInsEndOfMain, 0}}));
 }
 
 TEST_F(Programs, UniversalClassAtTheEnd) {
   ASSERT_EQ(compilePatterns("A | **\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 10},
-                                {114, 0},
-                                {160, 0},
-                                {170, 10},
-                                {120, 10},
-                                {160, 0},
-                                {170, 7},
-                                {190, 0},
-                                {200, 0},
-                                {2, 0},
-                                {300, 0}}));
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 10}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 10}, {kInsClass, 10}, {kInsNextOperand, 0},
+                                {kInsAdvance, 7}, {kInsUniversalLast, 0}, {kInsActions, 0},
+                                {kInsExit, 0}, {kInsEndOfMain, 0}}));
 }
 
 TEST_F(Programs, UniversalBeforeEndOfLineAndUnresolvedActionStart) {
   ASSERT_EQ(compilePatterns("** | n\nEXIT\n** | \\*\n"), 0) << console();
   Program steps = program();
-  EXPECT_EQ(steps[5], Step(170, 6));
-  EXPECT_EQ(steps[6], Step(128, 11));
-  EXPECT_EQ(steps[8], Step(134, 2));
-  EXPECT_EQ(steps[16], Step(170, 19));
+  EXPECT_EQ(steps[5], Step(kInsAdvance, 6));
+  EXPECT_EQ(steps[6], Step(kInsUniversalToEndOfLine, 11));
+  EXPECT_EQ(steps[8], Step(kInsEndOfLine, 2));
+  EXPECT_EQ(steps[16], Step(kInsAdvance, 19));
   expectNoSentinel();
-  EXPECT_EQ(steps.back(), Step(300, 0));
+  EXPECT_EQ(steps.back(), Step(kInsEndOfMain, 0));
 }
 
 // An end of line after a class operand has advanced to the next token, so
 // a universal operand after it starts there: the final one without an
 // advance of its own, one before a class with its advance kept for the
-// retries (the 170 that the following test fails to), and passed over on
-// the first try by a 133 that fails to the 127.
+// retries (the advance that the following test fails to), and passed over
+// on the first try by an end of field that fails to the universal's
+// instruction.
 TEST_F(Programs, UniversalAfterAnEndOfLineStartsOnTheCurrentToken) {
   ASSERT_EQ(compilePatterns("^ | n | **\nEXIT\n^ | n | ** | T [{} = \"AVE\"]\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 12}, {114, 0},  {160, 0},  {170, 12}, {120, 12}, {160, 0},
-                                {170, 12}, {134, 12}, {160, 0},  {190, 0},  {200, 0},  {2, 0},
-                                {101, 29}, {114, 0},  {160, 0},  {170, 29}, {120, 29}, {160, 0},
-                                {170, 29}, {134, 29}, {160, 0},  {180, 0},  {133, 24}, {170, 29},
-                                {127, 29}, {120, 29}, {130, 23}, {200, 0},  {2, 0},    {300, 0}}));
+  EXPECT_EQ(program(), (Program{{kInsFirstPattern, 12}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 12}, {kInsClass, 12}, {kInsNextOperand, 0},
+                                {kInsAdvance, 12}, {kInsEndOfLine, 12}, {kInsNextOperand, 0},
+                                {kInsUniversalLast, 0}, {kInsActions, 0}, {kInsExit, 0},
+                                {kInsNextPattern, 29}, {kInsPlainStart, 0}, {kInsNextOperand, 0},
+                                {kInsAdvance, 29}, {kInsClass, 29}, {kInsNextOperand, 0},
+                                {kInsAdvance, 29}, {kInsEndOfLine, 29}, {kInsNextOperand, 0},
+                                {kInsRememberSecondClass, 0}, {kInsEndOfField, 24},
+                                {kInsAdvance, 29}, {kInsUniversalToClass, 29}, {kInsClass, 29},
+                                {kInsCondition, 23}, {kInsActions, 0}, {kInsExit, 0},
+                                {kInsEndOfMain, 0}}));
 }
 
 // A floating class after an end of line that has advanced starts its
-// search on the current token: a 133 passes over the 170 that its test
-// fails to, so each retry searches on from the next token without testing
-// the end of line again.  After an end of line in operand 0, which has
-// not advanced, the floating class keeps its plain 170.
+// search on the current token: an end of field passes over the advance
+// that its test fails to, so each retry searches on from the next token
+// without testing the end of line again.  After an end of line in operand
+// 0, which has not advanced, the floating class keeps its plain advance.
 TEST_F(Programs, FloatingClassAfterAnEndOfLineRetriesFromTheNextToken) {
   ASSERT_EQ(compilePatterns("^ | n | *T = \"AVE\" | ?\nEXIT\n#n | *T\nEXIT\n"), 0) << console();
-  EXPECT_EQ(program(), (Program{{100, 18}, {114, 0},  {160, 0},  {170, 18}, {120, 18}, {160, 0},
-                                {170, 18}, {134, 18}, {160, 0},  {133, 11}, {170, 18}, {121, 18},
-                                {129, 10}, {160, 0},  {170, 18}, {124, 18}, {200, 0},  {2, 0},
-                                {101, 27}, {113, 27}, {162, 27}, {160, 0},  {160, 0},  {170, 27},
-                                {121, 27}, {200, 0},  {2, 0},    {300, 0}}));
+  EXPECT_EQ(
+      program(),
+      (Program{{kInsFirstPattern, 18}, {kInsPlainStart, 0}, {kInsNextOperand, 0}, {kInsAdvance, 18},
+               {kInsClass, 18}, {kInsNextOperand, 0}, {kInsAdvance, 18}, {kInsEndOfLine, 18},
+               {kInsNextOperand, 0}, {kInsEndOfField, 11}, {kInsAdvance, 18}, {kInsFloatClass, 18},
+               {kInsValueTest, 10}, {kInsNextOperand, 0}, {kInsAdvance, 18}, {kInsUnknownWords, 18},
+               {kInsActions, 0}, {kInsExit, 0}, {kInsNextPattern, 27}, {kInsFloatFromRight, 27},
+               {kInsFloatFromRightRetry, 27}, {kInsNextOperand, 0}, {kInsNextOperand, 0},
+               {kInsAdvance, 27}, {kInsFloatClass, 27}, {kInsActions, 0}, {kInsExit, 0},
+               {kInsEndOfMain, 0}}));
 }
 
 TEST_F(Programs, EndOfFieldAndFinalEndOfLineSkipTheirTest) {
   ASSERT_EQ(compilePatterns("A | $\nEXIT\nA | n\nEXIT\n"), 0) << console();
   Program steps = program();
-  EXPECT_EQ(steps[6], Step(170, 8));
-  EXPECT_EQ(steps[7].first, 133);
-  EXPECT_EQ(steps[16], Step(170, 18));
-  EXPECT_EQ(steps[17].first, 134);
+  EXPECT_EQ(steps[6], Step(kInsAdvance, 8));
+  EXPECT_EQ(steps[7].first, kInsEndOfField);
+  EXPECT_EQ(steps[16], Step(kInsAdvance, 18));
+  EXPECT_EQ(steps[17].first, kInsEndOfLine);
 }
 
 TEST_F(Programs, HeadersOfPositionedPatterns) {
@@ -161,9 +141,16 @@ TEST_F(Programs, HeadersOfPositionedPatterns) {
             0)
       << console();
   std::vector<int> values = instructions();
-  std::vector<int> expected = {100, 110, 160, 170, 126, 200, 2,   101, 111, 160, 170, 120, 200,
-                               2,   101, 113, 162, 160, 170, 120, 200, 2,   101, 115, 110, 160,
-                               170, 126, 160, 170, 120, 200, 2,   101, 200, 200, 280, 300};
+  std::vector<int> expected = {kInsFirstPattern, kInsFixedFromStart, kInsNextOperand, kInsAdvance,
+                               kInsAnyToken, kInsActions, kInsExit, kInsNextPattern,
+                               kInsFixedFromEnd, kInsNextOperand, kInsAdvance, kInsClass,
+                               kInsActions, kInsExit, kInsNextPattern, kInsFloatFromRight,
+                               kInsFloatFromRightRetry, kInsNextOperand, kInsAdvance, kInsClass,
+                               kInsActions, kInsExit, kInsNextPattern, kInsLineFromStart,
+                               kInsFixedFromStart, kInsNextOperand, kInsAdvance, kInsAnyToken,
+                               kInsNextOperand, kInsAdvance, kInsClass, kInsActions, kInsExit,
+                               kInsNextPattern, kInsActions, kInsActions, kInsMultiRetypeClass,
+                               kInsEndOfMain};
   EXPECT_EQ(values, expected);
   EXPECT_EQ(program()[18].second, 22);
   EXPECT_EQ(program()[19].second, 16);
@@ -173,8 +160,12 @@ TEST_F(Programs, RangesAndTests) {
   ASSERT_EQ(compilePatterns("(1:-2) | T=\"X\"[{} = \"X\"] | {SN}=\"Y\" | [{SN} = \"Z\"]\nEXIT\n"),
             0)
       << console();
-  EXPECT_EQ(instructions(), (std::vector<int>{100, 114, 160, 170, 124, 150, 153, 160, 170, 120, 129,
-                                              130, 160, 131, 160, 132, 200, 2, 300}));
+  EXPECT_EQ(instructions(),
+            (std::vector<int>{kInsFirstPattern, kInsPlainStart, kInsNextOperand, kInsAdvance,
+                              kInsUnknownWords, kInsCountStartPositive, kInsCountEndNegative,
+                              kInsNextOperand, kInsAdvance, kInsClass, kInsValueTest, kInsCondition,
+                              kInsNextOperand, kInsMatchKeyField, kInsNextOperand,
+                              kInsConditionAlone, kInsActions, kInsExit, kInsEndOfMain}));
 }
 
 TEST_F(Programs, SubroutinesEndWithReturn) {
@@ -183,9 +174,14 @@ TEST_F(Programs, SubroutinesEndWithReturn) {
       << console();
   Program steps = program();
   std::vector<int> values = instructions();
-  EXPECT_EQ(values,
-            (std::vector<int>{100, 114, 160, 170, 120, 200, 195, 2,   101, 114, 160, 170, 120,
-                              200, 2,   300, 101, 114, 160, 170, 120, 200, 239, 220, 196}));
+  EXPECT_EQ(
+      values,
+      (std::vector<int>{kInsFirstPattern, kInsPlainStart, kInsNextOperand, kInsAdvance, kInsClass,
+                        kInsActions, kInsCall, kInsExit, kInsNextPattern, kInsPlainStart,
+                        kInsNextOperand, kInsAdvance, kInsClass, kInsActions, kInsExit,
+                        kInsEndOfMain, kInsNextPattern, kInsPlainStart, kInsNextOperand,
+                        kInsAdvance, kInsClass, kInsActions, kInsSourceOperand, kInsStoreField,
+                        kInsReturn}));
   EXPECT_EQ(steps[16].second, 24);
   EXPECT_EQ(steps[19].second, 24);
   EXPECT_EQ(steps[11].second, 15);
@@ -200,8 +196,30 @@ TEST_F(Programs, SubroutinesEndWithReturn) {
 
 TEST_F(Programs, FileWithoutPatternsHasNoProgram) {
   ASSERT_EQ(compilePatterns("; nothing\n"), 0) << console();
-  EXPECT_EQ(stan->Sc->instructionCount[0], 0);
-  EXPECT_EQ(stan->Sc->instructionArray[0][0], 0);
+  EXPECT_EQ(stan->programs->instructionCount[0], 0);
+  EXPECT_EQ(stan->programs->instructionArray[0][0], 0);
+}
+
+// Every instruction that the compiler emits is one of the table's, and it
+// has a fail address exactly when the table gives it one.
+TEST_F(Programs, FailAddressesAreThoseOfTheTable) {
+  write("t.tbl", "A B\n");
+  ASSERT_EQ(compilePatterns("T\nCOPY [1] Var\nCOPY_C [1] Var\nCONCAT_A [1](1:2) {SN}\n"
+                            "*A | B\nCALL Sub\nEXIT\n** | A\nMOVE Var {SN}\n"
+                            "A | **\nCONVERT [1] @t.tbl TKN\n** | n\nEXIT\n"
+                            "^ | n | ** | T [{} = \"AVE\"]\nPREFIX \"X\" {SN}\n"
+                            "^ | n | *T = \"AVE\" | ?\nEXIT\n#n | *T\nEXIT\nA | $\nEXIT\n"
+                            "%2\nEXIT\n%-1A\nEXIT\n#A\nRETYPE [1] A Var \"Y\"\n%2n%1 | B\nEXIT\n"
+                            "(1:-2) | T=\"X\"[{} = \"X\"] | {SN}=\"Y\" | [{SN} = \"Z\"]\nEXIT\n"
+                            "!T | &\nEXIT\n*!T | n\nEXIT\n*? | +\nEXIT\n"
+                            "1*T\nRETYPE [1] A \"X\" Var(1:2)\n"
+                            "\\SUB Sub\nC\nCOPY [1] {SN}\n\\END_SUB\n"),
+            0)
+      << console();
+  for (const Step &step : program()) {
+    EXPECT_NE(instructionProperties(step.first), 0) << step.first;
+    EXPECT_EQ(step.second != 0, instructionHas(step.first, kHasFailAddress)) << step.first;
+  }
 }
 
 struct ActionCase {
@@ -225,32 +243,53 @@ TEST_P(ActionPrograms, EmitTheirInstructions) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ActionPrograms,
     ::testing::Values(
-        ActionCase{"COPY [1] {SN}", {239, 220}}, ActionCase{"COPY_S [1] {SN}", {240, 220}},
-        ActionCase{"COPY [1](n) {SN}", {230, 220}}, ActionCase{"COPY_S [1](-n) Var", {233, 243}},
-        ActionCase{"COPY [1](-n) Var", {232, 243}},
-        ActionCase{"CONCAT [1](c) {SN}", {234, 244, 220}},
-        ActionCase{"PREFIX [1](-c) {SN}", {236, 245, 220}},
-        ActionCase{"COPY_S [1](-c) Var", {237, 243}}, ActionCase{"CONCAT [1](2:3) Var", {238, 241}},
-        ActionCase{"PREFIX [1] Var", {239, 242}}, ActionCase{"COPY Var Other", {247, 250}},
-        ActionCase{"CONCAT Var(1:2) Other", {246, 248}}, ActionCase{"PREFIX Var Other", {247, 249}},
-        ActionCase{"MOVE Var {SN}", {252, 220, 255}},
-        ActionCase{"CONCAT Var(1:2) {SN}", {251, 253, 220}},
-        ActionCase{"PREFIX Var {SN}", {252, 254, 220}}, ActionCase{"CONCAT \"X\" Var", {259}},
-        ActionCase{"PREFIX \"X\" Var", {260}}, ActionCase{"COPY \"X\" Var", {261}},
-        ActionCase{"CONCAT \"X\" {SN}", {262, 220}}, ActionCase{"PREFIX \"X\" {SN}", {263, 220}},
-        ActionCase{"COPY \"X\" {SN}", {264, 220}}, ActionCase{"COPY {Addr} {SN}", {265}},
-        ActionCase{"COPY {SN} {ST}", {266}}, ActionCase{"MOVE {SN} {ST}", {267}},
-        ActionCase{"COPY_C [1] {SN}", {210, 220}}, ActionCase{"COPY_C [1] Var", {210, 211}},
-        ActionCase{"COPY_A [1] {SN}", {214, 220}},
-        ActionCase{"CONCAT_A [1](1:2) {SN}", {213, 221, 220}},
-        ActionCase{"PREFIX_A [1] {SN}", {214, 222, 220}},
-        ActionCase{"CONCAT_A [1] Var", {214, 215}}, ActionCase{"PREFIX_A [1] Var", {214, 216}},
-        ActionCase{"COPY_A [1] Var", {214, 217}}, ActionCase{"CONVERT [1] @t.tbl TKN", {12}},
-        ActionCase{"CONVERT_P [1] @t.tbl TEMP", {13}}, ActionCase{"CONVERT_S {SN} @t.tbl", {14}},
-        ActionCase{"RETYPE [1] A", {270}}, ActionCase{"RETYPE [1] A \"X\"", {271}},
-        ActionCase{"RETYPE [1] A \"X\" \"Y\"", {272}}, ActionCase{"RETYPE [1] A \"X\" Var", {273}},
-        ActionCase{"RETYPE [1] A Var", {274}}, ActionCase{"RETYPE [1] A Var \"Y\"", {275}},
-        ActionCase{"RETYPE [1] A Var Other", {276}}));
+        ActionCase{"COPY [1] {SN}", {kInsSourceOperand, kInsStoreField}},
+        ActionCase{"COPY_S [1] {SN}", {kInsSourceOperandSpaced, kInsStoreField}},
+        ActionCase{"COPY [1](n) {SN}", {kInsSourceLeadingDigits, kInsStoreField}},
+        ActionCase{"COPY_S [1](-n) Var", {kInsSourceTrailingDigitsSpaced, kInsVarCopyOperand}},
+        ActionCase{"COPY [1](-n) Var", {kInsSourceTrailingDigits, kInsVarCopyOperand}},
+        ActionCase{"CONCAT [1](c) {SN}",
+                   {kInsSourceLeadingLetters, kInsFieldConcatOperand, kInsStoreField}},
+        ActionCase{"PREFIX [1](-c) {SN}",
+                   {kInsSourceTrailingLetters, kInsFieldPrefixOperand, kInsStoreField}},
+        ActionCase{"COPY_S [1](-c) Var", {kInsSourceTrailingLettersSpaced, kInsVarCopyOperand}},
+        ActionCase{"CONCAT [1](2:3) Var", {kInsSourceOperandRange, kInsVarConcatOperand}},
+        ActionCase{"PREFIX [1] Var", {kInsSourceOperand, kInsVarPrefixOperand}},
+        ActionCase{"COPY Var Other", {kInsSourceVar, kInsVarCopyVar}},
+        ActionCase{"CONCAT Var(1:2) Other", {kInsSourceVarRange, kInsVarConcatVar}},
+        ActionCase{"PREFIX Var Other", {kInsSourceVar, kInsVarPrefixVar}},
+        ActionCase{"MOVE Var {SN}", {kInsSourceVarForField, kInsStoreField, kInsEmptySourceVar}},
+        ActionCase{"CONCAT Var(1:2) {SN}",
+                   {kInsSourceVarRangeForField, kInsFieldConcatVar, kInsStoreField}},
+        ActionCase{"PREFIX Var {SN}", {kInsSourceVarForField, kInsFieldPrefixVar, kInsStoreField}},
+        ActionCase{"CONCAT \"X\" Var", {kInsVarConcatLiteral}},
+        ActionCase{"PREFIX \"X\" Var", {kInsVarPrefixLiteral}},
+        ActionCase{"COPY \"X\" Var", {kInsVarSetLiteral}},
+        ActionCase{"CONCAT \"X\" {SN}", {kInsFieldConcatLiteral, kInsStoreField}},
+        ActionCase{"PREFIX \"X\" {SN}", {kInsFieldPrefixLiteral, kInsStoreField}},
+        ActionCase{"COPY \"X\" {SN}", {kInsSourceLiteral, kInsStoreField}},
+        ActionCase{"COPY {Addr} {SN}", {kInsFieldFromFormattedField}},
+        ActionCase{"COPY {SN} {ST}", {kInsCopyField}},
+        ActionCase{"MOVE {SN} {ST}", {kInsMoveField}},
+        ActionCase{"COPY_C [1] {SN}", {kInsSourceClose, kInsStoreField}},
+        ActionCase{"COPY_C [1] Var", {kInsSourceClose, kInsVarFromClose}},
+        ActionCase{"COPY_A [1] {SN}", {kInsSourceAbbrev, kInsStoreField}},
+        ActionCase{"CONCAT_A [1](1:2) {SN}",
+                   {kInsSourceAbbrevRange, kInsFieldConcatAbbrev, kInsStoreField}},
+        ActionCase{"PREFIX_A [1] {SN}", {kInsSourceAbbrev, kInsFieldPrefixAbbrev, kInsStoreField}},
+        ActionCase{"CONCAT_A [1] Var", {kInsSourceAbbrev, kInsVarConcatAbbrev}},
+        ActionCase{"PREFIX_A [1] Var", {kInsSourceAbbrev, kInsVarPrefixAbbrev}},
+        ActionCase{"COPY_A [1] Var", {kInsSourceAbbrev, kInsVarCopyAbbrev}},
+        ActionCase{"CONVERT [1] @t.tbl TKN", {kInsConvert}},
+        ActionCase{"CONVERT_P [1] @t.tbl TEMP", {kInsConvertPrefix}},
+        ActionCase{"CONVERT_S {SN} @t.tbl", {kInsConvertSuffix}},
+        ActionCase{"RETYPE [1] A", {kInsRetypeClass}},
+        ActionCase{"RETYPE [1] A \"X\"", {kInsRetypeLiteral}},
+        ActionCase{"RETYPE [1] A \"X\" \"Y\"", {kInsRetypeLiteralAbbrevLiteral}},
+        ActionCase{"RETYPE [1] A \"X\" Var", {kInsRetypeLiteralAbbrevVar}},
+        ActionCase{"RETYPE [1] A Var", {kInsRetypeVar}},
+        ActionCase{"RETYPE [1] A Var \"Y\"", {kInsRetypeVarAbbrevLiteral}},
+        ActionCase{"RETYPE [1] A Var Other", {kInsRetypeVarAbbrevVar}}));
 
 TEST_F(Programs, MultiRetypeInstructions) {
   ASSERT_EQ(
@@ -262,9 +301,13 @@ TEST_F(Programs, MultiRetypeInstructions) {
       << console();
   std::vector<int> retypes;
   for (int value : instructions()) {
-    if (value >= 270 && value <= 284) retypes.push_back(value);
+    if (instructionHas(value, kRetype)) retypes.push_back(value);
   }
-  EXPECT_EQ(retypes, (std::vector<int>{277, 278, 279, 281, 282, 283, 284}));
+  EXPECT_EQ(retypes,
+            (std::vector<int>{kInsMultiRetypeVar, kInsMultiRetypeVarAbbrevLiteral,
+                              kInsMultiRetypeVarAbbrevVar, kInsMultiRetypeLiteral,
+                              kInsMultiRetypeLiteralAbbrevLiteral, kInsMultiRetypeLiteralAbbrevVar,
+                              kInsMultiRetypeLiteralAbbrevVarRange}));
 }
 
 }  // namespace

@@ -123,9 +123,14 @@ TEST_F(RandomInput, PlausiblePatternFilesGiveWellFormedPrograms) {
     ASSERT_TRUE(result == 0 || result == 1) << file;
     if (result != 0) continue;
     ++compiled;
-    const CompiledPrograms *sc = stan->Sc;
-    for (int a = 0; a < sc->instructionCount[0]; ++a) {
-      ASSERT_LE(sc->failAddressArray[0][a], sc->instructionCount[0]) << file;
+    const CompiledPrograms *programs = stan->programs;
+    for (int a = 0; a < programs->instructionCount[0]; ++a) {
+      int16_t instruction = programs->instructionArray[0][a];
+      int32_t fail = programs->failAddressArray[0][a];
+      ASSERT_LE(fail, programs->instructionCount[0]) << file;
+      ASSERT_NE(instructionProperties(instruction), 0) << instruction << "\n" << file;
+      ASSERT_EQ(fail != 0, instructionHas(instruction, kHasFailAddress))
+          << instruction << "\n" << file;
     }
   }
   EXPECT_GT(compiled, 300);
@@ -140,9 +145,9 @@ TEST_F(RandomInput, PatternFilesNeverBreakTheCompile) {
     int16_t result = compilePatterns(file);
     ASSERT_TRUE(result == 0 || result == 1) << file;
     if (result == 0) {
-      const CompiledPrograms *sc = stan->Sc;
-      for (int a = 0; a < sc->instructionCount[0]; ++a) {
-        ASSERT_LT(sc->failAddressArray[0][a], sc->instructionCount[0] + 1) << file;
+      const CompiledPrograms *programs = stan->programs;
+      for (int a = 0; a < programs->instructionCount[0]; ++a) {
+        ASSERT_LT(programs->failAddressArray[0][a], programs->instructionCount[0] + 1) << file;
       }
     }
   }

@@ -65,7 +65,7 @@ TEST_F(ScrambledFiles, CompileLikeTheirPlainForm) {
       "*T | ?[{} LEN > 2]\n\tCOPY_S [2] {SN}\n"
       "\\SUB Street\n? | T=\"ST\",\"AVE\"\nCOPY [1] {SN}\nRETURN\n\\END_SUB\n";
   ASSERT_EQ(compilePatterns(patterns), 0) << console();
-  CompiledPrograms plain = *stan->Sc;
+  CompiledPrograms plain = *stan->programs;
   std::string plainProgram(reinterpret_cast<const char *>(plain.instructionArray[0]),
                            static_cast<size_t>(plain.instructionCount[0]) * 2);
   std::string plainFails(reinterpret_cast<const char *>(plain.failAddressArray[0]),
@@ -81,12 +81,12 @@ TEST_F(ScrambledFiles, CompileLikeTheirPlainForm) {
   EXPECT_EQ(console().find("Loading non-encrypted pattern file."), std::string::npos);
   EXPECT_EQ(stan->patternCount[0], patterns0);
   EXPECT_EQ(std::string(pattern(0).lineText), firstLine);
-  ASSERT_EQ(stan->Sc->instructionCount[0], plain.instructionCount[0]);
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(stan->Sc->instructionArray[0]),
+  ASSERT_EQ(stan->programs->instructionCount[0], plain.instructionCount[0]);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(stan->programs->instructionArray[0]),
                         plainProgram.size()),
             plainProgram);
   EXPECT_EQ(
-      std::string(reinterpret_cast<const char *>(stan->Sc->failAddressArray[0]), plainFails.size()),
+      std::string(reinterpret_cast<const char *>(stan->programs->failAddressArray[0]), plainFails.size()),
       plainFails);
   ASSERT_NE(stan->postActions[0], nullptr);
   EXPECT_EQ(stan->postActions[0]->command, kActionSoundex);

@@ -225,9 +225,9 @@ TEST_F(SpecFile, FieldSpecificationsGetWidthsAndPositions) {
   for (int i = 0; i < 5; ++i) {
     const Format &format = stan->formats[i + 1];
     EXPECT_EQ(format.slotWidth, widths[i]) << i;
-    EXPECT_EQ(format.slotWidth2, widths[i]) << i;
+    EXPECT_EQ(format.compiledSlotWidth, widths[i]) << i;
     EXPECT_EQ(format.outPosition, positions[i]) << i;
-    EXPECT_EQ(format.outPosition2, positions[i]) << i;
+    EXPECT_EQ(format.compiledOutPosition, positions[i]) << i;
     EXPECT_EQ(format.next, i < 4 ? i + 2 : 0) << i;
   }
   EXPECT_EQ(stan->formats[1].fieldWidth, 30);
@@ -274,9 +274,9 @@ TEST_F(SpecFile, DuplicateLastFieldsAreMergedWhenTheyAreAWholeProcess) {
 
   ASSERT_EQ(VORN_asSetNewFormats(stan), 0);
   ASSERT_EQ(processFirstRecord(), 0);
-  EXPECT_STREQ(stan->FormattedField[0], "0123456789 abcde ");
-  EXPECT_STREQ(stan->FormattedField[1], "jkl abcde\n");
-  EXPECT_STREQ(stan->FormattedField[2], "abcde ");
+  EXPECT_STREQ(stan->formattedFieldText[0], "0123456789 abcde ");
+  EXPECT_STREQ(stan->formattedFieldText[1], "jkl abcde\n");
+  EXPECT_STREQ(stan->formattedFieldText[2], "abcde ");
 }
 
 TEST_F(SpecFile, FileNamesFollowTheCaseOfTheLastLetter) {
@@ -290,7 +290,7 @@ TEST_F(SpecFile, FileNamesFollowTheCaseOfTheLastLetter) {
   EXPECT_STREQ(stan->processDictFile[1], "NAME2.DCT");
   EXPECT_STREQ(stan->processPatternFile[2], "Zip2.pat");
   EXPECT_STREQ(stan->processName[1], "NAME2");
-  EXPECT_STREQ(stan->processMatchKey[2], "Zip2");
+  EXPECT_STREQ(stan->processDictName[2], "Zip2");
 }
 
 TEST_F(SpecFile, ProcessFileAndKeyOrderNameFiles) {
@@ -373,12 +373,12 @@ TEST_F(SpecFile, MoveItemsFormTheAuxiliaryList) {
             1);
   EXPECT_NE(console().find("Unrecognized arg for MOVE"), std::string::npos);
   ASSERT_EQ(stan->moveCount, 5);
-  EXPECT_STREQ(stan->Aux->outputs[0].text, "a b");
-  EXPECT_STREQ(stan->Aux->outputs[1].text, "\n");
-  EXPECT_STREQ(stan->Aux->outputs[2].text, "ORIGINAL_RECORD");
-  EXPECT_EQ(stan->Aux->outputs[3].text, nullptr);
-  EXPECT_STREQ(stan->Aux->outputs[3].field, "SN");
-  EXPECT_STREQ(stan->Aux->outputs[4].field, "X");
+  EXPECT_STREQ(stan->auxOutputList->outputs[0].text, "a b");
+  EXPECT_STREQ(stan->auxOutputList->outputs[1].text, "\n");
+  EXPECT_STREQ(stan->auxOutputList->outputs[2].text, "ORIGINAL_RECORD");
+  EXPECT_EQ(stan->auxOutputList->outputs[3].text, nullptr);
+  EXPECT_STREQ(stan->auxOutputList->outputs[3].field, "SN");
+  EXPECT_STREQ(stan->auxOutputList->outputs[4].field, "X");
 }
 
 TEST_F(SpecFile, MoveListHoldsOneHundredItems) {
@@ -388,8 +388,8 @@ TEST_F(SpecFile, MoveListHoldsOneHundredItems) {
     lines += "MOVE NEWLINE {SN} \"x\" NEWLINE {ST} \"y\" NEWLINE {HN} \"z\" {SN}\n";
   EXPECT_EQ(compile(lines), 0) << console();
   EXPECT_EQ(stan->moveCount, 100);
-  EXPECT_EQ(stan->Aux->count, 100);
-  EXPECT_EQ(stan->Aux->outputs[1].process, 0);
+  EXPECT_EQ(stan->auxOutputList->count, 100);
+  EXPECT_EQ(stan->auxOutputList->outputs[1].process, 0);
   EXPECT_EQ(compile(lines + "MOVE {SN}\n"), 1);
   EXPECT_NE(console().find("Too many total MOVE args in getMoveArgs"), std::string::npos);
 }

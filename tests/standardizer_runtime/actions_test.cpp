@@ -23,23 +23,23 @@ class Actions : public RuntimeFixture {
   // actions are the given instructions.
   Pattern *pattern(const std::string &classes, const std::vector<int16_t> &actions) {
     Pattern *p = makePatterns(1);
-    std::vector<Ins> program = {{100, -1}, {114}};
+    std::vector<Ins> program = {{kInsFirstPattern, -1}, {kInsPlainStart}};
     for (size_t k = 0; k < classes.size(); ++k) {
       char c = classes[k];
       p[0].operandClass[k] = c;
-      program.push_back({160});
+      program.push_back({kInsNextOperand});
       if (c == '*') {
         p[0].floatFlag[k] = 1;
-        program.push_back({170, static_cast<int32_t>(program.size() + 1)});
-        program.push_back({190});
+        program.push_back({kInsAdvance, static_cast<int32_t>(program.size() + 1)});
+        program.push_back({kInsUniversalLast});
         continue;
       }
-      program.push_back({170, -1});
-      program.push_back({static_cast<int16_t>(c == '?' ? 124 : 120), -1});
+      program.push_back({kInsAdvance, -1});
+      program.push_back({c == '?' ? kInsUnknownWords : kInsClass, -1});
     }
-    program.push_back({200});
+    program.push_back({kInsActions});
     for (int16_t a : actions) program.push_back({a});
-    program.push_back({300});
+    program.push_back({kInsEndOfMain});
     for (Ins &ins : program) {
       if (ins.fail == -1) ins.fail = static_cast<int32_t>(program.size() - 1);
     }
@@ -76,16 +76,22 @@ TEST_F(Actions, OperandSourcesFillTheWorkingString) {
     const char *text;
     const char *result;
   } cases[] = {
-      {239, {0, 0}, "123 MAIN", "123MAIN"},    {240, {0, 0}, "123 MAIN", "123 MAIN"},
-      {230, {0, 0}, "12A MAIN", "12"},         {237, {0, 0}, "12A MAIN", "MAIN"},
-      {236, {0, 0}, "12A MAIN", "AMAIN"},      {232, {0, 0}, "MAIN 12", "12"},
-      {234, {0, 0}, "MAIN 12", "MAIN"},        {238, {2, 4}, "ABCDE", "BCD"},
-      {238, {-3, -1}, "ABCDE", "CDE"},         {214, {0, 0}, "AVENUE", "AVE"},
-      {213, {2, 3}, "AVENUE", "VE"},
+      {kInsSourceOperand, {0, 0}, "123 MAIN", "123MAIN"},
+      {kInsSourceOperandSpaced, {0, 0}, "123 MAIN", "123 MAIN"},
+      {kInsSourceLeadingDigits, {0, 0}, "12A MAIN", "12"},
+      {kInsSourceTrailingLettersSpaced, {0, 0}, "12A MAIN", "MAIN"},
+      {kInsSourceTrailingLetters, {0, 0}, "12A MAIN", "AMAIN"},
+      {kInsSourceTrailingDigits, {0, 0}, "MAIN 12", "12"},
+      {kInsSourceLeadingLetters, {0, 0}, "MAIN 12", "MAIN"},
+      {kInsSourceOperandRange, {2, 4}, "ABCDE", "BCD"},
+      {kInsSourceOperandRange, {-3, -1}, "ABCDE", "CDE"},
+      {kInsSourceAbbrev, {0, 0}, "AVENUE", "AVE"},
+      {kInsSourceAbbrevRange, {2, 3}, "AVENUE", "VE"},
   };
   for (const Case &c : cases) {
-    pattern("*", {c.source, 220});
-    PatternAction *a = action(c.source == 214 || c.source == 213 ? kActionCopyA : kActionCopy, 0, "SN");
+    pattern("*", {c.source, kInsStoreField});
+    bool abbreviation = c.source == kInsSourceAbbrev || c.source == kInsSourceAbbrevRange;
+    PatternAction *a = action(abbreviation ? kActionCopyA : kActionCopy, 0, "SN");
     a->fromRange = c.range;
     ASSERT_EQ(run(c.text), 0);
     EXPECT_EQ(field("SN"), c.result) << c.source << " " << c.text;
@@ -95,7 +101,9 @@ TEST_F(Actions, OperandSourcesFillTheWorkingString) {
 }
 
 TEST_F(Actions, ConcatAndPrefixJoinWithTheFieldValue) {
-  pattern("?", {264, 220, 262, 220, 239, 244, 220, 263, 220, 239, 245, 220});
+  pattern("?", {kInsSourceLiteral, kInsStoreField, kInsFieldConcatLiteral, kInsStoreField,
+                kInsSourceOperand, kInsFieldConcatOperand, kInsStoreField, kInsFieldPrefixLiteral,
+                kInsStoreField, kInsSourceOperand, kInsFieldPrefixOperand, kInsStoreField});
   literalAction(kActionCopy, "12", "SN");
   literalAction(kActionConcat, "A", "SN");
   action(kActionConcat, 0, "SN");
@@ -109,7 +117,10 @@ TEST_F(Actions, ConcatAndPrefixJoinWithTheFieldValue) {
 TEST_F(Actions, UserVariablesTakeCopiesJoinsAndMoves) {
   char *v = defineVariable("V");
   char *w = defineVariable("W");
-  pattern("?", {239, 243, 239, 241, 239, 242, 261, 259, 260, 247, 250, 252, 220, 255, 239, 243});
+  pattern("?", {kInsSourceOperand, kInsVarCopyOperand, kInsSourceOperand, kInsVarConcatOperand,
+                kInsSourceOperand, kInsVarPrefixOperand, kInsVarSetLiteral, kInsVarConcatLiteral,
+                kInsVarPrefixLiteral, kInsSourceVar, kInsVarCopyVar, kInsSourceVarForField,
+                kInsStoreField, kInsEmptySourceVar, kInsSourceOperand, kInsVarCopyOperand});
   auto toVar = [this](int16_t command, const char *var) {
     PatternAction *a = action(command, 0, "");
     a->toKind = kEntityUserVar;
@@ -141,7 +152,7 @@ TEST_F(Actions, UserVariablesTakeCopiesJoinsAndMoves) {
 }
 
 TEST_F(Actions, RetypeGivesClassValueAndAbbreviation) {
-  pattern("?T", {272, 276});
+  pattern("?T", {kInsRetypeLiteralAbbrevLiteral, kInsRetypeVarAbbrevVar});
   PatternAction *first = action(kActionRetype, 0, "");
   first->newClass = 'T';
   first->value = dupText("AVE");
@@ -157,12 +168,12 @@ TEST_F(Actions, RetypeGivesClassValueAndAbbreviation) {
   ASSERT_EQ(run("OAK ST"), 0);
   const Token &t1 = stan_->tkContext->tables[0][0];
   const Token &t2 = stan_->tkContext->tables[0][1];
-  EXPECT_EQ(t1.TokenClass, 'T');
-  EXPECT_STREQ(t1.TokenValue, "AVE");
-  EXPECT_STREQ(t1.TokenAbbrev, "AV");
-  EXPECT_EQ(t2.TokenClass, 'X');
-  EXPECT_STREQ(t2.TokenValue, "BOULEVARD");
-  EXPECT_STREQ(t2.TokenAbbrev, "FGHIJKLMNOPQRSTUVWXYZ0123");
+  EXPECT_EQ(t1.tokenClass, 'T');
+  EXPECT_STREQ(t1.value, "AVE");
+  EXPECT_STREQ(t1.abbreviation, "AV");
+  EXPECT_EQ(t2.tokenClass, 'X');
+  EXPECT_STREQ(t2.value, "BOULEVARD");
+  EXPECT_STREQ(t2.abbreviation, "FGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
 TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
@@ -172,7 +183,8 @@ TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
   PatternAction *a = addAction(0, kActionRetype);
   a->newClass = 'H';
   a->value = dupText("N");
-  setProgram({{100, 4}, {200}, {200}, {281}, {300}});
+  setProgram({{kInsFirstPattern, 4}, {kInsActions}, {kInsActions}, {kInsMultiRetypeLiteral},
+              {kInsEndOfMain}});
   ASSERT_EQ(run("12 OAK 14 16"), 0);
   EXPECT_EQ(tokenClass(1), 'H');
   EXPECT_EQ(tokenValue(1), "N");
@@ -182,7 +194,7 @@ TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
 }
 
 TEST_F(Actions, ConvertWithALiteralEmptiesTheOtherTokens) {
-  pattern("*", {12});
+  pattern("*", {kInsConvert});
   PatternAction *a = action(kActionConvert, 0, "");
   a->toKind = kEntityLiteral;
   a->userCharValue = dupText("X");
@@ -198,7 +210,7 @@ TEST_F(Actions, ConvertWithALiteralEmptiesTheOtherTokens) {
 
 TEST_F(Actions, ConvertThroughATableExactlyOrByProximity) {
   loadTable("streets.tbl", "AVENUE AVE\nBOULEVARD BLVD 800\nPARKWAY PKWY\n");
-  pattern("*", {12, 239, 220});
+  pattern("*", {kInsConvert, kInsSourceOperand, kInsStoreField});
   PatternAction *a = action(kActionConvert, 0, "");
   a->toKind = kEntityConvertFile;
   a->fileName = dupText("streets.tbl");
@@ -216,7 +228,7 @@ TEST_F(Actions, ConvertThroughATableExactlyOrByProximity) {
 
 TEST_F(Actions, ConvertOfAFieldAndAVariable) {
   loadTable("units.tbl", "APARTMENT APT\n");
-  pattern("?", {264, 220, 12, 12});
+  pattern("?", {kInsSourceLiteral, kInsStoreField, kInsConvert, kInsConvert});
   literalAction(kActionCopy, "APARTMENT", "SN");
   PatternAction *onField = addAction(0, kActionConvert);
   onField->fromKind = kEntityField;
@@ -237,7 +249,7 @@ TEST_F(Actions, ConvertOfAFieldAndAVariable) {
 
 TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
   loadTable("suffix.tbl", "STREET ST\n");
-  pattern("?^", {14, 270});
+  pattern("?^", {kInsConvertSuffix, kInsRetypeClass});
   PatternAction *split = action(kActionConvertS, 0, "");
   split->toKind = kEntityConvertFile;
   split->fileName = dupText("suffix.tbl");
@@ -248,7 +260,7 @@ TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
   EXPECT_EQ(tokenClass(1), '?');
   EXPECT_EQ(tokenValue(2), "ST");
   EXPECT_EQ(tokenClass(2), 'T');
-  EXPECT_STREQ(stan_->tkContext->tables[0][1].TokenAbbrev, "ST");
+  EXPECT_STREQ(stan_->tkContext->tables[0][1].abbreviation, "ST");
   EXPECT_EQ(tokenValue(3), "12");
   EXPECT_EQ(tokenClass(3), 'H');
 }
@@ -256,7 +268,7 @@ TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
 TEST_F(Actions, ConvertPrefixOnAVariableAndTempOperands) {
   loadTable("prefix.tbl", "NORTH N\n");
   char *v = defineVariable("V");
-  pattern("?", {13, 13, 239, 220});
+  pattern("?", {kInsConvertPrefix, kInsConvertPrefix, kInsSourceOperand, kInsStoreField});
   std::strcpy(v, "NORTHGATE");
   PatternAction *onVar = addAction(0, kActionConvertP);
   onVar->fromKind = kEntityUserVar;
@@ -275,7 +287,8 @@ TEST_F(Actions, ConvertPrefixOnAVariableAndTempOperands) {
 }
 
 TEST_F(Actions, FieldCopyMoveAndCloseValue) {
-  pattern("T", {264, 220, 266, 267, 210, 220});
+  pattern("T", {kInsSourceLiteral, kInsStoreField, kInsCopyField, kInsMoveField, kInsSourceClose,
+                kInsStoreField});
   literalAction(kActionCopy, "OAK", "SN");
   PatternAction *copy = addAction(0, kActionCopy);
   std::strcpy(copy->fromField, "SN");
@@ -295,7 +308,7 @@ TEST_F(Actions, FieldCopyMoveAndCloseValue) {
 // length, the one at its last character included.
 TEST_F(Actions, FormattedFieldTakesTheTokensWithinTheFieldLength) {
   for (int16_t length : {5, 4}) {
-    pattern("?", {265});
+    pattern("?", {kInsFieldFromFormattedField});
     PatternAction *a = addAction(0, kActionCopy);
     a->fromKind = kEntityFormattedField;
     std::strcpy(a->toField, "SN");
@@ -310,7 +323,7 @@ TEST_F(Actions, FormattedFieldTakesTheTokensWithinTheFieldLength) {
 // COPY of a field removes only its trailing blanks: a right-justified
 // number keeps its leading ones in a left-justified field.
 TEST_F(Actions, FieldCopyKeepsLeadingBlanks) {
-  pattern("?", {264, 220, 266});
+  pattern("?", {kInsSourceLiteral, kInsStoreField, kInsCopyField});
   literalAction(kActionCopy, "123", "HN");
   PatternAction *copy = addAction(0, kActionCopy);
   std::strcpy(copy->fromField, "HN");
@@ -322,7 +335,7 @@ TEST_F(Actions, FieldCopyKeepsLeadingBlanks) {
 }
 
 TEST_F(Actions, AFieldThatCannotBeWrittenStopsTheRecord) {
-  pattern("?", {239, 220});
+  pattern("?", {kInsSourceOperand, kInsStoreField});
   action(kActionCopy, 0, "ZZ");
   ConsoleCapture console;
   EXPECT_EQ(run("OAK"), 19);

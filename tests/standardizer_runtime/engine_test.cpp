@@ -35,9 +35,13 @@ TEST_F(Engine, BindsAdjacentOperandsAndCopiesThem) {
   for (int k = 0; k < 4; ++k) p[0].operandClass[k] = classes[k];
   copyOperands(0, {"HN", "PD", "SN", "ST"});
   const int F = 23;
-  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, F}, {120, F}, {160},
-              {170, F}, {124, F}, {160}, {170, F}, {120, F}, {200}, {239}, {220}, {239}, {220},
-              {239}, {220}, {239}, {220}, {300}});
+  setProgram(
+      {{kInsFirstPattern, F}, {kInsPlainStart},    {kInsNextOperand},     {kInsAdvance, F},
+       {kInsClass, F},        {kInsNextOperand},   {kInsAdvance, F},      {kInsClass, F},
+       {kInsNextOperand},     {kInsAdvance, F},    {kInsUnknownWords, F}, {kInsNextOperand},
+       {kInsAdvance, F},      {kInsClass, F},      {kInsActions},         {kInsSourceOperand},
+       {kInsStoreField},      {kInsSourceOperand}, {kInsStoreField},      {kInsSourceOperand},
+       {kInsStoreField},      {kInsSourceOperand}, {kInsStoreField},      {kInsEndOfMain}});
   ASSERT_EQ(run("123 N OLD MILL ST"), 0);
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("PD"), "N");
@@ -58,8 +62,11 @@ TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
   stan_->patternClassFlags[0][1].words[1] = classBit('^');
   copyOperands(0, {"HN"});
   copyOperands(1, {"UN"});
-  setProgram({{100, 8}, {114}, {160}, {170, 8}, {120, 8}, {200}, {239}, {220},
-              {101, 16}, {114}, {160}, {170, 16}, {120, 16}, {200}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 8},
+              {kInsClass, 8}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsNextPattern, 16}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 16},
+              {kInsClass, 16}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
   ASSERT_EQ(run("123 MAIN"), 0);
   EXPECT_EQ(field("HN"), "");  // needs a unit class
   EXPECT_EQ(field("UN"), "");  // needs two numbers
@@ -74,8 +81,10 @@ TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   p[0].operandClass[1] = 'U';
   copyOperands(0, {"ST", "UT"});
   const int F = 14, R = 2;
-  setProgram({{100, F}, {112, F}, {161, F}, {160}, {170, F}, {121, F}, {160}, {170, F},
-              {120, R}, {200}, {239}, {220}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsFloating, F}, {kInsFloatingRetry, F}, {kInsNextOperand},
+              {kInsAdvance, F}, {kInsFloatClass, F}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsClass, R}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("ST APT"), 0);
   EXPECT_EQ(field("UT"), "APT");
   ASSERT_EQ(run("ST MAIN AVE UNIT"), 0);
@@ -92,8 +101,10 @@ TEST_F(Engine, FloatFromRightTriesTheLastCandidateFirst) {
   p[0].operandClass[1] = '?';
   copyOperands(0, {"ST", "SN"});
   const int F = 14, R = 2;
-  setProgram({{100, F}, {113, F}, {162, F}, {160}, {170, F}, {120, R}, {160}, {170, R},
-              {124, R}, {200}, {239}, {220}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsFloatFromRight, F}, {kInsFloatFromRightRetry, F},
+              {kInsNextOperand}, {kInsAdvance, F}, {kInsClass, R}, {kInsNextOperand},
+              {kInsAdvance, R}, {kInsUnknownWords, R}, {kInsActions}, {kInsSourceOperand},
+              {kInsStoreField}, {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("AVE MAIN ST OAK"), 0);
   EXPECT_EQ(field("ST"), "ST");
   EXPECT_EQ(field("SN"), "OAK");
@@ -114,8 +125,9 @@ TEST_F(Engine, FixedPositionsCountTokensOfTheClass) {
     p[0].operandClass[0] = 'T';
     copyOperands(0, {"SN"});
     const int F = 8;
-    setProgram({{100, F}, {static_cast<int16_t>(c.position > 0 ? 110 : 111), F}, {160}, {170, F},
-                {120, F}, {200}, {239}, {220}, {300}});
+    setProgram({{kInsFirstPattern, F}, {c.position > 0 ? kInsFixedFromStart : kInsFixedFromEnd, F},
+                {kInsNextOperand}, {kInsAdvance, F}, {kInsClass, F}, {kInsActions},
+                {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
     ASSERT_EQ(run("STREET MAIN AVE"), 0);
     EXPECT_EQ(field("SN"), c.street) << c.position;
     TearDown();
@@ -134,9 +146,13 @@ TEST_F(Engine, NullClassTokensAreInvisibleToMatching) {
   p[1].operandClass[1] = '?';
   copyOperands(1, {"HN", "SN"});
   const int F1 = 10, F2 = 23;
-  setProgram({{100, F1}, {114}, {160}, {170, F1}, {120, F1}, {160}, {170, F1}, {120, F1}, {200},
-              {270}, {101, F2}, {114}, {160}, {170, F2}, {120, F2}, {160}, {170, F2}, {124, F2},
-              {200}, {239}, {220}, {239}, {220}, {300}});
+  setProgram(
+      {{kInsFirstPattern, F1}, {kInsPlainStart},       {kInsNextOperand},     {kInsAdvance, F1},
+       {kInsClass, F1},        {kInsNextOperand},      {kInsAdvance, F1},     {kInsClass, F1},
+       {kInsActions},          {kInsRetypeClass},      {kInsNextPattern, F2}, {kInsPlainStart},
+       {kInsNextOperand},      {kInsAdvance, F2},      {kInsClass, F2},       {kInsNextOperand},
+       {kInsAdvance, F2},      {kInsUnknownWords, F2}, {kInsActions},         {kInsSourceOperand},
+       {kInsStoreField},       {kInsSourceOperand},    {kInsStoreField},      {kInsEndOfMain}});
   ASSERT_EQ(run("123 N OLD MILL"), 0);
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("SN"), "OLDMILL");
@@ -149,8 +165,9 @@ TEST_F(Engine, EndOfFieldMatchesOnlyAfterTheLastToken) {
   p[0].operandClass[1] = '$';
   copyOperands(0, {"ST"});
   const int F = 11;
-  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, 8}, {133, F}, {200},
-              {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsClass, F}, {kInsNextOperand}, {kInsAdvance, 8}, {kInsEndOfField, F},
+              {kInsActions}, {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("ST"), 0);
   EXPECT_EQ(field("ST"), "ST");
   ASSERT_EQ(run("ST APT"), 0);
@@ -164,8 +181,10 @@ TEST_F(Engine, UniversalClassTakesTheTokensBeforeTheNextClass) {
   p[0].operandClass[1] = 'T';
   copyOperands(0, {"SN", "ST"}, kActionCopyS);
   const int F = 13, R = 2;
-  setProgram({{100, F}, {112, F}, {161, F}, {160}, {180}, {170, F}, {127, F}, {120, R}, {200},
-              {240}, {220}, {240}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsFloating, F}, {kInsFloatingRetry, F}, {kInsNextOperand},
+              {kInsRememberSecondClass}, {kInsAdvance, F}, {kInsUniversalToClass, F},
+              {kInsClass, R}, {kInsActions}, {kInsSourceOperandSpaced}, {kInsStoreField},
+              {kInsSourceOperandSpaced}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("OLD MILL ST"), 0);
   EXPECT_EQ(field("SN"), "OLD MILL");
   EXPECT_EQ(field("ST"), "ST");
@@ -189,8 +208,10 @@ TEST_F(Engine, TestsAfterTheUniversalOperandSearchOnForTheSecondClass) {
   p[0].pValue[1] = test;
   copyOperands(0, {"SN", "ST"}, kActionCopyS);
   const int F = 14, R = 2, M = 5;
-  setProgram({{100, F}, {112, F}, {161, F}, {160}, {180}, {170, F}, {127, F}, {120, R},
-              {129, M}, {200}, {240}, {220}, {240}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsFloating, F}, {kInsFloatingRetry, F}, {kInsNextOperand},
+              {kInsRememberSecondClass}, {kInsAdvance, F}, {kInsUniversalToClass, F},
+              {kInsClass, R}, {kInsValueTest, M}, {kInsActions}, {kInsSourceOperandSpaced},
+              {kInsStoreField}, {kInsSourceOperandSpaced}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("ST JAMES AVE"), 0);
   EXPECT_EQ(field("SN"), "ST JAMES");
   EXPECT_EQ(field("ST"), "AVE");
@@ -203,8 +224,10 @@ TEST_F(Engine, UniversalLastOperandTakesTheRestOrNothing) {
   p[0].floatFlag[1] = 1;
   copyOperands(0, {"UT", "UN"});
   const int F = 13;
-  setProgram({{100, F}, {114}, {160}, {170, F}, {120, F}, {160}, {170, 7}, {190}, {200}, {239},
-              {220}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsClass, F}, {kInsNextOperand}, {kInsAdvance, 7}, {kInsUniversalLast},
+              {kInsActions}, {kInsSourceOperand}, {kInsStoreField}, {kInsSourceOperand},
+              {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("APT 4 B"), 0);
   EXPECT_EQ(field("UN"), "4B");
   ASSERT_EQ(run("APT"), 0);
@@ -219,15 +242,18 @@ TEST_F(Engine, CountRangesSelectPartOfARun) {
     int16_t startInstruction;
     int16_t endInstruction;
     const char *taken;
-  } cases[] = {{-1, -1, 151, 153, "MILL"}, {1, 2, 150, 152, "OLDGRIST"}, {2, 5, 150, 152, ""}};
+  } cases[] = {{-1, -1, kInsCountStartNegative, kInsCountEndNegative, "MILL"},
+               {1, 2, kInsCountStartPositive, kInsCountEndPositive, "OLDGRIST"},
+               {2, 5, kInsCountStartPositive, kInsCountEndPositive, ""}};
   for (const Case &c : cases) {
     Pattern *p = makePatterns(1);
     p[0].operandClass[0] = '?';
     p[0].countRange[0] = {c.from, c.to};
     copyOperands(0, {"SN"});
     const int F = 10;
-    setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {c.startInstruction, F},
-                {c.endInstruction, F}, {200}, {239}, {220}, {300}});
+    setProgram({{kInsFirstPattern, F}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, F},
+                {kInsUnknownWords, F}, {c.startInstruction, F}, {c.endInstruction, F},
+                {kInsActions}, {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
     ASSERT_EQ(run("OLD GRIST MILL"), 0);
     EXPECT_EQ(field("SN"), c.taken) << c.from << ":" << c.to;
     TearDown();
@@ -242,7 +268,9 @@ TEST_F(Engine, MaxTokensTruncatesTheRecordWithAMessage) {
   p[0].operandClass[0] = kAnyToken;
   copyOperands(0, {"UN"});
   const int F = 8;
-  setProgram({{100, F}, {111, F}, {160}, {170, F}, {126}, {200}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsFixedFromEnd, F}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsAnyToken}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
   std::string thirty;
   for (int i = 1; i <= 30; ++i) thirty += std::to_string(i) + " ";
   {
@@ -272,10 +300,13 @@ TEST_F(Engine, SubroutineCallRunsTheSubroutineAndReturns) {
   stan_->subRoutineCalls[0] = allocZeroed<SubRoutineCall>();
   SubRoutineCall &call = stan_->subRoutineCalls[0][0];
   call = {dupText("SUB"), 6, 19, 0, 0, 2};
-  setProgram({{100, 7}, {114}, {160}, {170, 7}, {120, 7}, {200}, {195},
-              {101, 18}, {114}, {160}, {170, 18}, {120, 18}, {160}, {170, 18}, {124, 18}, {200},
-              {239}, {220}, {300},
-              {101, 27}, {114}, {160}, {170, 27}, {120, 27}, {200}, {239}, {220}, {196}});
+  setProgram({{kInsFirstPattern, 7}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 7},
+              {kInsClass, 7}, {kInsActions}, {kInsCall}, {kInsNextPattern, 18}, {kInsPlainStart},
+              {kInsNextOperand}, {kInsAdvance, 18}, {kInsClass, 18}, {kInsNextOperand},
+              {kInsAdvance, 18}, {kInsUnknownWords, 18}, {kInsActions}, {kInsSourceOperand},
+              {kInsStoreField}, {kInsEndOfMain}, {kInsNextPattern, 27}, {kInsPlainStart},
+              {kInsNextOperand}, {kInsAdvance, 27}, {kInsClass, 27}, {kInsActions},
+              {kInsSourceOperand}, {kInsStoreField}, {kInsReturn}});
   ASSERT_EQ(run("123 MAIN"), 0);
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("SN"), "MAIN");
@@ -295,13 +326,16 @@ TEST_F(Engine, ExitEndsTheProgramAndUnknownInstructionsFailThePattern) {
   copyOperands(0, {"HN"});
   addAction(0, kActionExit);
   copyOperands(1, {"UN"});
-  setProgram({{100, 9}, {114}, {160}, {170, 9}, {120, 9}, {200}, {239}, {220}, {2},
-              {101, 17}, {114}, {160}, {170, 17}, {120, 17}, {200}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, 9}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 9},
+              {kInsClass, 9}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField}, {kInsExit},
+              {kInsNextPattern, 17}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 17},
+              {kInsClass, 17}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
   ASSERT_EQ(run("123"), 0);
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("UN"), "");
 
-  stan_->Sc->instructionArray[0][1] = 999;  // unknown: the first pattern fails
+  stan_->programs->instructionArray[0][1] = 999;  // unknown: the first pattern fails
   ASSERT_EQ(run("123"), 0);
   EXPECT_EQ(field("HN"), "");
   EXPECT_EQ(field("UN"), "123");
@@ -316,7 +350,9 @@ TEST_F(Engine, PostActionsRunOnlyWhenAFieldWasWritten) {
   std::strcpy(post->fromField, "SN");
   std::strcpy(post->toField, "SX");
   const int F = 8;
-  setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {200}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsUnknownWords, F}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
   ASSERT_EQ(run("ROBERT"), 0);
   EXPECT_EQ(field("SX"), "R163");
   post->command = kActionRSoundex;
@@ -336,8 +372,10 @@ TEST_F(Engine, EndOfLineClassNeedsTheLineToEndAfterTheToken) {
   unit->fromOperand = 2;
   std::strcpy(unit->toField, "UT");
   const int F = 15;
-  setProgram({{100, F}, {114}, {160}, {170, F}, {124, F}, {160}, {170, F}, {134, F}, {160},
-              {120, F}, {200}, {239}, {220}, {239}, {220}, {300}});
+  setProgram({{kInsFirstPattern, F}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, F},
+              {kInsUnknownWords, F}, {kInsNextOperand}, {kInsAdvance, F}, {kInsEndOfLine, F},
+              {kInsNextOperand}, {kInsClass, F}, {kInsActions}, {kInsSourceOperand},
+              {kInsStoreField}, {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("OAK  \nAPT 4\n"), 0);
   EXPECT_EQ(field("SN"), "OAK");
   EXPECT_EQ(field("UT"), "APT");
@@ -364,8 +402,9 @@ TEST_F(Engine, LinePositionsSelectALineFromTheFirstOrTheLast) {
     copy->fromOperand = 1;
     std::strcpy(copy->toField, "SN");
     const int F = 9;
-    setProgram({{100, F}, {static_cast<int16_t>(c.line > 0 ? 115 : 116), F}, {160}, {160},
-                {170, F}, {126}, {200}, {239}, {220}, {300}});
+    setProgram({{kInsFirstPattern, F}, {c.line > 0 ? kInsLineFromStart : kInsLineFromEnd, F},
+                {kInsNextOperand}, {kInsNextOperand}, {kInsAdvance, F}, {kInsAnyToken},
+                {kInsActions}, {kInsSourceOperand}, {kInsStoreField}, {kInsEndOfMain}});
     ASSERT_EQ(run("OAK ELM\nAPT 4\n"), 0);
     EXPECT_EQ(field("SN"), c.token) << c.line;
     TearDown();
@@ -386,8 +425,10 @@ TEST_F(Engine, MatchKeyFieldOperandTestsTheFieldValue) {
   literal->fromKind = kEntityLiteral;
   literal->fromLiteral = dupText("YES");
   std::strcpy(literal->toField, "UT");
-  setProgram({{100, 8}, {114}, {160}, {170, 8}, {124, 8}, {200}, {239}, {220},
-              {101, 15}, {114}, {160}, {131, 15}, {200}, {264}, {220}, {300}});
+  setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 8},
+              {kInsUnknownWords, 8}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsNextPattern, 15}, {kInsPlainStart}, {kInsNextOperand}, {kInsMatchKeyField, 15},
+              {kInsActions}, {kInsSourceLiteral}, {kInsStoreField}, {kInsEndOfMain}});
   ASSERT_EQ(run("OAK"), 0);
   EXPECT_EQ(field("UT"), "YES");
   ASSERT_EQ(run("ELM"), 0);

@@ -37,15 +37,17 @@ class Records : public RuntimeFixture {
     a->fromKind = kEntityOperand;
     a->toKind = kEntityField;
     std::strcpy(a->toField, "SN");
-    setProgram({{100, 8}, {114}, {160}, {170, 4}, {190}, {200}, {240}, {220}, {300}});
+    setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 4},
+                {kInsUniversalLast}, {kInsActions}, {kInsSourceOperandSpaced}, {kInsStoreField},
+                {kInsEndOfMain}});
   }
 
   void columnFormat(int index, int16_t start, int16_t width, int16_t position) {
     Format &f = stan_->formats[index];
     f.startColumn = start;
     f.fieldWidth = width;
-    f.slotWidth = f.slotWidth2 = static_cast<int16_t>(width + 1);
-    f.outPosition = f.outPosition2 = position;
+    f.slotWidth = f.compiledSlotWidth = static_cast<int16_t>(width + 1);
+    f.outPosition = f.compiledOutPosition = position;
     if (index > stan_->formatCount) stan_->formatCount = static_cast<int16_t>(index);
   }
 
@@ -133,14 +135,14 @@ TEST_F(Records, ColumnLayoutCutsEachProcessField) {
   EXPECT_EQ(stan_->runtime.lineLength[1], 10);
   ASSERT_EQ(proc("ABCDEFGH"), 0);
   EXPECT_STREQ(record_, "ABCDE FGH\n");
-  EXPECT_STREQ(stan_->FormattedField[0], "ABCDE ");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "ABCDE ");
   EXPECT_EQ(stan_->formats[1].textLength, 6);
   stan_->processFirstFormat[0] = 2;
   ASSERT_EQ(proc("ABC"), 0);
   EXPECT_STREQ(record_, "ABC      \n");
-  EXPECT_STREQ(stan_->FormattedField[0], "   \n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "   \n");
   ASSERT_EQ(proc("ABCDEFGH"), 0);
-  EXPECT_STREQ(stan_->FormattedField[0], "FGH\n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "FGH\n");
   EXPECT_EQ(VORN_asSetNewFormats(nullptr), 1);
 }
 
@@ -152,10 +154,10 @@ TEST_F(Records, WholeLinesMoveLaterFormatsAndGrowTheCoveringOne) {
   lines.lineTo = 2;
   Format &later = stan_->formats[2];
   later.lineFrom = later.lineTo = 3;
-  later.outPosition = later.outPosition2 = 1;
+  later.outPosition = later.compiledOutPosition = 1;
   stan_->formatCount = 2;
   stan_->processFirstFormat[0] = 1;
-  lines.outPosition = lines.outPosition2 = 1;
+  lines.outPosition = lines.compiledOutPosition = 1;
   ASSERT_EQ(VORN_asSetNewFormats(static_cast<VORN_StanHandle *>(stan_)), 0);
   EXPECT_EQ(stan_->runtime.coveringFormat[1], 1);
   EXPECT_EQ(stan_->runtime.coveringFormat[2], 1);
@@ -163,7 +165,7 @@ TEST_F(Records, WholeLinesMoveLaterFormatsAndGrowTheCoveringOne) {
   EXPECT_STREQ(record_, "123 MAIN ST\nAPT 4\n");
   EXPECT_EQ(stan_->formats[1].slotWidth, 18);
   EXPECT_EQ(stan_->formats[2].outPosition, 19);
-  EXPECT_STREQ(stan_->FormattedField[0], "123 MAIN ST\nAPT 4\n");
+  EXPECT_STREQ(stan_->formattedFieldText[0], "123 MAIN ST\nAPT 4\n");
   EXPECT_EQ(field("SN"), "123 MAIN ST APT 4");
 }
 
@@ -428,7 +430,7 @@ TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   stan_->keyLength[0] = 5;
   stan_->keyName[1] = dupText("ADDR");
   std::strcpy(stan_->auxOutFileName, "aux.txt");
-  AuxList *list = stan_->Aux;
+  AuxList *list = stan_->auxOutputList;
   list->count = 3;
   stan_->moveCount = 3;
   list->outputs[0].text = dupText("<");
@@ -465,7 +467,9 @@ TEST_F(Records, ASecondProcessOfTheSameLayoutReclassifiesTheTokens) {
   PatternAction *a = addAction(0, kActionCopyA, 1);
   a->fromKind = kEntityOperand;
   std::strcpy(a->toField, "SN");
-  setProgram({{100, 8}, {114}, {160}, {170, 8}, {120, 8}, {200}, {214}, {220}, {300}}, 1);
+  setProgram({{kInsFirstPattern, 8}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 8},
+              {kInsClass, 8}, {kInsActions}, {kInsSourceAbbrev}, {kInsStoreField}, {kInsEndOfMain}},
+             1);
   ASSERT_EQ(proc("ST"), 0);
   EXPECT_EQ(field("SN"), "ST");
   char name[21] = "";
@@ -488,7 +492,8 @@ TEST_F(Records, AProcessSharingItsInputHasItsFormattedField) {
   a->fromKind = kEntityFormattedField;
   a->fromProcess = 1;
   std::strcpy(a->toField, "SN");
-  setProgram({{100, 3}, {200}, {265}, {300}}, 1);
+  setProgram({{kInsFirstPattern, 3}, {kInsActions}, {kInsFieldFromFormattedField}, {kInsEndOfMain}},
+             1);
   ASSERT_EQ(proc("12 OAK"), 0);
   char name[21] = "";
   ASSERT_EQ(VORN_mkGet(context_, "NAME", "SN", name), 0);

@@ -42,15 +42,15 @@ void RuntimeFixture::SetUp() {
   for (int p = 0; p < kMaxProcesses; ++p) stan_->processOrder[p] = static_cast<int16_t>(p);
   addProcess(0, "ADDR", kAddressDictionary, kClassTable);
   stan_->processDictFile[0] = dupText("ADDR.dct");
-  for (char **buffer : {&stan_->tmpStrngs, &stan_->dlmLnRc, &stan_->StnLn, &stan_->curLn}) {
+  for (char **buffer : {&stan_->outputChunk, &stan_->normalizedLine, &stan_->workingString, &stan_->recordText}) {
     *buffer = allocZeroed<char>(kWorkBufferSize);
   }
   stan_->linesInRecord = 1;
   stan_->recordType = 'U';
   stan_->interactive = 1;
   stan_->upperCaseLiterals = 1;
-  stan_->Aux = allocZeroed<AuxList>();
-  stan_->Sc = allocZeroed<CompiledPrograms>();
+  stan_->auxOutputList = allocZeroed<AuxList>();
+  stan_->programs = allocZeroed<CompiledPrograms>();
   stan_->mkContext = context_;
   ASSERT_EQ(tkInit(&stan_->tkContext), 0);
 }
@@ -69,10 +69,10 @@ void RuntimeFixture::addProcess(int process, const char *dictName, const char *d
   std::strcpy(stan_->stripList[process], kDefaultStripList);
   std::strcpy(stan_->processName[process], dictName);
   std::strcpy(stan_->classTableName[process], table.c_str());
-  stan_->processMatchKey[process] = dupText(dictName);
+  stan_->processDictName[process] = dupText(dictName);
   VORN_mkGetLen(context_, dictName, &stan_->processMatchKeyLength[process]);
   stan_->processMatchKeyContents[process] = allocZeroed<char>(stan_->processMatchKeyLength[process] + 1);
-  stan_->FormattedField[process] = allocZeroed<char>(kFormattedFieldSize);
+  stan_->formattedFieldText[process] = allocZeroed<char>(kFormattedFieldSize);
 }
 
 void RuntimeFixture::TearDown() {
@@ -125,7 +125,7 @@ PostAction *RuntimeFixture::addPostAction(int16_t command) {
 }
 
 void RuntimeFixture::setProgram(const std::vector<Ins> &program, int process) {
-  CompiledPrograms *programs = stan_->Sc;
+  CompiledPrograms *programs = stan_->programs;
   cbFree(programs->instructionArray[process]);
   cbFree(programs->failAddressArray[process]);
   programs->instructionArray[process] = allocZeroed<int16_t>(program.size() + kProgramSlack);
@@ -158,11 +158,11 @@ std::string RuntimeFixture::field(const char *name) {
 }
 
 std::string RuntimeFixture::tokenValue(int position) {
-  return stan_->tkContext->tables[0][position - 1].TokenValue;
+  return stan_->tkContext->tables[0][position - 1].value;
 }
 
 char RuntimeFixture::tokenClass(int position) {
-  return stan_->tkContext->tables[0][position - 1].TokenClass;
+  return stan_->tkContext->tables[0][position - 1].tokenClass;
 }
 
 }  // namespace vorn::testing

@@ -23,25 +23,25 @@ TEST_F(TokenizerTest, ShapeClasses) {
       {"12A", "UAMS", '!'},   {"A1B", "UNAS", '!'},   {"*12", "UNAM", '!'},  {"ST*", "UNAMS", '<'},
       {"ST**", "UNAMS", '<'}, {"12*A", "UNAMS", '>'}, {"A-1", "UNAMS", '<'}, {"\xC9T\xC9", "UNAMS", '?'},
   };
-  for (const Case &c : cases) EXPECT_EQ(classify(c.text, c.mode).TokenClass, c.tokenClass) << c.text << " " << c.mode;
+  for (const Case &c : cases) EXPECT_EQ(classify(c.text, c.mode).tokenClass, c.tokenClass) << c.text << " " << c.mode;
 }
 
 TEST_F(TokenizerTest, WordFoundInTheTable) {
   Token token = classify("st");
-  EXPECT_EQ(token.TokenClass, 'T');
-  EXPECT_STREQ(token.TokenAbbrev, "ST");
-  EXPECT_EQ(token.TokenWeight, 0.0f);
-  EXPECT_STREQ(token.TokenClose, "st");
-  EXPECT_STREQ(token.TokenOCR, "");
-  EXPECT_EQ(token.TokenLen, 2);
+  EXPECT_EQ(token.tokenClass, 'T');
+  EXPECT_STREQ(token.abbreviation, "ST");
+  EXPECT_EQ(token.weight, 0.0f);
+  EXPECT_STREQ(token.closeMatch, "st");
+  EXPECT_STREQ(token.ocrText, "");
+  EXPECT_EQ(token.length, 2);
 }
 
 TEST_F(TokenizerTest, ClassifyResetsTheClassFirst) {
   Token token = {};
-  copyTextInto(token.TokenValue, "-");
-  token.TokenClass = '-';
+  copyTextInto(token.value, "-");
+  token.tokenClass = '-';
   ASSERT_EQ(tkClassify(registry, &token, kClassTable, "UNAMS", 1), 0);
-  EXPECT_EQ(token.TokenClass, '~');
+  EXPECT_EQ(token.tokenClass, '~');
   classify("A", "UX", kTkBadMode);
 }
 
@@ -51,23 +51,23 @@ TEST_F(TokenizerTest, ProximityCandidatesNeedTheirAcceptanceScore) {
   EXPECT_EQ(tblScore("MARHTB", "MARHTA", 'C', 0), 800.0f);
   EXPECT_EQ(tblScore("MARHTC", "MARHTA", 'C', 0), 800.0f);
   Token token = classify("MARHTA");  // MARTHA (850, needs 899.9) first, then MARHTB
-  EXPECT_EQ(token.TokenClass, 'G');
-  EXPECT_STREQ(token.TokenAbbrev, "MB");
-  EXPECT_STREQ(token.TokenClose, "MARHTB");
-  EXPECT_STREQ(token.TokenValue, "MARHTA");
-  EXPECT_FLOAT_EQ(token.TokenWeight, 800.0f);
+  EXPECT_EQ(token.tokenClass, 'G');
+  EXPECT_STREQ(token.abbreviation, "MB");
+  EXPECT_STREQ(token.closeMatch, "MARHTB");
+  EXPECT_STREQ(token.value, "MARHTA");
+  EXPECT_FLOAT_EQ(token.weight, 800.0f);
 
   ASSERT_EQ(loadClassTable("MARTHA MARTHA F\nMARHTC MC H 800.1\n"), 0);
   token = classify("MARHTA");
-  EXPECT_EQ(token.TokenClass, '?');
-  EXPECT_EQ(token.TokenWeight, 0.0f);
-  EXPECT_STREQ(token.TokenClose, "MARHTA");
+  EXPECT_EQ(token.tokenClass, '?');
+  EXPECT_EQ(token.weight, 0.0f);
+  EXPECT_STREQ(token.closeMatch, "MARHTA");
 }
 
 TEST_F(TokenizerTest, TableOfThreeColumnsClassifiesByExactLookupOnly) {
   ASSERT_EQ(loadClassTable("MARTHA MARTHA F\nSMITH SMITH N\n"), 0);
-  EXPECT_EQ(classify("MARHTA").TokenClass, '?');
-  EXPECT_EQ(classify("smith").TokenClass, 'N');
+  EXPECT_EQ(classify("MARHTA").tokenClass, '?');
+  EXPECT_EQ(classify("smith").tokenClass, 'N');
 }
 
 TEST_F(TokenizerTest, ClassTableRowCheck) {
@@ -146,18 +146,18 @@ TEST(Ocr, Corrections) {
 
 TEST_F(TokenizerTest, OcrCorrectionInClassification) {
   Token token = classify("5T0P", "UNAMSO");
-  EXPECT_STREQ(token.TokenOCR, "STOP");
-  EXPECT_STREQ(token.TokenClose, "5T0P");
-  EXPECT_EQ(token.TokenClass, 'S');
-  EXPECT_STREQ(token.TokenAbbrev, "STOP");
+  EXPECT_STREQ(token.ocrText, "STOP");
+  EXPECT_STREQ(token.closeMatch, "5T0P");
+  EXPECT_EQ(token.tokenClass, 'S');
+  EXPECT_STREQ(token.abbreviation, "STOP");
 
   token = classify("2Z4", "UNAMSO");
-  EXPECT_EQ(token.TokenClass, '^');
-  EXPECT_STREQ(token.TokenOCR, "224");
-  EXPECT_STREQ(token.TokenValue, "2Z4");
-  EXPECT_EQ(classify("S-5B", "UNAMSO").TokenClass, 0);
-  EXPECT_EQ(classify("5T", "UNAMSO").TokenClass, '>');  // shorter than 3: no correction
-  EXPECT_STREQ(classify("ST", "UNAMSO").TokenOCR, "ST");
+  EXPECT_EQ(token.tokenClass, '^');
+  EXPECT_STREQ(token.ocrText, "224");
+  EXPECT_STREQ(token.value, "2Z4");
+  EXPECT_EQ(classify("S-5B", "UNAMSO").tokenClass, 0);
+  EXPECT_EQ(classify("5T", "UNAMSO").tokenClass, '>');  // shorter than 3: no correction
+  EXPECT_STREQ(classify("ST", "UNAMSO").ocrText, "ST");
 }
 
 TEST(CodeTexts, OfEveryCode) {

@@ -11,10 +11,10 @@ class TokenTableTest : public TokenizerTest {
  protected:
   Token token(const char *value, int16_t line = 0) {
     Token t = {};
-    copyTextInto(t.TokenValue, value);
-    t.TokenLine = line;
-    t.TokenNumber = 77;
-    t.TokenPosition = 77;
+    copyTextInto(t.value, value);
+    t.line = line;
+    t.number = 77;
+    t.positionInLine = 77;
     return t;
   }
   std::vector<Token> table0() {
@@ -29,20 +29,20 @@ TEST_F(TokenTableTest, AppendAtZeroOrOnePastTheEnd) {
   ASSERT_EQ(tkInsertToken(block, 0, 1, &first), 0);  // position n+1 of an empty table
   std::vector<Token> tokens = table0();
   ASSERT_EQ(tokens.size(), 1u);
-  EXPECT_EQ(tokens[0].TokenNumber, 1);
-  EXPECT_EQ(tokens[0].TokenPosition, 1);
-  EXPECT_EQ(tokens[0].TokenLine, 1);
+  EXPECT_EQ(tokens[0].number, 1);
+  EXPECT_EQ(tokens[0].positionInLine, 1);
+  EXPECT_EQ(tokens[0].line, 1);
   Token second = token("B");
   ASSERT_EQ(tkInsertToken(block, 0, 0, &second), 0);
   Token third = token("C", 4);
   ASSERT_EQ(tkInsertToken(block, 0, 3, &third), 0);
   tokens = table0();
   EXPECT_EQ(values(tokens), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(tokens[1].TokenNumber, 2);
-  EXPECT_EQ(tokens[1].TokenLine, 1);
-  EXPECT_EQ(tokens[2].TokenNumber, 3);
-  EXPECT_EQ(tokens[2].TokenPosition, 3);  // no renumbering on append
-  EXPECT_EQ(tokens[2].TokenLine, 4);
+  EXPECT_EQ(tokens[1].number, 2);
+  EXPECT_EQ(tokens[1].line, 1);
+  EXPECT_EQ(tokens[2].number, 3);
+  EXPECT_EQ(tokens[2].positionInLine, 3);  // no renumbering on append
+  EXPECT_EQ(tokens[2].line, 4);
 }
 
 TEST_F(TokenTableTest, InsertBeforeRenumbersAndFitsTheLine) {
@@ -58,13 +58,13 @@ TEST_F(TokenTableTest, InsertBeforeRenumbersAndFitsTheLine) {
   int lines[] = {1, 1, 1, 1, 2, 2, 2};
   int positions[] = {1, 2, 3, 4, 1, 2, 3};
   for (size_t i = 0; i < tokens.size(); ++i) {
-    EXPECT_EQ(tokens[i].TokenNumber, static_cast<int>(i) + 1);
-    EXPECT_EQ(tokens[i].TokenLine, lines[i]) << i;
-    EXPECT_EQ(tokens[i].TokenPosition, positions[i]) << i;
+    EXPECT_EQ(tokens[i].number, static_cast<int>(i) + 1);
+    EXPECT_EQ(tokens[i].line, lines[i]) << i;
+    EXPECT_EQ(tokens[i].positionInLine, positions[i]) << i;
   }
   Token late = token("W", 9);
   ASSERT_EQ(tkInsertToken(block, 0, 2, &late), 0);  // beyond the next token's line
-  EXPECT_EQ(table0()[1].TokenLine, 1);
+  EXPECT_EQ(table0()[1].line, 1);
 }
 
 TEST_F(TokenTableTest, InsertsACopyOfATokenOfTheSameTable) {
@@ -72,7 +72,7 @@ TEST_F(TokenTableTest, InsertsACopyOfATokenOfTheSameTable) {
   ASSERT_EQ(tkInsertToken(block, 0, 1, &block->tables[0][2]), 0);
   std::vector<Token> tokens = table0();
   EXPECT_EQ(values(tokens), (std::vector<std::string>{"CC", "AA", "BB", "CC"}));
-  EXPECT_EQ(tokens[0].TokenLine, 1);  // line 2 lies beyond the next token's
+  EXPECT_EQ(tokens[0].line, 1);  // line 2 lies beyond the next token's
 }
 
 TEST_F(TokenTableTest, ReplaceKeepsNumberLineAndPosition) {
@@ -80,10 +80,10 @@ TEST_F(TokenTableTest, ReplaceKeepsNumberLineAndPosition) {
   Token replacement = token("NEW", 5);
   ASSERT_EQ(tkInsertToken(block, 0, -3, &replacement), 0);
   std::vector<Token> tokens = table0();
-  EXPECT_STREQ(tokens[2].TokenValue, "NEW");
-  EXPECT_EQ(tokens[2].TokenNumber, 3);
-  EXPECT_EQ(tokens[2].TokenLine, 2);
-  EXPECT_EQ(tokens[2].TokenPosition, 1);
+  EXPECT_STREQ(tokens[2].value, "NEW");
+  EXPECT_EQ(tokens[2].number, 3);
+  EXPECT_EQ(tokens[2].line, 2);
+  EXPECT_EQ(tokens[2].positionInLine, 1);
 }
 
 TEST_F(TokenTableTest, PositionsOutsideTheTableAndFullTables) {

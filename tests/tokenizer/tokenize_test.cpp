@@ -12,13 +12,13 @@ namespace {
 
 using Values = std::vector<std::string>;
 
-static_assert(offsetof(Token, TokenLine) > offsetof(Token, TokenNumber) &&
-              offsetof(Token, TokenValue) > offsetof(Token, TokenPosition) &&
-              offsetof(Token, TokenClass) > offsetof(Token, TokenAbbrev) &&
-              offsetof(Token, TokenClose) > offsetof(Token, TokenWeight) &&
-              offsetof(Token, TokenFloat1) > offsetof(Token, TokenOperand) &&
-              offsetof(Token, TokenInt1) > offsetof(Token, TokenFloat3) &&
-              offsetof(Token, TokenOCR) > offsetof(Token, TokenInt3),
+static_assert(offsetof(Token, line) > offsetof(Token, number) &&
+              offsetof(Token, value) > offsetof(Token, positionInLine) &&
+              offsetof(Token, tokenClass) > offsetof(Token, abbreviation) &&
+              offsetof(Token, closeMatch) > offsetof(Token, weight) &&
+              offsetof(Token, spareFloat1) > offsetof(Token, operand) &&
+              offsetof(Token, spareInt1) > offsetof(Token, spareFloat3) &&
+              offsetof(Token, ocrText) > offsetof(Token, spareInt3),
               "the token's fields stand in their fixed order");
 
 TEST_F(TokenizerTest, EmptyTextGivesNoTokens) {
@@ -34,15 +34,15 @@ TEST_F(TokenizerTest, AddressLine) {
     int number, column, position, length;
   } where[] = {{1, 1, 1, 3}, {2, 5, 2, 1}, {3, 7, 3, 4}, {4, 12, 4, 2}, {5, 16, 5, 3}, {6, 20, 6, 2}};
   for (size_t i = 0; i < tokens.size(); ++i) {
-    EXPECT_EQ(tokens[i].TokenNumber, where[i].number);
-    EXPECT_EQ(tokens[i].TokenLine, 1);
-    EXPECT_EQ(tokens[i].TokenCol, where[i].column) << i;
-    EXPECT_EQ(tokens[i].TokenPosition, where[i].position);
-    EXPECT_EQ(tokens[i].TokenLen, where[i].length);
+    EXPECT_EQ(tokens[i].number, where[i].number);
+    EXPECT_EQ(tokens[i].line, 1);
+    EXPECT_EQ(tokens[i].column, where[i].column) << i;
+    EXPECT_EQ(tokens[i].positionInLine, where[i].position);
+    EXPECT_EQ(tokens[i].length, where[i].length);
   }
-  EXPECT_STREQ(tokens[3].TokenAbbrev, "ST");
-  EXPECT_EQ(tokens[3].TokenWeight, 0.0f);
-  EXPECT_STREQ(tokens[3].TokenClose, "ST");
+  EXPECT_STREQ(tokens[3].abbreviation, "ST");
+  EXPECT_EQ(tokens[3].weight, 0.0f);
+  EXPECT_STREQ(tokens[3].closeMatch, "ST");
 }
 
 TEST_F(TokenizerTest, SeparatorTokensAndStrippedCharacters) {
@@ -52,11 +52,11 @@ TEST_F(TokenizerTest, SeparatorTokensAndStrippedCharacters) {
   EXPECT_EQ(values(tokens), (Values{"12", "-", "A", "(", "BC", ")"}));
   EXPECT_EQ(classes(tokens), "^-?(?)");
   const Token &hyphen = tokens[1];
-  EXPECT_EQ(hyphen.TokenWeight, 900.0f);
-  EXPECT_EQ(hyphen.TokenLen, 1);
-  EXPECT_STREQ(hyphen.TokenClose, "-");
-  EXPECT_STREQ(hyphen.TokenOCR, "");
-  EXPECT_STREQ(hyphen.TokenAbbrev, "");
+  EXPECT_EQ(hyphen.weight, 900.0f);
+  EXPECT_EQ(hyphen.length, 1);
+  EXPECT_STREQ(hyphen.closeMatch, "-");
+  EXPECT_STREQ(hyphen.ocrText, "");
+  EXPECT_STREQ(hyphen.abbreviation, "");
 }
 
 TEST_F(TokenizerTest, MarksAreClearedAfterEveryCall) {
@@ -76,8 +76,8 @@ TEST_F(TokenizerTest, MarksAreClearedAfterEveryCall) {
 TEST_F(TokenizerTest, LongWordsKeepThirtyNineCharacters) {
   std::vector<Token> tokens = tokenize(std::string(45, 'A') + " B");
   EXPECT_EQ(values(tokens), (Values{std::string(39, 'A'), "B"}));
-  EXPECT_EQ(tokens[0].TokenLen, 39);
-  EXPECT_EQ(tokens[1].TokenCol, 47);
+  EXPECT_EQ(tokens[0].length, 39);
+  EXPECT_EQ(tokens[1].column, 47);
   // After 39 characters a stripped character ends the word; before, it is dropped.
   tokens = tokenize(std::string(42, 'A') + "'XY");
   EXPECT_EQ(values(tokens), (Values{std::string(39, 'A'), "XY"}));
@@ -88,15 +88,15 @@ TEST_F(TokenizerTest, LongWordsKeepThirtyNineCharacters) {
 TEST_F(TokenizerTest, LineBreaksCountLinesAndRestartPositions) {
   std::vector<Token> tokens = tokenize("AB CD\r\nEF");
   ASSERT_EQ(tokens.size(), 3u);
-  EXPECT_EQ(tokens[2].TokenLine, 3);
-  EXPECT_EQ(tokens[2].TokenCol, 1);
-  EXPECT_EQ(tokens[2].TokenPosition, 1);
-  EXPECT_EQ(tokens[2].TokenNumber, 3);
+  EXPECT_EQ(tokens[2].line, 3);
+  EXPECT_EQ(tokens[2].column, 1);
+  EXPECT_EQ(tokens[2].positionInLine, 1);
+  EXPECT_EQ(tokens[2].number, 3);
   tokens = tokenize("\nAB\nC");
-  EXPECT_EQ(tokens[0].TokenLine, 2);
-  EXPECT_EQ(tokens[0].TokenCol, 1);
-  EXPECT_EQ(tokens[1].TokenLine, 3);
-  EXPECT_STREQ(tokens[0].TokenValue, "AB");
+  EXPECT_EQ(tokens[0].line, 2);
+  EXPECT_EQ(tokens[0].column, 1);
+  EXPECT_EQ(tokens[1].line, 3);
+  EXPECT_STREQ(tokens[0].value, "AB");
 }
 
 TEST_F(TokenizerTest, TwoHundredTokensAndNoMore) {
@@ -119,22 +119,22 @@ TEST_F(TokenizerTest, ModeStrings) {
 TEST_F(TokenizerTest, SeparatorsAreNotUpperCased) {
   Token *tokens;
   ASSERT_EQ(tkTokenize(block, registry, 0, "axb", kClassTable, "U", "x", "", 1, &tokens), 0);
-  EXPECT_STREQ(tokens[0].TokenValue, "A");
-  EXPECT_STREQ(tokens[1].TokenValue, "x");
-  EXPECT_STREQ(tokens[2].TokenValue, "B");
+  EXPECT_STREQ(tokens[0].value, "A");
+  EXPECT_STREQ(tokens[1].value, "x");
+  EXPECT_STREQ(tokens[2].value, "B");
 }
 
 TEST_F(TokenizerTest, MergeJoinsUnknownWordsOfOneLine) {
   std::vector<Token> tokens = tokenize("QXZ PLUGH ST QWE\r\nRTY", "UNAMSC");
   EXPECT_EQ(values(tokens), (Values{"QXZPLUGH", "ST", "QWE", "RTY"}));
-  EXPECT_EQ(tokens[0].TokenLen, 8);
-  EXPECT_EQ(tokens[3].TokenNumber, 4);
-  EXPECT_EQ(tokens[3].TokenPosition, 1);
-  EXPECT_EQ(tokens[2].TokenPosition, 3);
+  EXPECT_EQ(tokens[0].length, 8);
+  EXPECT_EQ(tokens[3].number, 4);
+  EXPECT_EQ(tokens[3].positionInLine, 1);
+  EXPECT_EQ(tokens[2].positionInLine, 3);
   std::string word(20, 'Q');
   tokens = tokenize(word + " " + word + " " + word + " ST", "UNAMSC");
   EXPECT_EQ(values(tokens), (Values{std::string(39, 'Q'), "ST"}));
-  EXPECT_EQ(tokens[0].TokenLen, 39);
+  EXPECT_EQ(tokens[0].length, 39);
   EXPECT_EQ(values(tokenize("QXZ PLUGH", "UNAMS")), (Values{"QXZ", "PLUGH"}));
 }
 

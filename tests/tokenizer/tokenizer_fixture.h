@@ -52,18 +52,18 @@ class TokenizerTest : public ::testing::Test {
   }
   static std::vector<std::string> values(const std::vector<Token> &tokens) {
     std::vector<std::string> all;
-    for (const Token &t : tokens) all.push_back(t.TokenValue);
+    for (const Token &t : tokens) all.push_back(t.value);
     return all;
   }
   static std::string classes(const std::vector<Token> &tokens) {
     std::string all;
-    for (const Token &t : tokens) all += t.TokenClass == 0 ? '0' : t.TokenClass;
+    for (const Token &t : tokens) all += t.tokenClass == 0 ? '0' : t.tokenClass;
     return all;
   }
   // A token of this text, classified with mode.
   Token classify(const std::string &text, const char *mode = "UNAMS", int expected = kTkOk) {
     Token token = {};
-    copyTextInto(token.TokenValue, text);
+    copyTextInto(token.value, text);
     EXPECT_EQ(tkClassify(registry, &token, kClassTable, mode, 1), expected) << text;
     return token;
   }

@@ -83,7 +83,7 @@ void compileActionLine(PatternFile *file, const ActionContext &context) {
   PatternAction *action = newAction(file, &stan->patternActions[p][context.patternIndex], 93);
   if (action == nullptr) return;
   ActionParser parser = {file, stan->patterns[p][context.patternIndex], action,
-                         line, static_cast<int>(text - line),           stan->processMatchKey[p]};
+                         line, static_cast<int>(text - line),           stan->processDictName[p]};
   if (arguments) {
     getActArgs(&parser);
   } else if (retype) {

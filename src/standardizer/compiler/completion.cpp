@@ -39,13 +39,13 @@ int loadClassTables(StanHandle *stan) {
 // The process whose dictionary holds each match-key field of the MOVE list.
 int resolveAuxFields(StanHandle *stan) {
   if (stan->auxOutFileName[0] == '\0') return 0;
-  stan->Aux->count = stan->moveCount;
+  stan->auxOutputList->count = stan->moveCount;
   for (int i = 0; i < stan->moveCount; ++i) {
-    AuxItem &item = stan->Aux->outputs[i];
+    AuxItem &item = stan->auxOutputList->outputs[i];
     if (item.text != nullptr) continue;
     char value[kFieldLengthMax + 1];
     for (int p = 0; item.process < 0 && processExists(stan, p); ++p) {
-      int32_t code = VORN_mkGet(stan->mkContext, stan->processMatchKey[p], item.field, value);
+      int32_t code = VORN_mkGet(stan->mkContext, stan->processDictName[p], item.field, value);
       if (code == 0) item.process = static_cast<int16_t>(p);
       if (code != 0 && code != kMkFieldNotFound) {
         printCompileMessage(41);
@@ -64,8 +64,8 @@ int resolveAuxFields(StanHandle *stan) {
 int allocateFormattedFields(StanHandle *stan) {
   for (int p = 0; processExists(stan, p); ++p) {
     stan->postActions[p] = nullptr;
-    stan->FormattedField[p] = allocZeroed<char>(kFormattedFieldSize);
-    if (stan->FormattedField[p] == nullptr) {
+    stan->formattedFieldText[p] = allocZeroed<char>(kFormattedFieldSize);
+    if (stan->formattedFieldText[p] == nullptr) {
       printCompileMessage(43);
       return 1;
     }

@@ -61,7 +61,7 @@ int entityText(StanHandle *stan, const ConditionEntity &entity, const OperandRec
   } else if (entity.userVar[0] != '\0') {
     if (!userVarText(stan, entity.userVar, text)) return kUndefinedVariable;
   } else {
-    const char *dictionary = stan->processMatchKey[entity.process];
+    const char *dictionary = stan->processDictName[entity.process];
     if (VORN_mkGet(stan->mkContext, dictionary, entity.field, text) != 0) return kFieldUnreadable;
     strTrim(text);
   }

@@ -123,12 +123,12 @@ char *dictionaryName(const char *fileName) {
 
 int loadProcessDictionary(StanHandle *stan, int p, int16_t *keyLength) {
   const char *fileName = stan->processDictFile[p];
-  stan->processMatchKey[p] = dictionaryName(fileName);
-  if (stan->processMatchKey[p] == nullptr) {
+  stan->processDictName[p] = dictionaryName(fileName);
+  if (stan->processDictName[p] == nullptr) {
     printCompileMessage(158);
     return 1;
   }
-  const char *name = stan->processMatchKey[p];
+  const char *name = stan->processDictName[p];
   int32_t code = mkDictLoad(stan->mkContext, name, name, fileName);
   if (code != 0) {
     char text[65];
@@ -156,7 +156,7 @@ int loadProcessDictionary(StanHandle *stan, int p, int16_t *keyLength) {
 bool keyOfAProcess(const StanHandle *stan, const char *keyName) {
   for (int p = 0; processExists(stan, p); ++p) {
     if (std::strcmp(stan->processName[p], keyName) == 0) return true;
-    const char *dictionary = stan->processMatchKey[p];
+    const char *dictionary = stan->processDictName[p];
     if (dictionary != nullptr && std::strncmp(keyName, dictionary, std::strlen(dictionary)) == 0) {
       return true;
     }
@@ -190,7 +190,7 @@ int mkDictionaries(StanHandle *stan, int16_t *keyLength) {
       if (loadProcessDictionary(stan, p, keyLength) != 0) return 1;
       continue;
     }
-    stan->processMatchKey[p] = stan->processMatchKey[same];
+    stan->processDictName[p] = stan->processDictName[same];
     stan->processMatchKeyLength[p] = stan->processMatchKeyLength[same];
     stan->processMatchKeyContents[p] = stan->processMatchKeyContents[same];
     stan->processMatchKeyFields[p] = dupText(stan->processMatchKeyFields[same]);

@@ -13,8 +13,8 @@ namespace vorn {
 int findFieldProcess(StanHandle *stan, const char *field) {
   char value[kFieldLengthMax + 1];
   for (int p = 0; processExists(stan, p); ++p) {
-    if (stan->processMatchKey[p] == nullptr) continue;
-    if (VORN_mkGet(stan->mkContext, stan->processMatchKey[p], field, value) == 0) return p;
+    if (stan->processDictName[p] == nullptr) continue;
+    if (VORN_mkGet(stan->mkContext, stan->processDictName[p], field, value) == 0) return p;
   }
   return -1;
 }

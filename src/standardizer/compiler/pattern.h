@@ -62,10 +62,10 @@ struct Pattern {
   char operandClass[kMaxOperands];        // class character or code above
   int16_t singleWord[kMaxOperands];       // '+': one unknown word
   int16_t matchKeyProcess[kMaxOperands];  // process whose dictionary holds matchKeyField; -1 none
-  char matchKeyField[kMaxOperands][3];
-  ValueTest *pValue[kMaxOperands];
-  Condition *pCondition[kMaxOperands];
-  Range rangeValue[kMaxOperands];
+  char matchKeyField[kMaxOperands][3];    // {XY}: a field name as the operand
+  ValueTest *pValue[kMaxOperands];        // '=' value test, or null
+  Condition *pCondition[kMaxOperands];    // '[...]' condition, or null
+  Range rangeValue[kMaxOperands];         // the range written on the operand, as given
   Pattern *next;
 };
 

@@ -42,7 +42,7 @@ bool compilePostActions(PatternFile *file) {
     }
     PatternAction *action = newAction(file, &stan->postActions[p], 95);
     if (action == nullptr) return false;
-    ActionParser parser = {file, nullptr, action, line, 0, stan->processMatchKey[p]};
+    ActionParser parser = {file, nullptr, action, line, 0, stan->processDictName[p]};
     if (!getActArgs(&parser)) return false;
   }
   patternErrorWith(file, 97, file->fileName);

@@ -44,7 +44,7 @@ struct PatternTerms {
   int index;
   int32_t start;  // address of its start instruction
   int32_t fail;   // F
-  int32_t retry;  // R: its 161 or 162
+  int32_t retry;  // R: its kInsFloatingRetry or kInsFloatFromRightRetry
   bool floating;
   int operands;              // m
   int lastClass;             // L
@@ -116,7 +116,7 @@ bool isUniversal(const Pattern *pattern, int k) {
   return k >= 0 && pattern->floatFlag[k] && pattern->operandClass[k] == kUniversalClass;
 }
 
-// The fail address of a 170 of a class operand: past the class test for
+// The fail address of the advance of a class operand: past the class test for
 // an end of field or a final end of line.
 int32_t advanceFail(const PatternTerms &terms, int k, int32_t address, bool fromRightRetry) {
   char c = terms.pattern->operandClass[k];
@@ -134,16 +134,17 @@ bool followsAdvancedEndOfLine(const Pattern *pattern, int k) {
          pattern->operandClass[k - 2] != kUniversalClass;
 }
 
-// Emits a 133 that fails past the 170 after it, so that the first try of
-// an operand that starts on the current token skips the advance that its
-// retries go back to.
+// Emits an end of field (which always fails) that fails past the advance
+// after it, so that the first try of an operand that starts on the current
+// token skips the advance that its retries go back to.
 void passAdvanceOnFirstTry(Emitter &out) { out.emit(kInsEndOfField, out.size + 2); }
 
 // The universal class "**" as operand k; true when it is the final one.
 // After an end of line that has already advanced, the universal starts on
 // the current token: a final one has no advance; one before a later class
 // keeps its advance for the retries of the following operand, but the
-// first try passes it by an always-failing 133 that fails to the 127/128.
+// first try passes it by an always-failing end of field that fails to the
+// universal's own instruction.
 bool emitUniversal(Generator *gen, PatternTerms *terms, int k) {
   const Pattern *pattern = terms->pattern;
   Emitter &out = gen->out;
@@ -231,7 +232,7 @@ int32_t testFail(const PatternTerms &terms, int k, bool finalUniversal, bool ran
   return terms.floating ? terms.retry : terms.fail;
 }
 
-// 150/151 (start) or 152/153 (end) of operand k.
+// The start (or end) of the count range of operand k.
 void emitCountBound(Generator *gen, const PatternTerms &terms, int k, bool finalUniversal,
                     bool start) {
   const Pattern *pattern = terms.pattern;
@@ -284,8 +285,16 @@ bool hasRange(const Range &range) { return range.from != 0 || range.to != 0; }
 int16_t retypeInstruction(const PatternAction *action, bool multi) {
   int value = action->value != nullptr ? 1 : (action->fromVar[0] != '\0' ? 2 : 0);
   int abbrev = action->abbrevValue != nullptr ? 1 : (action->abbrevVar[0] != '\0' ? 2 : 0);
-  static const int16_t kPlain[3][3] = {{270, 270, 270}, {271, 272, 273}, {274, 275, 276}};
-  static const int16_t kMulti[3][3] = {{280, 280, 280}, {281, 282, 283}, {277, 278, 279}};
+  // By value (none, literal, variable), then abbreviation (none, literal, variable).
+  static const int16_t kPlain[3][3] = {
+      {kInsRetypeClass, kInsRetypeClass, kInsRetypeClass},
+      {kInsRetypeLiteral, kInsRetypeLiteralAbbrevLiteral, kInsRetypeLiteralAbbrevVar},
+      {kInsRetypeVar, kInsRetypeVarAbbrevLiteral, kInsRetypeVarAbbrevVar}};
+  static const int16_t kMulti[3][3] = {
+      {kInsMultiRetypeClass, kInsMultiRetypeClass, kInsMultiRetypeClass},
+      {kInsMultiRetypeLiteral, kInsMultiRetypeLiteralAbbrevLiteral,
+       kInsMultiRetypeLiteralAbbrevVar},
+      {kInsMultiRetypeVar, kInsMultiRetypeVarAbbrevLiteral, kInsMultiRetypeVarAbbrevVar}};
   if (multi && value == 1 && abbrev == 2 && hasRange(action->abbrevRange))
     return kInsMultiRetypeLiteralAbbrevVarRange;
   return multi ? kMulti[value][abbrev] : kPlain[value][abbrev];
@@ -470,7 +479,7 @@ bool generateProgram(PatternFile *file) {
   Generator counter = {stan, p, {}, 0, 0};
   generate(&counter, patterns);
   int32_t size = counter.out.size + kProgramSlack;
-  CompiledPrograms *programs = stan->Sc;
+  CompiledPrograms *programs = stan->programs;
   programs->instructionArray[p] = allocZeroed<int16_t>(static_cast<size_t>(size));
   if (programs->instructionArray[p] == nullptr) {
     patternErrorWith(file, 58, file->fileName);

@@ -100,7 +100,7 @@ void commandMove(StanHandle *stan, SpecLine *line) {
       specLineError(stan, line, item.message);
       return;
     }
-    AuxItem &output = stan->Aux->outputs[stan->moveCount++];
+    AuxItem &output = stan->auxOutputList->outputs[stan->moveCount++];
     output.text = item.text;
     std::memcpy(output.field, item.field, sizeof output.field);
     output.process = -1;

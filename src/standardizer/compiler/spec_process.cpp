@@ -323,8 +323,8 @@ void finishFormats(StanHandle *stan) {
   for (int i = 1; i <= stan->formatCount; ++i) {
     Format &format = stan->formats[i];
     if (format.slotWidth != 0) ++format.slotWidth;
-    format.outPosition = format.outPosition2 = position;
-    format.slotWidth2 = format.slotWidth;
+    format.outPosition = format.compiledOutPosition = position;
+    format.compiledSlotWidth = format.slotWidth;
     position = static_cast<int16_t>(position + format.slotWidth);
   }
 }

@@ -32,8 +32,8 @@ void closeStream(void **stream) {
 // release then covers it.
 bool sharesDictionary(const StanHandle *stan, int p) {
   for (int earlier = 0; earlier < p; ++earlier) {
-    if (stan->processMatchKey[p] != nullptr &&
-        stan->processMatchKey[p] == stan->processMatchKey[earlier]) {
+    if (stan->processDictName[p] != nullptr &&
+        stan->processDictName[p] == stan->processDictName[earlier]) {
       return true;
     }
   }
@@ -99,12 +99,12 @@ void releaseActions(StanHandle *stan, int p) {
 // false when its dictionary cannot be released.
 bool releaseProcess(StanHandle *stan, int p, bool shared) {
   releaseSubroutines(stan, p);
-  if (stan->Sc != nullptr) {
-    release(stan->Sc->instructionArray[p]);
-    release(stan->Sc->failAddressArray[p]);
+  if (stan->programs != nullptr) {
+    release(stan->programs->instructionArray[p]);
+    release(stan->programs->failAddressArray[p]);
   }
-  if (!shared && stan->processMatchKey[p] != nullptr && stan->mkContext != nullptr) {
-    int32_t code = VORN_mkFree(stan->mkContext, stan->processMatchKey[p]);
+  if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {
+    int32_t code = VORN_mkFree(stan->mkContext, stan->processDictName[p]);
     if (code != 0 && code != 5) {
       char text[65];
       VORN_mkQueryCodeEnum(code, text);
@@ -112,13 +112,13 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
       return false;
     }
   }
-  release(stan->FormattedField[p]);
+  release(stan->formattedFieldText[p]);
   if (!shared) {
     cbFree(stan->processMatchKeyContents[p]);
-    cbFree(stan->processMatchKey[p]);
+    cbFree(stan->processDictName[p]);
   }
   stan->processMatchKeyContents[p] = nullptr;
-  stan->processMatchKey[p] = nullptr;
+  stan->processDictName[p] = nullptr;
   for (char **text : {&stan->processMatchKeyFields[p], &stan->processDictFile[p],
                       &stan->processClassFile[p], &stan->processPatternFile[p]}) {
     release(*text);
@@ -168,16 +168,16 @@ VORN_API int32_t VORN_asCloseStan(VORN_StanHandle *stan) {
     if (!releaseProcess(stan, p, shared[p])) return 23;
   }
   closeAllValueFiles(stan);
-  if (stan->Aux != nullptr) {
-    for (int i = 0; i < stan->moveCount; ++i) cbFree(stan->Aux->outputs[i].text);
+  if (stan->auxOutputList != nullptr) {
+    for (int i = 0; i < stan->moveCount; ++i) cbFree(stan->auxOutputList->outputs[i].text);
   }
-  for (char *buffer : {stan->tmpStrngs, stan->dlmLnRc, stan->StnLn, stan->curLn, stan->specLine,
+  for (char *buffer : {stan->outputChunk, stan->normalizedLine, stan->workingString, stan->recordText, stan->specLine,
                        stan->specLineCopy}) {
     cbFree(buffer);
   }
   releaseRuntimeState(&stan->runtime);
-  cbFree(stan->Sc);
-  cbFree(stan->Aux);
+  cbFree(stan->programs);
+  cbFree(stan->auxOutputList);
   std::memset(stan->magic, 0, sizeof stan->magic);
   cbFree(stan);
   return 0;

@@ -44,13 +44,13 @@ void setDefaults(StanHandle *stan, VORN_MatchKeyContext *context) {
 // The parts of the handle that every compile needs; 1 with the message
 // out when memory runs out.
 int allocateParts(StanHandle *stan) {
-  stan->Aux = allocZeroed<AuxList>();
-  if (stan->Aux == nullptr) {
+  stan->auxOutputList = allocZeroed<AuxList>();
+  if (stan->auxOutputList == nullptr) {
     printCompileMessage(165);
     return 1;
   }
-  stan->Sc = allocZeroed<CompiledPrograms>();
-  if (stan->Sc == nullptr) {
+  stan->programs = allocZeroed<CompiledPrograms>();
+  if (stan->programs == nullptr) {
     printCompileMessage(166);
     return 1;
   }
@@ -58,7 +58,7 @@ int allocateParts(StanHandle *stan) {
     printCompileMessage(163);
     return 1;
   }
-  for (char **buffer : {&stan->tmpStrngs, &stan->dlmLnRc, &stan->StnLn, &stan->curLn}) {
+  for (char **buffer : {&stan->outputChunk, &stan->normalizedLine, &stan->workingString, &stan->recordText}) {
     *buffer = allocZeroed<char>(kWorkBufferSize);
     if (*buffer == nullptr) {
       printCompileMessage(164);

@@ -47,10 +47,10 @@ struct Format {
   int16_t lineFrom;  // LINE n; 0 = not given
   int16_t lineTo;
   int16_t startColumn;
-  int16_t outPosition;   // 1-based place in the formatted line
-  int16_t outPosition2;  // the computed place; outPosition may change per record
-  int16_t slotWidth;     // width plus one separator blank (0 for a LINE-only entry)
-  int16_t slotWidth2;
+  int16_t outPosition;          // 1-based place in the formatted line
+  int16_t compiledOutPosition;  // the computed place; outPosition may change per record
+  int16_t slotWidth;            // width plus one separator blank (0 for a LINE-only entry)
+  int16_t compiledSlotWidth;    // likewise; each record starts from these two
   int16_t fieldWidth;                // the width as given; 1 for a literal or NEWLINE
   int16_t textLength;                // on a process's first entry: the length of its text (runtime)
   int16_t next;                      // next entry of the same process; 0 = last
@@ -111,10 +111,11 @@ struct StanHandle {
   char *processClassFile[kMaxProcesses];
   char sepList[kMaxProcesses][kCharListSize];
   char stripList[kMaxProcesses][kCharListSize];
-  char *tmpStrngs;
-  char *dlmLnRc;
-  char *StnLn;
-  char *curLn;
+  // Four work buffers of kWorkBufferSize characters.
+  char *outputChunk;     // text on its way to the output file, a buffer at a time
+  char *normalizedLine;  // the record line just read, normalized
+  char *workingString;   // what an action's sources fill and its stores write; blanks for output
+  char *recordText;      // the record as one text (item mode, or a line-delimited record)
   char *specLine;
   char *specLineCopy;
   char *keyDictFile[kMaxKeys];
@@ -147,8 +148,8 @@ struct StanHandle {
   int32_t skipCount;
   int32_t testCount;
   char classTableName[kMaxProcesses][kClassTableNameSize];
-  char *processMatchKeyFields[kMaxProcesses];
-  char *processMatchKey[kMaxProcesses];
+  char *processMatchKeyFields[kMaxProcesses];  // its dictionary's field names, joined
+  char *processDictName[kMaxProcesses];  // its dictionary's name in the match-key context
   Format formats[kFormatSlots];
   Pattern **patterns[kMaxProcesses];              // patternCount pointers
   PatternAction **patternActions[kMaxProcesses];  // per pattern: its list, or null
@@ -159,12 +160,12 @@ struct StanHandle {
   char itemDelimiter;  // 0 = none
   char lineDelimiter;
   char recordDelimiter;
-  AuxList *Aux;
-  CompiledPrograms *Sc;
-  VORN_MatchKeyContext *mkContext;
-  TkControlBlock *tkContext;
+  AuxList *auxOutputList;  // what MOVE puts into the auxiliary output file
+  CompiledPrograms *programs;
+  VORN_MatchKeyContext *mkContext;  // the caller's: dictionaries and lookup tables
+  TkControlBlock *tkContext;        // the tokenizer's token tables
   StanRuntimeState runtime;
-  int16_t itemMode;
+  int16_t itemMode;  // 1: a record's lines form one text, laid out by the formats of line 1
   int16_t moveCount;
   int16_t patternErrors;
   int16_t specLineNumber;
@@ -174,7 +175,7 @@ struct StanHandle {
   int16_t subRoutineCallCount[kMaxProcesses];
   SubRoutine *subRoutines[kMaxProcesses];
   SubRoutineCall *subRoutineCalls[kMaxProcesses];
-  char *FormattedField[kMaxProcesses];
+  char *formattedFieldText[kMaxProcesses];  // the process's field of the record being standardized
 };
 
 // True for a handle that carries the "STAN" tag.

@@ -79,7 +79,7 @@ struct OperandRecord {
   int16_t start;  // first and last index into tokenNumbers
   int16_t end;
   int16_t count;
-  char abbreviation[kAbbreviationSize];  // TokenAbbrev when the operand holds one token
+  char abbreviation[kAbbreviationSize];  // its token's abbreviation when it holds one token
 };
 
 // Evaluation results (the out result of testValues and testConditions).

@@ -42,7 +42,7 @@ Step operandSource(Engine &e, int16_t instruction) {
   const Range &range = e.action->fromRange;
   switch (instruction) {
     case kInsSourceClose:
-      setWork(e, op->count > 0 ? tokenAt(e, op->tokenNumbers[op->start]).TokenClose : "");
+      setWork(e, op->count > 0 ? tokenAt(e, op->tokenNumbers[op->start]).closeMatch : "");
       break;
     case kInsSourceAbbrevRange:
       if (!takeRange(op->abbreviation, range.from, range.to, RangeSource::kAbbreviation, work,
@@ -152,8 +152,8 @@ Step formattedField(Engine &e) {
   e.work[0] = '\0';
   for (int p = 1; p <= e.tokenCount; ++p) {
     const Token &token = tokenAt(e, p);
-    if (isNullToken(token) || token.TokenCol > length) continue;
-    joinTexts(e.work, kWorkBufferSize, e.work, token.TokenValue);
+    if (isNullToken(token) || token.column > length) continue;
+    joinTexts(e.work, kWorkBufferSize, e.work, token.value);
   }
   return storeField(e);
 }
@@ -208,69 +208,42 @@ void literalText(const char *literal, bool &has, char *out, size_t size) {
   copyText(out, size, literal != nullptr ? literal : "");
 }
 
-// Where each RETYPE instruction takes the new value and abbreviation from.
-enum class From { kNothing, kLiteral, kVariable };
-
-struct RetypeForm {
-  int16_t instruction;
-  From value;
-  From abbreviation;
-};
-
-constexpr RetypeForm kRetypeForms[] = {
-    {kInsRetypeClass, From::kNothing, From::kNothing},
-    {kInsRetypeLiteral, From::kLiteral, From::kNothing},
-    {kInsRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
-    {kInsRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
-    {kInsRetypeVar, From::kVariable, From::kNothing},
-    {kInsRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
-    {kInsRetypeVarAbbrevVar, From::kVariable, From::kVariable},
-    {kInsMultiRetypeVar, From::kVariable, From::kNothing},
-    {kInsMultiRetypeVarAbbrevLiteral, From::kVariable, From::kLiteral},
-    {kInsMultiRetypeVarAbbrevVar, From::kVariable, From::kVariable},
-    {kInsMultiRetypeClass, From::kNothing, From::kNothing},
-    {kInsMultiRetypeLiteral, From::kLiteral, From::kNothing},
-    {kInsMultiRetypeLiteralAbbrevLiteral, From::kLiteral, From::kLiteral},
-    {kInsMultiRetypeLiteralAbbrevVar, From::kLiteral, From::kVariable},
-    {kInsMultiRetypeLiteralAbbrevVarRange, From::kLiteral, From::kVariable},
-};
-
 RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
   RetypeTexts texts;
   std::memset(&texts, 0, sizeof texts);
   const PatternAction &a = *e.action;
-  for (const RetypeForm &form : kRetypeForms) {
-    if (form.instruction != instruction) continue;
-    if (form.value == From::kLiteral) literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
-    if (form.value == From::kVariable) valueFromVariable(e, texts);
-    if (form.abbreviation == From::kLiteral) {
-      literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation, sizeof texts.abbreviation);
-    }
-    if (form.abbreviation == From::kVariable) abbreviationFromVariable(e, texts);
+  if (instructionHas(instruction, kValueLiteral)) {
+    literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
   }
+  if (instructionHas(instruction, kValueVariable)) valueFromVariable(e, texts);
+  if (instructionHas(instruction, kAbbrevLiteral)) {
+    literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation,
+                sizeof texts.abbreviation);
+  }
+  if (instructionHas(instruction, kAbbrevVariable)) abbreviationFromVariable(e, texts);
   return texts;
 }
 
 void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
-  token.TokenClass = newClass;
+  token.tokenClass = newClass;
   if (texts == nullptr) return;
   if (texts->hasValue) {
-    copyText(token.TokenValue, sizeof token.TokenValue, texts->value);
-    token.TokenLen = static_cast<int16_t>(std::strlen(token.TokenValue));
+    copyText(token.value, sizeof token.value, texts->value);
+    token.length = static_cast<int16_t>(std::strlen(token.value));
   }
-  if (texts->hasAbbreviation) copyText(token.TokenAbbrev, sizeof token.TokenAbbrev, texts->abbreviation);
+  if (texts->hasAbbreviation) copyText(token.abbreviation, sizeof token.abbreviation, texts->abbreviation);
 }
 
 Step retype(Engine &e, int16_t instruction) {
   RetypeTexts texts = retypeTexts(e, instruction);
   char newClass = e.action->newClass;
-  if (instruction >= kInsMultiRetypeVar) {
+  if (instructionHas(instruction, kMultiRetype)) {
     char wanted = e.pattern->operandClass[0];
     int left = e.pattern->multiRetypeCount;
     for (int p = 1; p <= e.tokenCount && left > 0; ++p) {
       Token &token = tokenAt(e, p);
       bool any = wanted == kNoClass || wanted == kAnyToken;
-      if (isNullToken(token) || (!any && token.TokenClass != wanted)) continue;
+      if (isNullToken(token) || (!any && token.tokenClass != wanted)) continue;
       retypeToken(token, newClass, &texts);
       --left;
     }
@@ -283,33 +256,6 @@ Step retype(Engine &e, int16_t instruction) {
   }
   computeClassSummary(e);
   return Step::kNext;
-}
-
-// Whether the instruction begins an action (all but the stores).
-bool beginsAction(int16_t instruction) {
-  switch (instruction) {
-    case kInsVarFromClose:
-    case kInsVarConcatAbbrev:
-    case kInsVarPrefixAbbrev:
-    case kInsVarCopyAbbrev:
-    case kInsStoreField:
-    case kInsFieldConcatAbbrev:
-    case kInsFieldPrefixAbbrev:
-    case kInsVarConcatOperand:
-    case kInsVarPrefixOperand:
-    case kInsVarCopyOperand:
-    case kInsFieldConcatOperand:
-    case kInsFieldPrefixOperand:
-    case kInsVarConcatVar:
-    case kInsVarPrefixVar:
-    case kInsVarCopyVar:
-    case kInsFieldConcatVar:
-    case kInsFieldPrefixVar:
-    case kInsEmptySourceVar:
-      return false;
-    default:
-      return true;
-  }
 }
 
 Step runStore(Engine &e, int16_t instruction) {
@@ -355,34 +301,20 @@ Step runSource(Engine &e, int16_t instruction) {
     case kInsConvertSuffix: return runConvert(e, instruction);
     default: break;
   }
-  if (instruction >= kInsRetypeClass && instruction <= kInsMultiRetypeLiteralAbbrevVarRange) {
-    return retype(e, instruction);
-  }
+  if (instructionHas(instruction, kRetype)) return retype(e, instruction);
   return operandSource(e, instruction);
 }
 
 }  // namespace
 
-bool isActionInstruction(int16_t instruction) {
-  auto within = [instruction](int16_t first, int16_t last) {
-    return instruction >= first && instruction <= last;
-  };
-  return within(kInsConvert, kInsConvertSuffix) || within(kInsSourceClose, kInsVarFromClose) ||
-         within(kInsSourceAbbrevRange, kInsVarCopyAbbrev) ||
-         within(kInsStoreField, kInsFieldPrefixAbbrev) || instruction == kInsSourceLeadingDigits ||
-         within(kInsSourceTrailingDigits, kInsSourceLeadingLetters) ||
-         within(kInsSourceTrailingLetters, kInsEmptySourceVar) ||
-         within(kInsVarConcatLiteral, kInsMoveField) ||
-         within(kInsRetypeClass, kInsMultiRetypeLiteralAbbrevVarRange);
-}
-
 Step runAction(Engine &e, int16_t instruction) {
-  if (beginsAction(instruction)) {
+  bool store = instructionHas(instruction, kStore);
+  if (!store) {
     if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
     e.actionStarted = true;
   }
   if (e.action == nullptr || e.action->command == kActionNone) return Step::kFail;
-  return beginsAction(instruction) ? runSource(e, instruction) : runStore(e, instruction);
+  return store ? runStore(e, instruction) : runSource(e, instruction);
 }
 
 int32_t runPostActions(Engine &e) {
@@ -418,7 +350,7 @@ void setUserVariable(Engine &e, const char *name, const char *value) {
 }
 
 bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading) {
-  int32_t code = VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[e.process], name, out);
+  int32_t code = VORN_mkGet(e.stan->mkContext, e.stan->processDictName[e.process], name, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
@@ -433,7 +365,7 @@ bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keep
 }
 
 bool writeField(Engine &e, const char *name, char *value) {
-  int32_t code = VORN_mkSet(e.stan->mkContext, e.stan->processMatchKey[e.process], name, value);
+  int32_t code = VORN_mkSet(e.stan->mkContext, e.stan->processDictName[e.process], name, value);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkSet;

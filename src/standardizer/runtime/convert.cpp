@@ -125,9 +125,9 @@ Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
 }
 
 void setTokenValue(Token &token, const char *value, char newClass) {
-  copyText(token.TokenValue, sizeof token.TokenValue, value);
-  token.TokenLen = static_cast<int16_t>(std::strlen(token.TokenValue));
-  if (newClass != 0) token.TokenClass = newClass;
+  copyText(token.value, sizeof token.value, value);
+  token.length = static_cast<int16_t>(std::strlen(token.value));
+  if (newClass != 0) token.tokenClass = newClass;
 }
 
 Step convertOperandTemp(Engine &e, OperandRecord &op, int16_t compareType, const char *literal) {
@@ -160,7 +160,7 @@ bool replacementAbbreviation(Engine &e, const char *replacement, char *out, size
   }
   int count = 0;
   tkGetN(stan->tkContext, kScratchTokenTable, &count);
-  copyText(out, size, count > 0 && scratch != nullptr ? scratch[0].TokenAbbrev : "");
+  copyText(out, size, count > 0 && scratch != nullptr ? scratch[0].abbreviation : "");
   return true;
 }
 
@@ -183,13 +183,13 @@ Step splitToken(Engine &e, int position, const Conversion &c, bool prefix) {
   }
   Token &token = tokenAt(e, position);
   Token added = token;
-  char ownClass = token.TokenClass;
+  char ownClass = token.tokenClass;
   Token &holder = prefix ? token : added;
   setTokenValue(token, prefix ? c.replacement : c.rest, prefix ? a.newClass : a.newClass2);
   setTokenValue(added, prefix ? c.rest : c.replacement, 0);
-  added.TokenClass = prefix ? (a.newClass2 != 0 ? a.newClass2 : ownClass)
+  added.tokenClass = prefix ? (a.newClass2 != 0 ? a.newClass2 : ownClass)
                             : (a.newClass != 0 ? a.newClass : ownClass);
-  copyText(holder.TokenAbbrev, sizeof holder.TokenAbbrev, abbreviation);
+  copyText(holder.abbreviation, sizeof holder.abbreviation, abbreviation);
   int table = e.stan->inputLayout[e.process];
   int code = tkInsertToken(e.stan->tkContext, table, static_cast<int16_t>(position + 1), &added);
   if (code != 0) {
@@ -217,7 +217,7 @@ Step convertOperandTokens(Engine &e, OperandRecord &op, int16_t compareType, con
       continue;
     }
     Conversion c;
-    Converted converted = convertText(e, a.fileName, token.TokenValue, compareType, c);
+    Converted converted = convertText(e, a.fileName, token.value, compareType, c);
     if (converted == Converted::kError) return Step::kError;
     if (converted == Converted::kNo) continue;
     if (compareType == kCompareWhole || c.rest[0] == '\0') {

@@ -15,7 +15,7 @@ namespace vorn {
 namespace {
 
 bool classMatches(const Token &token, char operandClass) {
-  return operandClass == kAnyToken || token.TokenClass == operandClass;
+  return operandClass == kAnyToken || token.tokenClass == operandClass;
 }
 
 bool validPosition(const Engine &e, int position) {
@@ -31,7 +31,7 @@ void resetPattern(Engine &e) {
   e.secondClass = 0;
   e.action = nullptr;
   e.actionStarted = false;
-  e.currentLine = e.tokenCount > 0 ? e.tokens[0].TokenLine : 1;
+  e.currentLine = e.tokenCount > 0 ? e.tokens[0].line : 1;
 }
 
 bool patternCanMatch(const Engine &e) {
@@ -64,7 +64,7 @@ void addToken(Engine &e, int position) {
   op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
   op.start = 0;
   op.end = static_cast<int16_t>(op.count - 1);
-  e.currentLine = tokenAt(e, position).TokenLine;
+  e.currentLine = tokenAt(e, position).line;
   e.lastBoundToken = position;
   if (e.currentOperand > e.lastBoundOperand) e.lastBoundOperand = e.currentOperand;
 }
@@ -103,7 +103,7 @@ Step bindFound(Engine &e, int position) {
     e.currentToken = e.tokenCount + 1;
     return Step::kFail;
   }
-  if (tokenAt(e, position).TokenClass == kUnknownWord) return bindRun(e, position);
+  if (tokenAt(e, position).tokenClass == kUnknownWord) return bindRun(e, position);
   bindOne(e, position);
   return Step::kNext;
 }
@@ -123,7 +123,7 @@ Step matchNegated(Engine &e) {
 
 Step matchUnknownWords(Engine &e) {
   if (!validPosition(e, e.currentToken)) return Step::kFail;
-  if (tokenAt(e, e.currentToken).TokenClass != kUnknownWord) return Step::kFail;
+  if (tokenAt(e, e.currentToken).tokenClass != kUnknownWord) return Step::kFail;
   return bindRun(e, e.currentToken);
 }
 
@@ -141,7 +141,7 @@ Step floatClass(Engine &e, bool negated) {
 
 Step floatUnknownWords(Engine &e) {
   int found = searchFrom(e, e.currentToken,
-                         [](const Token &token) { return token.TokenClass == kUnknownWord; });
+                         [](const Token &token) { return token.tokenClass == kUnknownWord; });
   if (!validPosition(e, found)) {
     e.currentToken = e.tokenCount + 1;
     return Step::kFail;
@@ -189,8 +189,8 @@ Step universalToClass(Engine &e) {
 Step universalToEndOfLine(Engine &e) {
   if (!validPosition(e, e.currentToken)) return Step::kNext;
   int line = e.currentLine;
-  if (tokenAt(e, e.currentToken).TokenLine > line) return Step::kNext;
-  bindWhile(e, e.currentToken, [line](const Token &token) { return token.TokenLine == line; });
+  if (tokenAt(e, e.currentToken).line > line) return Step::kNext;
+  bindWhile(e, e.currentToken, [line](const Token &token) { return token.line == line; });
   return Step::kNext;
 }
 
@@ -207,7 +207,7 @@ void buildOperandTexts(Engine &e, OperandRecord &op) {
   size_t valueLength = 0;
   size_t spacedLength = 0;
   for (int i = op.start; i <= op.end; ++i) {
-    const char *text = tokenAt(e, op.tokenNumbers[i]).TokenValue;
+    const char *text = tokenAt(e, op.tokenNumbers[i]).value;
     if (i > op.start && spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = ' ';
     for (const char *c = text; *c != '\0'; ++c) {
       if (valueLength < kOperandTextSize - 1) op.value[valueLength++] = *c;
@@ -217,7 +217,7 @@ void buildOperandTexts(Engine &e, OperandRecord &op) {
   op.value[valueLength] = '\0';
   op.spacedValue[spacedLength] = '\0';
   if (op.start == op.end) {
-    copyText(op.abbreviation, sizeof op.abbreviation, tokenAt(e, op.tokenNumbers[op.start]).TokenAbbrev);
+    copyText(op.abbreviation, sizeof op.abbreviation, tokenAt(e, op.tokenNumbers[op.start]).abbreviation);
   }
 }
 
@@ -254,12 +254,12 @@ Step condition(Engine &e, bool buildTexts) {
 
 Step matchKeyFieldTest(Engine &e) {
   int owner = e.pattern->matchKeyProcess[e.currentOperand];
-  if (owner < 0 || owner >= kMaxProcesses || e.stan->processMatchKey[owner] == nullptr) {
+  if (owner < 0 || owner >= kMaxProcesses || e.stan->processDictName[owner] == nullptr) {
     e.errorCode = kStanMkGet;
     return Step::kError;
   }
   char field[kFieldLengthMax + 1];
-  if (VORN_mkGet(e.stan->mkContext, e.stan->processMatchKey[owner],
+  if (VORN_mkGet(e.stan->mkContext, e.stan->processDictName[owner],
                  e.pattern->matchKeyField[e.currentOperand], field) != kMkOk) {
     e.errorCode = kStanMkGet;
     return Step::kError;
@@ -364,11 +364,10 @@ Step patternMatched(Engine &e) {
 
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  if (isActionInstruction(instruction)) return runAction(e, instruction);
-  bool patternNeeded = instruction > kInsNextPattern && instruction <= kInsActions;
-  if (patternNeeded && e.pattern == nullptr) return Step::kFail;
-  bool operandNeeded = instruction >= kInsClass && instruction <= kInsCountEndNegative;
-  if (operandNeeded && !hasCurrentOperand(e)) return Step::kFail;
+  if (instructionHas(instruction, kRunsAction)) return runAction(e, instruction);
+  if (instructionHas(instruction, kEndsProgram)) return Step::kEnd;
+  if (instructionHas(instruction, kNeedsPattern) && e.pattern == nullptr) return Step::kFail;
+  if (instructionHas(instruction, kNeedsOperand) && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
     case kInsFirstPattern: return startPattern(e, 0);
     case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
@@ -407,28 +406,20 @@ Step execute(Engine &e, int32_t pc) {
     case kInsCall: return callSubroutine(e, pc);
     case kInsReturn: return returnFromSubroutine(e);
     case kInsActions: return patternMatched(e);
-    case kInsExit:
-    case kInsEndOfMain: return Step::kEnd;
     default: return Step::kFail;
   }
-}
-
-bool startsPattern(int16_t instruction) {
-  return instruction == kInsNextPattern || instruction == kInsReturn ||
-         instruction == kInsEndOfMain;
 }
 
 // Where a failure goes: the instruction's fail address, or, when it has
 // none or the instruction is not known, the start of the next pattern.
 int32_t failTarget(const Engine &e, int32_t pc) {
-  int16_t instruction = e.instructions[pc];
   int32_t target = e.failAddresses[pc];
-  bool known = instruction == kInsExit || isActionInstruction(instruction) ||
-               (instruction >= kInsFirstPattern && instruction <= kInsActions) ||
-               instruction == kInsEndOfMain;
-  if (known && target > 0 && target < e.programLength) return target;
+  if (instructionHas(e.instructions[pc], kHasFailAddress) && target > 0 &&
+      target < e.programLength) {
+    return target;
+  }
   int32_t next = pc + 1;
-  while (next < e.programLength && !startsPattern(e.instructions[next])) ++next;
+  while (next < e.programLength && !instructionHas(e.instructions[next], kPatternBoundary)) ++next;
   return next;
 }
 
@@ -462,10 +453,10 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
   if (!sharesInput) return kStanOk;
   for (int i = 0; i < e.tokenCount; ++i) {
     Token &token = e.tokens[i];
-    char c = token.TokenClass;
+    char c = token.tokenClass;
     bool reclassify = (c >= 'A' && c <= 'Z') || c == '?' || c == '^' || c == '@' || c == '<' ||
                       c == '>';
-    if (token.TokenValue[0] == '\0' || !reclassify) continue;
+    if (token.value[0] == '\0' || !reclassify) continue;
     code = tkClassify(registry, &token, stan->classTableName[p], kTokenizerMode, kProximityWindow);
     if (code != 0) {
       printTokenizerText(code);
@@ -496,7 +487,7 @@ int32_t runProgram(Engine &e) {
 
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
-  int32_t code = VORN_mkCopy(stan->mkContext, stan->processMatchKey[e.process],
+  int32_t code = VORN_mkCopy(stan->mkContext, stan->processDictName[e.process],
                              stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
@@ -525,14 +516,14 @@ void bindOne(Engine &e, int position) {
 Step bindRun(Engine &e, int position) {
   OperandRecord &op = currentRecord(e);
   op.count = 0;
-  int line = tokenAt(e, position).TokenLine;
+  int line = tokenAt(e, position).line;
   int restriction = e.lineRestriction;
   int taken = 0;
   for (int p = position; p <= e.tokenCount; ++p) {
     const Token &token = tokenAt(e, p);
     if (isNullToken(token)) continue;
-    if (token.TokenClass != kUnknownWord) break;
-    if (restriction != 0 && token.TokenLine != line) break;
+    if (token.tokenClass != kUnknownWord) break;
+    if (restriction != 0 && token.line != line) break;
     if (++taken > kMaxTokens) {
       msgPrint("too many alpha tokens in one line - probable error\n");
       e.errorCode = kStanTooManyAlpha;
@@ -554,7 +545,7 @@ void computeClassSummary(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
   for (int i = 0; i < e.tokenCount; ++i) {
     if (isNullToken(e.tokens[i])) continue;
-    uint32_t bit = classBit(e.tokens[i].TokenClass);
+    uint32_t bit = classBit(e.tokens[i].tokenClass);
     if ((e.summary.words[0] & bit) != 0) {
       e.summary.words[1] |= bit;
     } else {
@@ -569,9 +560,9 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.stan = stan;
   e.process = process;
   e.fieldText = fieldText;
-  e.work = stan->StnLn;
+  e.work = stan->workingString;
   e.work[0] = '\0';
-  const CompiledPrograms *programs = stan->Sc;
+  const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
     e.failAddresses = programs->failAddressArray[process];

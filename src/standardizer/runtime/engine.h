@@ -72,7 +72,7 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
 
 // Helpers shared by the engine's files.
 inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; }
-inline bool isNullToken(const Token &token) { return token.TokenClass == kNullClass; }
+inline bool isNullToken(const Token &token) { return token.tokenClass == kNullClass; }
 void computeClassSummary(Engine &e);
 // Forgets the tokens bound to the operands of the pattern being tried.
 void resetOperands(Engine &e);
@@ -91,7 +91,6 @@ Step bindRun(Engine &e, int position);
 void bindOne(Engine &e, int position);
 
 // Action instructions (actions.cpp, convert.cpp) and post actions.
-bool isActionInstruction(int16_t instruction);
 Step runAction(Engine &e, int16_t instruction);
 Step runConvert(Engine &e, int16_t instruction);
 int32_t runPostActions(Engine &e);

@@ -65,7 +65,7 @@ int32_t nextTextLine(RecordReader &r, char *line) {
   return kStanOk;
 }
 
-// The next line of the fourth work buffer, its LF included.
+// The next line of the record text, its LF included.
 bool nextBufferLine(const char *text, size_t *cursor, char *line) {
   const char *start = text + *cursor;
   if (*start == '\0') return false;
@@ -168,7 +168,7 @@ int32_t readLine(RecordReader &r, char *line) {
   }
   if (stan->interactive) return nextTextLine(r, line);
   if (stan->lineDelimiter != 0) {
-    return nextBufferLine(stan->curLn, &r.delimitedCursor, line) ? kStanOk : kStanEofFgets;
+    return nextBufferLine(stan->recordText, &r.delimitedCursor, line) ? kStanOk : kStanEofFgets;
   }
   return readFileLine(r, line);
 }
@@ -203,8 +203,8 @@ bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
   return delimiterMet;
 }
 
-// Reads line n of the record and normalizes it into the second work
-// buffer: 0, code 8 for a line too long (read and counted all the same),
+// Reads line n of the record and normalizes it into the handle's
+// normalizedLine: 0, code 8 for a line too long (read and counted all the same),
 // or the code of the end of input.
 int32_t readRecordLine(RecordReader &r, int n, char *line) {
   StanHandle *stan = r.stan;
@@ -212,7 +212,7 @@ int32_t readRecordLine(RecordReader &r, int n, char *line) {
   if (code != kStanOk && code != kStanTooLong) return code;
   if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
   if (!stan->interactive) appendRaw(r, line);
-  if (normalizeLine(stan, line, stan->dlmLnRc)) r.stopped = true;
+  if (normalizeLine(stan, line, stan->normalizedLine)) r.stopped = true;
   return code;
 }
 
@@ -239,7 +239,7 @@ size_t joinItemLine(const StanHandle *stan, const char *text, char *joined, size
 int32_t readItemRecord(RecordReader &r) {
   StanHandle *stan = r.stan;
   char line[kLineSize];
-  char *joined = stan->curLn;
+  char *joined = stan->recordText;
   size_t length = 0;
   joined[0] = '\0';
   int32_t code = kStanOk;
@@ -248,7 +248,7 @@ int32_t readItemRecord(RecordReader &r) {
     code = readRecordLine(r, n, line);
     if (isEndOfInput(code)) break;
     if (code == kStanTooLong) tooLong = true;
-    length = joinItemLine(stan, stan->dlmLnRc, joined, length);
+    length = joinItemLine(stan, stan->normalizedLine, joined, length);
   }
   if (tooLong) return kStanTooLong;
   if (length == 0) return code;
@@ -261,14 +261,14 @@ int32_t readItemRecord(RecordReader &r) {
 }
 
 // Line-delimiter mode: one physical line holds the whole record; its
-// delimiters become line ends in the fourth work buffer.
+// delimiters become line ends in the handle's record text.
 int32_t readLineDelimitedRecord(RecordReader &r) {
   StanHandle *stan = r.stan;
   if (stan->interactive) {
     msgPrint("Interactive format for DelimiterLine not implemented\n");
     return kStanNotImplemented;
   }
-  char *buffer = stan->curLn;
+  char *buffer = stan->recordText;
   int32_t code = readFileLine(r, buffer);
   if (code == kStanEofFgets) {
     buffer[0] = '\0';
@@ -295,7 +295,7 @@ int32_t readRecordLines(RecordReader &r) {
       leaveOutItemLines(r, n);
       return failure != kStanOk ? failure : code;
     }
-    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->dlmLnRc);
+    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->normalizedLine);
     if (code != kStanOk) failure = code;
     if (r.stopped) leaveOutItemLines(r, n + 1);
   }
@@ -325,8 +325,8 @@ int32_t getInput(StanHandle *stan, char *record, char *rawRecord) {
   r.raw = rawRecord;
   if (!stan->interactive) rawRecord[0] = '\0';
   for (int i = 1; i <= stan->formatCount && i < kFormatSlots; ++i) {
-    stan->formats[i].outPosition = stan->formats[i].outPosition2;
-    stan->formats[i].slotWidth = stan->formats[i].slotWidth2;
+    stan->formats[i].outPosition = stan->formats[i].compiledOutPosition;
+    stan->formats[i].slotWidth = stan->formats[i].compiledSlotWidth;
   }
   if (stan->itemMode) return readItemRecord(r);
   if (stan->lineDelimiter != 0) {

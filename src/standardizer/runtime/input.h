@@ -19,12 +19,12 @@ constexpr size_t kLineSize = 1026;       // a physical line: 1025 characters
 // fill, and where interactive input stands in the caller's text.
 struct RecordReader {
   StanHandle *stan;
-  char *record;
+  char *record;  // the formatted record, kRecordSize bytes
   size_t length;
-  char *raw;
+  char *raw;  // the lines as read; interactive: the caller's text
   size_t rawLength;
   size_t inputCursor;      // interactive: next character of the caller's text
-  size_t delimitedCursor;  // line-delimiter mode: next character of the fourth buffer
+  size_t delimitedCursor;  // line-delimiter mode: next character of the record text
   bool stopped;            // no later line of this record is read
 };
 

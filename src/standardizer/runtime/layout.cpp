@@ -196,7 +196,7 @@ void addToLine(StanRuntimeState &state, int line, int format, int16_t width) {
 
 void allFormatsOnLineOne(StanHandle *stan) {
   for (int i = 1; i <= stan->formatCount && i < kFormatSlots; ++i) {
-    addToLine(stan->runtime, 1, i, stan->formats[i].slotWidth2);
+    addToLine(stan->runtime, 1, i, stan->formats[i].compiledSlotWidth);
   }
 }
 
@@ -210,13 +210,13 @@ void placeFormatsByLine(StanHandle *stan) {
   int i = 1;
   while (i <= stan->formatCount && i < kFormatSlots) {
     const Format &format = stan->formats[i];
-    if (onSingleLine(format, running) && format.slotWidth2 != 0 && running < state.layoutLines) {
-      addToLine(state, running, i, format.slotWidth2);
+    if (onSingleLine(format, running) && format.compiledSlotWidth != 0 && running < state.layoutLines) {
+      addToLine(state, running, i, format.compiledSlotWidth);
       for (++i; i <= stan->formatCount && i < kFormatSlots; ++i) {
         const Format &next = stan->formats[i];
         bool continues = next.lineFrom == 0 && stan->formats[i - 1].next == i;
         if (!onSingleLine(next, running) && !continues) break;
-        addToLine(state, running, i, next.slotWidth2);
+        addToLine(state, running, i, next.compiledSlotWidth);
       }
       ++running;
       continue;
@@ -277,7 +277,7 @@ VORN_API int32_t VORN_asSetNewFormats(VORN_StanHandle *stan) {
   stan->runtime.previousLineFormats = 0;
   if (stan->formatCount < 1) return kStanOk;
   const Format &first = stan->formats[1];
-  if (stan->linesInRecord == 1 && stan->lineDelimiter == 0 && first.slotWidth2 != 0) {
+  if (stan->linesInRecord == 1 && stan->lineDelimiter == 0 && first.compiledSlotWidth != 0) {
     allFormatsOnLineOne(stan);
   } else if (first.lineFrom == 0 && stan->lineDelimiter == 0 && stan->itemDelimiter != 0) {
     allFormatsOnLineOne(stan);

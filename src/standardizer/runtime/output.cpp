@@ -19,7 +19,7 @@ bool keepsItsPlace(unsigned char c) { return c >= 32 && c != 127; }
 
 // Writes length characters of text through the file slot, a work buffer at a time.
 void writeText(StanHandle *stan, const char *text, size_t length) {
-  char *chunk = stan->tmpStrngs;
+  char *chunk = stan->outputChunk;
   while (length > 0) {
     size_t piece = length < kWorkBufferSize - 1 ? length : kWorkBufferSize - 1;
     std::memcpy(chunk, text, piece);
@@ -31,10 +31,10 @@ void writeText(StanHandle *stan, const char *text, size_t length) {
 }
 
 void writeBlanks(StanHandle *stan, size_t count) {
-  std::memset(stan->StnLn, ' ', kWorkBufferSize);
+  std::memset(stan->workingString, ' ', kWorkBufferSize);
   while (count > 0) {
     size_t piece = count < kWorkBufferSize - 1 ? count : kWorkBufferSize - 1;
-    writeText(stan, stan->StnLn, piece);
+    writeText(stan, stan->workingString, piece);
     count -= piece;
   }
 }
@@ -103,15 +103,15 @@ int32_t buildAuxOutput(StanHandle *stan, char *aux, const char *rawRecord) {
   size_t used = 0;
   bool cut = false;
   aux[0] = '\0';
-  const AuxList *list = stan->Aux;
+  const AuxList *list = stan->auxOutputList;
   for (int i = 0; list != nullptr && i < list->count && i < kMaxMoveItems; ++i) {
     const AuxItem &item = list->outputs[i];
     const char *part = item.text;
     char field[kFieldLengthMax + 1];
     if (part == nullptr) {
       int p = item.process;
-      int32_t code = p >= 0 && p < kMaxProcesses && stan->processMatchKey[p] != nullptr
-                         ? VORN_mkGet(stan->mkContext, stan->processMatchKey[p], item.field, field)
+      int32_t code = p >= 0 && p < kMaxProcesses && stan->processDictName[p] != nullptr
+                         ? VORN_mkGet(stan->mkContext, stan->processDictName[p], item.field, field)
                          : static_cast<int32_t>(kMkNameInvalid);
       if (code != kMkOk) {
         printMatchKeyText(code);

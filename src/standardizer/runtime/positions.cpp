@@ -34,7 +34,7 @@ int fieldLastLine(const Engine &e) {
 
 int firstVisibleLine(const Engine &e) {
   int first = nextVisible(e, 0);
-  return first <= e.tokenCount ? e.tokens[first - 1].TokenLine : 1;
+  return first <= e.tokenCount ? e.tokens[first - 1].line : 1;
 }
 
 // Whether the token at position is a candidate position for operand 0 of
@@ -45,14 +45,14 @@ bool isCandidate(const Engine &e, int position, int previousVisible) {
   char wanted = p.operandClass[0];
   if (wanted == kNoClass || wanted == kAnyToken) return true;
   if (wanted == kEndOfLine) {
-    return previousVisible == 0 || e.tokens[previousVisible - 1].TokenLine != token.TokenLine;
+    return previousVisible == 0 || e.tokens[previousVisible - 1].line != token.line;
   }
-  if (p.negated[0]) return token.TokenClass != wanted;
+  if (p.negated[0]) return token.tokenClass != wanted;
   if (wanted == kUnknownWord && !p.singleWord[0]) {
-    if (token.TokenClass != kUnknownWord) return false;
-    return previousVisible == 0 || e.tokens[previousVisible - 1].TokenClass != kUnknownWord;
+    if (token.tokenClass != kUnknownWord) return false;
+    return previousVisible == 0 || e.tokens[previousVisible - 1].tokenClass != kUnknownWord;
   }
-  return token.TokenClass == wanted;
+  return token.tokenClass == wanted;
 }
 
 // Collects the candidate positions of operand 0 from the current token on
@@ -65,8 +65,8 @@ int collectCandidates(Engine &e, int *out) {
   int first = nextVisible(e, e.lineRestriction != 0 ? e.currentToken : 0);
   for (int position = first; position <= e.tokenCount; position = nextVisible(e, position)) {
     const Token &token = e.tokens[position - 1];
-    if (e.lineRestriction != 0 && token.TokenLine != e.lineRestriction) break;
-    runLength = token.TokenClass == kUnknownWord ? runLength + 1 : 0;
+    if (e.lineRestriction != 0 && token.line != e.lineRestriction) break;
+    runLength = token.tokenClass == kUnknownWord ? runLength + 1 : 0;
     if (runLength >= kMaxTokens) return -1;
     if (isCandidate(e, position, previous)) out[count++] = position;
     previous = position;
@@ -114,7 +114,7 @@ Step linePosition(Engine &e, bool fromEnd) {
   int line = fromEnd ? fieldLastLine(e) - (-k - 1) : firstVisibleLine(e) + (k - 1);
   for (int position = nextVisible(e, 0); position <= e.tokenCount;
        position = nextVisible(e, position)) {
-    if (e.tokens[position - 1].TokenLine != line) continue;
+    if (e.tokens[position - 1].line != line) continue;
     e.currentToken = position - 1;
     e.lineRestriction = line;
     e.currentLine = line;
@@ -134,11 +134,11 @@ bool isTextDelimiter(char c, const char *sepList) {
 long findOccurrence(const char *text, const Token &token, const char *sepList,
                     int occurrenceFromEnd) {
   long length = static_cast<long>(std::strlen(text));
-  long width = token.TokenLen;
+  long width = token.length;
   if (width <= 0) return -1;
   int seen = 0;
   for (long start = length - width; start >= 0; --start) {
-    if (strNCmpNoCase(text + start, token.TokenValue, static_cast<int>(width)) != 0) continue;
+    if (strNCmpNoCase(text + start, token.value, static_cast<int>(width)) != 0) continue;
     bool leftOk = start == 0 || isTextDelimiter(text[start - 1], sepList);
     bool rightOk = start + width == length || isTextDelimiter(text[start + width], sepList);
     if (leftOk && rightOk && ++seen == occurrenceFromEnd) return start + width;
@@ -170,8 +170,8 @@ Step endOfLine(Engine &e) {
   int later = 0;
   for (int p = e.lastBoundToken + 1; p <= e.tokenCount; ++p) {
     const Token &token = e.tokens[p - 1];
-    if (token.TokenLen == reference.TokenLen &&
-        std::strcmp(token.TokenValue, reference.TokenValue) == 0) {
+    if (token.length == reference.length &&
+        std::strcmp(token.value, reference.value) == 0) {
       ++later;
     }
   }

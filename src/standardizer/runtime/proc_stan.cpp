@@ -27,13 +27,13 @@ bool isReadingFault(int32_t code) {
 // Whether the handle holds what a record needs: a compile that failed
 // hands back a handle without some of it, or with pattern errors.
 bool isCompiled(const StanHandle *stan) {
-  if (stan->patternErrors != 0 || stan->tmpStrngs == nullptr || stan->dlmLnRc == nullptr || stan->StnLn == nullptr ||
-      stan->curLn == nullptr || stan->mkContext == nullptr || stan->tkContext == nullptr ||
-      stan->Sc == nullptr) {
+  if (stan->patternErrors != 0 || stan->outputChunk == nullptr || stan->normalizedLine == nullptr || stan->workingString == nullptr ||
+      stan->recordText == nullptr || stan->mkContext == nullptr || stan->tkContext == nullptr ||
+      stan->programs == nullptr) {
     return false;
   }
   for (int p = 0; processExists(stan, p); ++p) {
-    if (stan->processMatchKey[p] == nullptr || stan->processMatchKeyContents[p] == nullptr) return false;
+    if (stan->processDictName[p] == nullptr || stan->processMatchKeyContents[p] == nullptr) return false;
   }
   return true;
 }
@@ -44,7 +44,7 @@ int32_t clearMatchKeys(StanHandle *stan) {
     int p = stan->processOrder[i];
     if (p < 0 || p >= kMaxProcesses) continue;
     if (stan->processFirstFormat[p] == -1) return kStanFewFormats;
-    int32_t code = VORN_mkClear(stan->mkContext, stan->processMatchKey[p]);
+    int32_t code = VORN_mkClear(stan->mkContext, stan->processDictName[p]);
     if (code != kMkOk) {
       printMatchKeyText(code);
       return kStanMkClear;
@@ -76,8 +76,8 @@ void cutField(StanHandle *stan, int process, const char *record, char *field) {
   }
   std::memcpy(field, record + start, length);
   field[length] = '\0';
-  if (length < kFormattedFieldMax && stan->FormattedField[process] != nullptr) {
-    std::memcpy(stan->FormattedField[process], field, length + 1);
+  if (length < kFormattedFieldMax && stan->formattedFieldText[process] != nullptr) {
+    std::memcpy(stan->formattedFieldText[process], field, length + 1);
   }
   stan->formats[first].textLength = static_cast<int16_t>(length);
 }
