@@ -1,6 +1,8 @@
 // Compiling a specification and standardizing records with it.
 #include "standardizer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli_error.h"
@@ -38,7 +40,11 @@ Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
 
 void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files) {
   // Opened here first, an output that cannot be written gets the command's own message.
-  if (files.output && files.output->kind == FileTarget::kPath) OutputFile(files.output->value).close();
+  if (files.output && files.output->kind == FileTarget::kPath) {
+    FILE *output = std::fopen(files.output->value.c_str(), "w");
+    if (output == nullptr) failInput(files.outputName + ": cannot open for writing: " + std::strerror(errno));
+    std::fclose(output);
+  }
   Redirect specText(kSpecName, {FileTarget::kText, spec.compiledText(files.output.has_value())});
   Redirect input(SpecFile::kInputName, files.input);
   std::optional<Redirect> output;
