@@ -22,7 +22,7 @@ const std::string kExample = VORN_SOURCE_DIR "/examples/link/";
 // Lines "K0000001" ... of count distinct keys.
 std::string keyLines(long count) {
   std::string lines;
-  char line[16];
+  char line[32];
   for (long n = 1; n <= count; ++n) {
     std::snprintf(line, sizeof line, "K%07ld\n", n);
     lines += line;
@@ -93,7 +93,7 @@ TEST_F(FailedRunTest, LeavesThePreviousFilesAsTheyWere) {
     ASSERT_FALSE(before[0].empty()) << c.files[0];
     run = vorn(c.bad);
     EXPECT_EQ(run.status, 1) << c.bad[0] << ": " << run.err;
-    for (size_t f = 0; f < c.files.size(); ++f) EXPECT_EQ(readFile(dir.file(c.files[f])), before[f]) << c.files[f];
+    for (size_t f = 0; f < c.files.size(); ++f) EXPECT_TRUE(readFile(dir.file(c.files[f])) == before[f]) << c.files[f];
     EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>()) << c.bad[0];
   }
 }
@@ -105,15 +105,28 @@ TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
   for (int signal : {SIGTERM, SIGKILL}) {
     int process = startVorn(dir.path(), {"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"});
     std::string temporary = dir.file("work/people.vix.tmp-" + std::to_string(process));
-    while (access(temporary.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto start = std::chrono::steady_clock::now();
+    while (access(temporary.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(process, signal);
     ASSERT_EQ(waitVorn(process), 128 + signal) << "the build ended before the signal";
-    EXPECT_EQ(index(), before) << signal;
+    EXPECT_TRUE(index() == before) << signal;
     EXPECT_EQ(vorn({"index", "query", "people.xrf", "NAME", "K0000002"}).out, "2\n") << signal;
     EXPECT_EQ(access(temporary.c_str(), F_OK) == 0, signal == SIGKILL) << signal;
   }
   // The next run removes what the killed one left.
   buildNames("few.txt");
+  EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
+}
+
+TEST_F(FailedRunTest, TwoBuildsAtOnceLeaveOneWholeIndex) {
+  dir.write("many.txt", keyLines(50000));
+  std::vector<std::string> build = {"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"};
+  int first = startVorn(dir.path(), build);
+  int second = startVorn(dir.path(), build);
+  EXPECT_EQ(waitVorn(first), 0);
+  EXPECT_EQ(waitVorn(second), 0);
+  EXPECT_EQ(vorn({"index", "query", "people.xrf", "NAME", "K0000001 / K0050000"}).out, "1\n50000\n");
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
 }
 
