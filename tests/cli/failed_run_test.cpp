@@ -98,6 +98,38 @@ TEST_F(FailedRunTest, LeavesThePreviousFilesAsTheyWere) {
   }
 }
 
+// A file size limit stands in for a full disk.
+TEST_F(FailedRunTest, AFullDiskFailsTheRunAndKeepsThePreviousFiles) {
+  linkConfig();
+  ASSERT_EQ(vorn({"link", "link.conf"}).status, 0);
+  std::string stn = kExample + "link.stn";
+  ASSERT_EQ(vorn({"standardize", stn, "-i", "input.txt", "-o", "std.txt"}).status, 0);
+  std::vector<std::string> files = {"work/links.txt", "work/link.vix", "std.txt"};
+  std::vector<std::string> before;
+  for (const std::string &file : files) before.push_back(readFile(dir.file(file)));
+  dir.write("many.txt", keyLines(20000));
+  dir.write("many.xrf", "FILE work/link.vix\nINDEX 1 NAMEYEAR\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"link", "link.conf"}, "vorn: work/link.vix: cannot write: File too large\n"},
+      {{"index", "build", "many.xrf", "NAMEYEAR", "--key", "1-8", "many.txt"},
+       "vorn: work/link.vix: cannot write its copy work/link.vix.tmp-"},
+      {{"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"},
+       "vorn: work/people.vix: cannot write: File too large\n"},
+      {{"standardize", stn, "-i", "many.txt", "-o", "std.txt"}, "vorn: std.txt: cannot write: File too large\n"},
+  };
+  for (const Case &c : cases) {
+    VornRun run = runVorn(dir.path(), c.arguments, "", 100000);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    for (size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(readFile(dir.file(files[f])) == before[f]) << files[f];
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
+  }
+  EXPECT_NE(access(dir.file("work/people.vix").c_str(), F_OK), 0) << "a failed first build leaves no file";
+}
+
 TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
   buildNames("few.txt");
   std::string before = index();

@@ -54,7 +54,7 @@ struct stat copyFile(const std::string &from, const std::string &to) {
   if (target == nullptr) {
     int error = errno;
     std::fclose(source);
-    failInput(to + ": cannot open for writing: " + std::strerror(error));
+    failInput(from + ": cannot write its copy " + to + ": " + std::strerror(error));
   }
   char block[kCopyBlock];
   size_t read;
@@ -66,7 +66,7 @@ struct stat copyFile(const std::string &from, const std::string &to) {
   std::fclose(source);
   written = std::fclose(target) == 0 && written;
   if (readFailed) failInput(from + ": cannot read: " + std::strerror(error));
-  if (!written) failInput(to + ": cannot write: " + std::strerror(errno));
+  if (!written) failInput(from + ": cannot write its copy " + to + ": " + std::strerror(errno));
   return status;
 }
 
