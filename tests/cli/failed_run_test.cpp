@@ -136,15 +136,17 @@ TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
   dir.write("many.txt", keyLines(200000));
   for (int signal : {SIGTERM, SIGKILL}) {
     int process = startVorn(dir.path(), {"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"});
-    std::string temporary = dir.file("work/people.vix.tmp-" + std::to_string(process));
     auto start = std::chrono::steady_clock::now();
-    while (access(temporary.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    while (temporaries(dir.path()).empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::string> made = temporaries(dir.path());
     kill(process, signal);
     ASSERT_EQ(waitVorn(process), 128 + signal) << "the build ended before the signal";
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made[0].find("/work/people.vix.tmp-" + std::to_string(process) + "-"), std::string::npos) << made[0];
     EXPECT_TRUE(index() == before) << signal;
     EXPECT_EQ(vorn({"index", "query", "people.xrf", "NAME", "K0000002"}).out, "2\n") << signal;
-    EXPECT_EQ(access(temporary.c_str(), F_OK) == 0, signal == SIGKILL) << signal;
+    EXPECT_EQ(access(made[0].c_str(), F_OK) == 0, signal == SIGKILL) << signal;
   }
   // The next run removes what the killed one left.
   buildNames("few.txt");
