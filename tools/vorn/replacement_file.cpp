@@ -47,7 +47,12 @@ void installHandlers() {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : kCleanedSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kCleanedSignals) sigaction(signal, &action, nullptr);
+  for (int signal : kCleanedSignals) {
+    // A signal the program was started to ignore stays ignored.
+    struct sigaction previous;
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 // Runs change with the cleaned signals blocked.
