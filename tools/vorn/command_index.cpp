@@ -9,6 +9,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "index_files.h"
+#include "index_rebuild.h"
 #include "key_definition.h"
 #include "progress.h"
 #include "standardizer.h"
@@ -16,6 +17,8 @@
 
 namespace vorn::cli {
 namespace {
+
+constexpr const char *kRepairAdvice = "delete it and build its sequences again (vorn index build)";
 
 struct BuildOptions {
   std::string catalogue;
@@ -103,15 +106,17 @@ long indexStandardized(IndexSequence &sequence, const KeyDefinition &definition,
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
   KeyDefinition definition = parseKeyParts(options);
   LibrarySession session;
-  Catalogue catalogue(options.catalogue);
+  Catalogue catalogue(options.catalogue, kRepairAdvice);
   makeIndexFolders(catalogue);
+  IndexRebuild rebuild(catalogue, {options.name});
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadWrite, options.keyType[0],
                          options.keyLength[0]);
   sequence.recreate();
   Progress progress("records", common.quiet);
   long indexed = options.spec.empty() ? indexLines(sequence, definition, options, progress)
                                       : indexStandardized(sequence, definition, options, progress);
-  sequence.flush();
+  sequence.close();
+  rebuild.commit();
   std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), progress.count(), indexed);
 }
 
@@ -140,7 +145,7 @@ void printRecords(const std::string &path, const std::vector<uint32_t> &pointers
 
 void runQuery(const QueryOptions &options) {
   LibrarySession session;
-  Catalogue catalogue(options.catalogue);
+  Catalogue catalogue(options.catalogue, kRepairAdvice);
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadOnly);
   std::vector<std::unique_ptr<IndexSequence>> named;
   for (const std::string &name : catalogue.sequenceNames()) {
@@ -182,7 +187,9 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
                     "dictionary of a standardized record: its key string, then the record as read")
       ->needs(spec)
       ->check(CLI::ExistingFile);
-  build->footer("Any earlier contents of the sequence are replaced.");
+  build->footer(
+      "Any earlier contents of the sequence are replaced. The index file is built under a temporary name and "
+      "takes the place of the old one when the build has succeeded.");
   build->callback([options, &common, &run] { run = [options, &common] { runBuild(*options, common); }; });
 }
 

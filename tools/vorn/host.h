@@ -1,7 +1,8 @@
 // The host side of the library for the vorn command: it starts and ends the
-// library, sends the library's console text to standard error, writes what
-// the library writes through its file slot, and decides what a file name
-// that the library opens stands for.
+// library, sends the library's console text to standard error (or holds it
+// back for the command to report), notes why the library's files could not
+// be opened or written, writes what the library writes through its file
+// slot, and decides what a file name that the library opens stands for.
 #ifndef VORN_TOOLS_HOST_H
 #define VORN_TOOLS_HOST_H
 
@@ -18,9 +19,40 @@ class LibrarySession {
   LibrarySession &operator=(const LibrarySession &) = delete;
 };
 
-// The error number of the first failed write or close of a stream that the
-// library wrote since the last call (0 for none); a full disk shows here.
+// The error number of the first failed write, flush or close of a stream
+// that the library wrote since the last call (0 for none); a full disk
+// shows here.
 int takeStreamError();
+
+// The last open by the library that failed since the last call: the path
+// as opened and the error number (0 for none).
+struct OpenFailure {
+  std::string path;
+  int error = 0;
+};
+OpenFailure takeOpenFailure();
+
+// While a HeldMessages lives, the library's console messages are not
+// shown: the first is kept and the rest counted, so that the command can
+// report a run of them (a damaged file gives one a page) as one fault.
+class HeldMessages {
+ public:
+  HeldMessages();
+  ~HeldMessages();
+  HeldMessages(const HeldMessages &) = delete;
+  HeldMessages &operator=(const HeldMessages &) = delete;
+
+  // Keeps or counts a message of the library.
+  void add(const std::string &text);
+  long count() const { return count_; }
+  // The first message, without its line end.
+  const std::string &first() const { return first_; }
+
+ private:
+  HeldMessages *outer_;
+  std::string first_;
+  long count_ = 0;
+};
 
 // Ends the library's last console line if its text did not, so that the
 // command's own message starts a line of its own.

@@ -1,6 +1,8 @@
 // Compiling a specification and standardizing records with it.
 #include "standardizer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli_error.h"
@@ -37,7 +39,11 @@ Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
 
 void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files) {
   // Opened here first, an output that cannot be written gets the command's own message.
-  if (files.output && files.output->kind == FileTarget::kPath) OutputFile(files.output->value).close();
+  if (files.output && files.output->kind == FileTarget::kPath) {
+    FILE *output = std::fopen(files.output->value.c_str(), "w");
+    if (output == nullptr) failInput(files.outputName + ": cannot open for writing: " + std::strerror(errno));
+    std::fclose(output);
+  }
   Redirect specText(kSpecName, {FileTarget::kText, spec.compiledText(files.output.has_value())});
   Redirect input(SpecFile::kInputName, files.input);
   std::optional<Redirect> output;
@@ -48,7 +54,7 @@ void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files)
   int16_t keyLength = 0;
   int16_t code = VORN_asStanComp(kSpecName, &stan, matchKeys_.context(), &keyLength);
   handle_.reset(stan);
-  if (code != 0) failInput(spec.path() + ": the specification does not compile (the messages above say why)");
+  if (code != VORN_AS_OK) failInput(spec.path() + ": the specification does not compile (the messages above say why)");
   if (input.openError() != 0) failInput(files.inputName + ": cannot open: " + std::strerror(input.openError()));
   if (VORN_asSetNewFormats(stan) != VORN_AS_OK) failInput(spec.path() + ": VORN_asSetNewFormats failed");
 }
@@ -66,9 +72,10 @@ bool Standardizer::next() {
 }
 
 void Standardizer::finish() {
-  handle_.reset();
+  int32_t code = VORN_asCloseStan(handle_.release());
   int error = takeStreamError();
   if (error != 0) failInput(outputName_ + ": cannot write: " + std::strerror(error));
+  if (code != VORN_AS_OK) failInput(inputName_ + ": closing the standardizer: " + standardizerCodeText(code));
 }
 
 std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }
