@@ -18,6 +18,17 @@ typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, cons
 
 #define VORN_DB_ALL_RECORDS 0xFFFFFFFFu   /* VORN_dbGetNextQueryResult: the set of all records */
 
+/* Durability levels of an index file (VORN_dbSetDurability). */
+#define VORN_DB_DURABLE_NONE    0   /* pages written in place, no journal */
+#define VORN_DB_DURABLE_JOURNAL 1   /* rollback journal: a crash leaves the file as at its last flush (default) */
+#define VORN_DB_DURABLE_SYNC    2   /* as 1, and journal and file synced at each flush */
+
+/* Return codes added after the first release:
+   19  the index file is in use by another process: an update open holds an
+       exclusive lock on it, a read-only open a shared one
+   20  the index file has a journal left by a flush that did not complete:
+       open it for update once to recover it */
+
 int32_t VORN_dbIsValidFile(const char *path, const char *creator);
 int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length);
 int32_t VORN_dbSetMetadata(const char *path, const char *text);
@@ -28,6 +39,8 @@ VORN_Index *VORN_dbOpen(const char *name, char keyType, char keyLength, int32_t 
 int32_t VORN_dbClose(VORN_Index **index);
 int32_t VORN_dbFlush(VORN_Index *index);
 int32_t VORN_dbRemove(VORN_Index **index);
+int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level); /* sets the level of the handle's file;
+                                                                   0, 6 for a level outside 0..2, 13 bad handle */
 
 int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode);
 int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers); /* 0-terminated */

@@ -9,6 +9,7 @@
 #include "frame/memory.h"
 #include "frame/text.h"
 #include "index/return_codes.h"
+#include "vorn/index.h"
 
 namespace vorn {
 
@@ -110,6 +111,7 @@ int addFile(CatalogueBuild *build, const char *path) {
     return kDbBadHandle;
   }
   copyText(file->fileName, sizeof file->fileName, path);
+  file->durability = VORN_DB_DURABLE_JOURNAL;
   build->current = file;
   return kDbOk;
 }

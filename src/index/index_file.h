@@ -56,6 +56,7 @@ struct FileControl {
   uint8_t directory[kPageSize];
   uint16_t directoryDirty;
   int32_t accessMode;       // 1 = read and write, else read only
+  int32_t durability;       // a VORN_DB_DURABLE_ level, kept while the catalogue is loaded
 };
 
 inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }

@@ -11,6 +11,7 @@
 #include "index/insert_cache.h"
 #include "index/segment_stack.h"
 #include "index/tree_directory.h"
+#include "vorn/index.h"
 
 namespace vorn {
 namespace {
@@ -234,6 +235,13 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   file->directoryDirty = 1;
   index->rootDirty = 0;
   return VORN_dbClose(handle);
+}
+
+VORN_API int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  if (level < VORN_DB_DURABLE_NONE || level > VORN_DB_DURABLE_SYNC) return kDbBadParameter;
+  index->file->durability = level;
+  return kDbOk;
 }
 
 VORN_API VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument) {

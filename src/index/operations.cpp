@@ -64,6 +64,8 @@ const char *const kCodeTexts[] = {
     "Overflow page generated",
     "Relation discarded",
     "Bitmask will be converted to relation",
+    "Index file is in use by another process",
+    "Index file has a journal: open it for update once to recover it",
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ enum IndexCode : int32_t {
   kDbOverflow = 16,
   kDbRelationDiscarded = 17,
   kDbBitmaskConverted = 18,
+  kDbInUse = 19,              // another process holds the file's lock
+  kDbNeedsRecovery = 20,      // a journal lies beside a file opened read-only
 };
 
 }  // namespace vorn

@@ -290,6 +290,10 @@ TEST_F(Catalogue, CodeTexts) {
   VORN_dbQueryCodeEnum(18, text);
   EXPECT_STREQ(text, "Bitmask will be converted to relation");
   VORN_dbQueryCodeEnum(19, text);
+  EXPECT_STREQ(text, "Index file is in use by another process");
+  VORN_dbQueryCodeEnum(20, text);
+  EXPECT_STREQ(text, "Index file has a journal: open it for update once to recover it");
+  VORN_dbQueryCodeEnum(21, text);
   EXPECT_STREQ(text, "Return code undefined");
   VORN_dbQueryCodeEnum(-1, text);
   EXPECT_STREQ(text, "Return code undefined");
