@@ -373,10 +373,7 @@ int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount) {
   if (file->directoryDirty) items[count++] = {0, file->directory, &file->directoryDirty};
   for (int root = 0; root < rootCount; ++root)
     if (*roots[root].dirty) items[count++] = roots[root];
-  for (int buffer = 0; buffer < file->bufferCount; ++buffer)
-    if (file->control[buffer].dirty)
-      items[count++] = {file->control[buffer].page, file->buffers + static_cast<size_t>(buffer) * kPageSize,
-                        &file->control[buffer].dirty};
+  count += gatherDirtyBuffers(file, items + count);
   if (count == 0 && !file->journal.active && !file->journal.inPlace) return kDbOk;
   std::sort(items, items + count, byPage);
   if (!journalBeforeOverwrite(file, items, count)) return kDbNoSpace;

@@ -220,6 +220,12 @@ bool journalCreation(FileControl *file) {
   return settle(file, file->journal.stream) || journalFailed(file, "invalid write of its header");
 }
 
+bool pageNeedsJournal(const FileControl *file, uint32_t page) {
+  const Journal &journal = file->journal;
+  if (!isWritable(file) || journal.inPlace || page == kNoPage || page > journal.committedLast) return false;
+  return !journal.active || !isJournaled(journal, page);
+}
+
 bool journalBeforeOverwrite(FileControl *file, const FlushItem *items, int count) {
   Journal &journal = file->journal;
   if (!isWritable(file) || journal.inPlace) return true;

@@ -77,6 +77,8 @@ bool journalCreation(FileControl *file);
 // which takes away its header as well; false after a message.
 bool discardJournal(FileControl *file);
 
+// Whether page, written now, must first pass journalBeforeOverwrite.
+bool pageNeedsJournal(const FileControl *file, uint32_t page);
 // Puts the committed image of each item's page into the journal, unless it
 // is there already or lies past the committed last page, and makes sure
 // the journal is on disk before any page is overwritten.  False after a

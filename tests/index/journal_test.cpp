@@ -251,6 +251,22 @@ TEST_F(Journal, LevelsDecideOnJournalAndSync) {
   }
 }
 
+TEST_F(Journal, AChangeBegunInPlaceGetsNoJournalBeforeItsFlush) {
+  VORN_Index *index = open("NAMES", 'R', 'S', 1, nullptr, 5);
+  ASSERT_NE(index, nullptr);
+  CrashingStreams streams;
+  ASSERT_EQ(VORN_dbSetDurability(index, VORN_DB_DURABLE_NONE), 0);
+  for (int n = 200; n < 300 || streams.writes() == 0; ++n)
+    ASSERT_EQ(VORN_dbInsert(index, numbered("K", n).c_str(), n + 1, 0), 0);
+  ASSERT_EQ(VORN_dbSetDurability(index, VORN_DB_DURABLE_JOURNAL), 0);
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(VORN_dbInsert(index, numbered("L", n).c_str(), n + 1, 0), 0);
+  EXPECT_EQ(crash.journalsMade, 0) << "a journal now could roll back only part of the change";
+  ASSERT_EQ(VORN_dbFlush(index), 0);
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(VORN_dbInsert(index, numbered("M", n).c_str(), n + 1, 0), 0);
+  ASSERT_EQ(VORN_dbFlush(index), 0);
+  EXPECT_EQ(crash.journalsMade, 1);
+}
+
 TEST_F(Journal, EmptySlotsSyncAndLockNothing) {
   VORN_Callback savedSync = VORN_cbGet(VORN_CB_FSYNC);
   VORN_Callback savedLock = VORN_cbGet(VORN_CB_LOCK);
