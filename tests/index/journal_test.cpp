@@ -452,6 +452,21 @@ TEST_F(NewContents, EmptyAndHeaderOnlyFilesGetNewContentsOthersAreKept) {
   }
 }
 
+TEST_F(NewContents, AFileThatCannotBeReadIsNeverMadeAnew) {
+  expectNewContents();
+  std::string before = readFile(namesFile());
+  {
+    FaultyStreams streams;
+    ConsoleCapture console;
+    streams.failFrom(StreamOp::kRead, 0);
+    int32_t code = -1;
+    EXPECT_EQ(open("NAMES", 'R', 'S', 1, &code), nullptr);
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(console.text().find("is damaged: it cannot be read"), std::string::npos) << console.text();
+  }
+  EXPECT_EQ(readFile(namesFile()), before);
+}
+
 TEST_F(NewContents, ACreationThatFailsLeavesNoFile) {
   for (long failFrom = 0; failFrom < 100; ++failFrom) {
     SCOPED_TRACE(failFrom);
