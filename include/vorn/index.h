@@ -24,11 +24,14 @@ typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, cons
    journal PATH-journal beside the file (through the stream slots); the
    flush that completes deletes it (VORN_CB_REMOVE), or empties it where it
    cannot be deleted.  An update open that finds a journal writes the old
-   images back first, so whatever instant a process dies, the next open
-   sees the file as at its last completed flush; a read-only open that
-   finds one fails with 20.  The index file's bytes are the same at every
-   level.  The level of a file holds until the catalogue is unloaded with
-   the last close; a file starts at level 1.
+   images back first (9 when it cannot), so whatever instant a process
+   dies, the next open sees the file as at its last completed flush; a
+   read-only open that finds one fails with 20.  Pages that the file gained
+   after its last flush are not cut off; the old directory no longer
+   reaches them and a later extension writes them anew.  The index file's
+   bytes are the same at every level.  The level of a file holds until the
+   catalogue is unloaded with the last close; a file starts at level 1.  A
+   change begun at level 0 stays without a journal until its flush.
 
    One writer: an update open takes an exclusive lock on the file
    (VORN_CB_LOCK), a read-only open a shared one, and an open that cannot
