@@ -96,9 +96,9 @@ Contents contentsOf(void *stream) {
   return std::memcmp(start, written, std::min(length, sizeof written)) == 0 ? Contents::kNone : Contents::kSome;
 }
 
-int makeNewContents(FileControl *file, const FileCreation &creation, const char *creator) {
+int makeNewContents(FileControl *file, const FileCreation &creation, const char *creator, bool resumed) {
   if (!creationIsValid(creation)) return kDbBadParameter;
-  if (!journalCreation(file)) return kDbNoSpace;
+  if (!journalCreation(file, resumed)) return kDbNoSpace;
   int code = writeNewFile(file->stream, creation, creator);
   return code == kDbOk ? commitJournal(file) : code;
 }
@@ -132,7 +132,7 @@ int openForUpdate(FileControl *file, const FileCreation &creation, const char *c
   if (!needsNewContents) code = recoverJournal(file, &needsNewContents);
   if (code != kDbOk || !needsNewContents) return code;
   *created = true;
-  code = makeNewContents(file, creation, creator);
+  code = makeNewContents(file, creation, creator, contents == Contents::kSome);
   if (code != kDbOk) discardNewFile(file);
   return code;
 }

@@ -71,8 +71,9 @@ bool journalNeedsRecovery(const FileControl *file);
 // beside it.  needsNewContents is set when the file's creation did not
 // complete.  0, or 9 after a message.
 int recoverJournal(FileControl *file, bool *needsNewContents);
-// Starts the journal of a file about to get new contents.
-bool journalCreation(FileControl *file);
+// Starts the journal of a file about to get new contents, or, resumed,
+// keeps the creation journal that a creation cut short left.
+bool journalCreation(FileControl *file, bool resumed);
 // Deletes the journal, if any, or where it cannot be deleted empties it,
 // which takes away its header as well; false after a message.
 bool discardJournal(FileControl *file);

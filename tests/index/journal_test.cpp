@@ -500,8 +500,9 @@ TEST_F(NewContents, ACreationCutShortAtAnyWriteIsMadeAnew) {
   for (long crashAt = 0; crashAt < writes; ++crashAt) {
     SCOPED_TRACE(crashAt);
     std::filesystem::remove(namesFile());
-    {
-      CrashingStreams streams(crashAt);
+    for (long crashAgainAt : {crashAt, 0L}) {  // and the open that makes it anew is cut short too
+      CrashingStreams streams(crashAgainAt);
+      ConsoleCapture console;
       open("NAMES");
       TearDown();
       ASSERT_TRUE(streams.died());
