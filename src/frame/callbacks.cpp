@@ -1,6 +1,9 @@
 // The callback table, its defaults over the C runtime, and the wrappers.
 #include "frame/callbacks.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +38,15 @@ size_t defaultFwrite(const void *buffer, size_t size, size_t count, void *stream
   return std::fwrite(buffer, size, count, static_cast<FILE *>(stream));
 }
 void defaultPrintf(const char *text) { std::fputs(text, stdout); }
+int defaultRemove(const char *path) { return std::remove(path); }
+int defaultFsync(void *stream) {
+  FILE *file = static_cast<FILE *>(stream);
+  return std::fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : -1;
+}
+int defaultLock(void *stream, int32_t mode) {
+  int operation = mode == 0 ? LOCK_UN : mode == 1 ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB;
+  return flock(fileno(static_cast<FILE *>(stream)), operation) == 0 ? 0 : -1;
+}
 
 template <typename Fn>
 Fn slot(int index) {
@@ -83,6 +95,19 @@ void cbFprintf(void *stream, const char *text) {
     slot<VORNCB_FprintfFn>(VORN_CB_FPRINTF)(stream, text);
 }
 
+int cbRemove(const char *path) {
+  if (callbackTable[VORN_CB_REMOVE] == nullptr) return -1;
+  return slot<VORNCB_RemoveFn>(VORN_CB_REMOVE)(path);
+}
+int cbFsync(void *stream) {
+  if (callbackTable[VORN_CB_FSYNC] == nullptr) return 0;
+  return slot<VORNCB_FsyncFn>(VORN_CB_FSYNC)(stream);
+}
+int cbLock(void *stream, int32_t mode) {
+  if (callbackTable[VORN_CB_LOCK] == nullptr) return 0;
+  return slot<VORNCB_LockFn>(VORN_CB_LOCK)(stream, mode);
+}
+
 }  // namespace vorn
 
 using namespace vorn;
@@ -102,6 +127,9 @@ VORN_API void VORN_cbReset(void) {
   callbackTable[VORN_CB_FREAD] = untyped<VORNCB_FreadFn>(defaultFread);
   callbackTable[VORN_CB_FWRITE] = untyped<VORNCB_FwriteFn>(defaultFwrite);
   callbackTable[VORN_CB_PRINTF] = untyped<VORNCB_PrintfFn>(defaultPrintf);
+  callbackTable[VORN_CB_REMOVE] = untyped<VORNCB_RemoveFn>(defaultRemove);
+  callbackTable[VORN_CB_FSYNC] = untyped<VORNCB_FsyncFn>(defaultFsync);
+  callbackTable[VORN_CB_LOCK] = untyped<VORNCB_LockFn>(defaultLock);
 }
 
 VORN_API int32_t VORN_cbSet(int32_t slot, VORN_Callback function) {

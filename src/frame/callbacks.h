@@ -29,6 +29,9 @@ size_t cbFread(void *buffer, size_t size, size_t count, void *stream);
 size_t cbFwrite(const void *buffer, size_t size, size_t count, void *stream);
 void cbPrintf(const char *text);          // nothing when the slot is empty
 void cbFprintf(void *stream, const char *text);  // nothing when the slot is empty
+int cbRemove(const char *path);           // -1 when the slot is empty
+int cbFsync(void *stream);                // 0, syncing nothing, when the slot is empty
+int cbLock(void *stream, int32_t mode);   // 0, locking nothing, when the slot is empty
 
 }  // namespace vorn
 

@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "index/return_codes.h"
+#include "vorn/index.h"
 
 namespace vorn {
 
@@ -158,10 +159,11 @@ int addFile(CatalogueBuild *build, const CatalogueReader &reader, const char *li
   FileControl *file = allocZeroed<FileControl>();
   if (file == nullptr || !build->files.push(file)) {
     cbFree(file);
-    msgPrintShort("No memory for the catalogue, file %s", path);
+    msgPrintShort("No memory for the catalogue, file %s\n", path);
     return kDbBadHandle;
   }
   copyText(file->fileName, sizeof file->fileName, path);
+  file->durability = VORN_DB_DURABLE_JOURNAL;
   build->current = file;
   return kDbOk;
 }
@@ -217,7 +219,7 @@ int addSequence(CatalogueBuild *build, const CatalogueReader &reader, const char
     return refuseLine(reader, line, "more than %zu INDEX lines; split the catalogue", kMaxCatalogueCount);
   }
   if (build->entries.push(entry)) return kDbOk;
-  msgPrintShort("No memory for the catalogue, index %s", entry.name);
+  msgPrintShort("No memory for the catalogue, index %s\n", entry.name);
   return kDbBadHandle;
 }
 
@@ -271,7 +273,7 @@ int loadCatalogue(const char *const *text) {
   } else {
     reader.file = cbFopen(kCatalogueFile, "rt");
     if (reader.file == nullptr) {
-      msgPrintShort("Catalogue file %s not found", kCatalogueFile);
+      msgPrintShort("Catalogue file %s not found\n", kCatalogueFile);
       return kDbNoCatalogue;
     }
   }

@@ -15,7 +15,7 @@ namespace vorn {
 
 bool readHeaderBlock(void *stream, HeaderBlock *header) {
   if (stream == nullptr) {
-    msgPrintShort("Have file pointer");
+    msgPrintShort("Have file pointer\n");
     return false;
   }
   if (cbFseek(stream, 0, 0) != 0) return false;
@@ -94,6 +94,6 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
                  cbFflush(stream) == 0;
   cbFclose(stream);
   if (written) return kDbOk;
-  msgPrintShort("Invalid write, header block of %s, VORN_dbSetMetadata.  Check for available disk space", path);
+  msgPrintShort("Invalid write, header block of %s, VORN_dbSetMetadata.  Check for available disk space\n", path);
   return kDbNoSpace;
 }

@@ -24,7 +24,7 @@ bool isSameItem(const CacheItem &a, const CacheItem &b) { return a.pointer == b.
 bool isRoutine(int code) { return code == kDbOk || code == kDbKeyExists || code == kDbDuplicate; }
 
 int noCacheMemory(const char *caller) {
-  msgPrintShort("No memory for the insert cache, %s", caller);
+  msgPrintShort("No memory for the insert cache, %s\n", caller);
   return kDbBadHandle;
 }
 

@@ -11,6 +11,7 @@
 #include "index/insert_cache.h"
 #include "index/segment_stack.h"
 #include "index/tree_directory.h"
+#include "vorn/index.h"
 
 namespace vorn {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // Adds sequence `number` to an open file: its root page and directory slot.
 int newSequence(FileControl *file, int number, char keyType, char keyLength) {
   if (!isWritable(file)) {
-    msgPrintShort("Read/write access on index create");
+    msgPrintShort("Read/write access on index create\n");
     return kDbNotFound;
   }
   if (!keyLettersValid(keyType, keyLength)) return kDbBadParameter;
@@ -60,7 +61,7 @@ Index *newHandle(CatalogueEntry *entry, int *code) {
   Index *index = allocZeroed<Index>();
   if (index == nullptr || !tailCacheInit(&index->tails)) {
     if (index != nullptr) freeHandle(index);
-    msgPrintShort("No memory for the handle of index %s", entry->name);
+    msgPrintShort("No memory for the handle of index %s\n", entry->name);
     *code = kDbBadHandle;
     return nullptr;
   }
@@ -84,7 +85,7 @@ Index *openSequence(const char *name, char keyType, char keyLength, int bufferCo
                     int32_t accessMode, int *code) {
   CatalogueEntry *entry = name == nullptr ? nullptr : findCatalogueEntry(name);
   if (entry == nullptr) {
-    msgPrintShort("Index %s is not in the cross reference", name == nullptr ? "(no name)" : name);
+    msgPrintShort("Index %s is not in the cross reference\n", name == nullptr ? "(no name)" : name);
     *code = kDbNotFound;
     return nullptr;
   }
@@ -164,7 +165,7 @@ void dropOtherRoots(Index *index) {
 
 bool refusesWrites(Index *index, const char *operation) {
   if (isWritable(index->file)) return false;
-  msgPrintShort("Index open for write (%s)", operation);
+  msgPrintShort("Index open for write (%s)\n", operation);
   return true;
 }
 
@@ -236,6 +237,13 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   file->directoryDirty = 1;
   index->rootDirty = 0;
   return VORN_dbClose(handle);
+}
+
+VORN_API int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  if (level < VORN_DB_DURABLE_NONE || level > VORN_DB_DURABLE_SYNC) return kDbBadParameter;
+  index->file->durability = level;
+  return kDbOk;
 }
 
 VORN_API VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument) {

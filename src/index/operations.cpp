@@ -25,7 +25,7 @@ constexpr const char *kLongKey = "key of more than 83 characters";
 static_assert(kMaxKeyLength == 83, "kLongKey names the longest key");
 
 int refusedInsert(const char *what, const char *operation) {
-  msgPrintShort("Invalid %s, %s: nothing inserted", what, operation);
+  msgPrintShort("Invalid %s, %s: nothing inserted\n", what, operation);
   return kDbDuplicate;
 }
 

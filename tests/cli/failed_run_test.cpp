@@ -142,6 +142,8 @@ TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
     std::vector<std::string> made = temporaries(dir.path());
     kill(process, signal);
     ASSERT_EQ(waitVorn(process), 128 + signal) << "the build ended before the signal";
+    // The temporary index may have its journal beside it.
+    std::erase_if(made, [](const std::string &path) { return path.ends_with("-journal"); });
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NE(made[0].find("/work/people.vix.tmp-" + std::to_string(process) + "-"), std::string::npos) << made[0];
     EXPECT_TRUE(index() == before) << signal;

@@ -40,19 +40,21 @@ TEST_F(Lifecycle, SecondInitKeepsReplacedSlots) {
   EXPECT_EQ(VORN_cbGet(VORN_CB_FPRINTF), reinterpret_cast<VORN_Callback>(hostFprintf));
 }
 
-TEST_F(Lifecycle, ResetFillsSlotsZeroToThirteenOnly) {
+TEST_F(Lifecycle, ResetFillsEverySlotButTheFileMessages) {
   EXPECT_EQ(VORN_cbGet(VORN_CB_FPRINTF), nullptr);
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(hostFprintf));
   VORN_cbSet(VORN_CB_MALLOC, nullptr);
   VORN_cbReset();
   EXPECT_NE(VORN_cbGet(VORN_CB_MALLOC), nullptr);
   EXPECT_EQ(VORN_cbGet(VORN_CB_FPRINTF), reinterpret_cast<VORN_Callback>(hostFprintf));
-  for (int slot = 0; slot < VORN_CB_FPRINTF; ++slot) EXPECT_NE(VORN_cbGet(slot), nullptr) << slot;
+  for (int slot = 0; slot < VORN_CB_COUNT; ++slot)
+    EXPECT_TRUE(slot == VORN_CB_FPRINTF || VORN_cbGet(slot) != nullptr) << slot;
 }
 
 TEST_F(Lifecycle, SlotsOutsideTheTableAreRefused) {
   EXPECT_EQ(VORN_cbSet(VORN_CB_FPRINTF, nullptr), VORN_CB_FPRINTF);
-  for (int32_t slot : {-1, 15, 1000}) {
+  EXPECT_EQ(VORN_cbSet(VORN_CB_LOCK, VORN_cbGet(VORN_CB_LOCK)), VORN_CB_LOCK);
+  for (int32_t slot : {-1, 18, 1000}) {
     EXPECT_EQ(VORN_cbSet(slot, asCallback(hostPrintf)), -1);
     EXPECT_EQ(VORN_cbGet(slot), nullptr);
   }

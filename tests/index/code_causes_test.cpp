@@ -28,7 +28,7 @@ TEST_F(CodeCauses, FailedOpensNameTheirCause) {
       {"a name the catalogue lacks", namesFile(), "OTHER", 1, 3, "Index OTHER is not in the cross reference"},
       {"a missing file opened read only", namesFile(), "NAMES", 0, 3, "names.idx cannot be opened"},
       {"a file that is no index file", dir_.file("garbage.idx"), "NAMES", 0, 3,
-       "garbage.idx has no valid header block"},
+       "garbage.idx is damaged: its header block is not that of an index file"},
       {"a file in a missing folder", dir_.file("missing/names.idx"), "NAMES", 1, 9, "names.idx cannot be created"},
   };
   for (const Case &c : cases) {
@@ -79,14 +79,21 @@ TEST_F(CodeCauses, RefusedInsertsAreToldFromDuplicates) {
   EXPECT_EQ(pointersOf(index, "KEY"), (std::set<uint32_t>{1}));
 }
 
+// The creation journal is written first (two writes), then the new file.
 TEST_F(CodeCauses, FailedWritesOfANewFileAreNamed) {
-  FaultyStreams streams;
-  ConsoleCapture console;
-  streams.failFrom(StreamOp::kWrite, 0);
-  int32_t code = -1;
-  EXPECT_EQ(open("NAMES", 'R', 'S', 1, &code), nullptr);
-  EXPECT_EQ(code, 9);
-  EXPECT_NE(console.text().find("Invalid write, new file"), std::string::npos) << console.text();
+  const struct {
+    int firstFailedWrite;
+    const char *message;
+  } cases[] = {{0, "names.idx-journal: invalid write of its header"}, {2, "Invalid write, new file"}};
+  for (const auto &c : cases) {
+    FaultyStreams streams;
+    ConsoleCapture console;
+    streams.failFrom(StreamOp::kWrite, c.firstFailedWrite);
+    int32_t code = -1;
+    EXPECT_EQ(open("NAMES", 'R', 'S', 1, &code), nullptr);
+    EXPECT_EQ(code, 9);
+    EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+  }
 }
 
 TEST_F(CodeCauses, ANewFileThatCannotBeReopenedIsNamed) {

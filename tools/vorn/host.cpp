@@ -116,6 +116,14 @@ void *openFile(const char *path, const char *mode) {
   return stream;
 }
 
+// Index journals are deleted by the name the library gives, which is
+// resolved as for opening; a redirected name is never deleted.
+int removeFile(const char *path) {
+  HostFiles &files = hostFiles();
+  if (files.redirects.count(path) != 0) return -1;
+  return std::remove(inFolder(files.folder, path).c_str());
+}
+
 }  // namespace
 
 int takeStreamError() {
@@ -151,6 +159,7 @@ LibrarySession::LibrarySession() {
   VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeStream));
   VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(writeBlock));
   VORN_cbSet(VORN_CB_FFLUSH, reinterpret_cast<VORN_Callback>(flushStream));
+  VORN_cbSet(VORN_CB_REMOVE, reinterpret_cast<VORN_Callback>(removeFile));
 }
 
 LibrarySession::~LibrarySession() { VORN_LibExit(); }
