@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/export.h"
-
 namespace vorn {
 
 VORN_Callback callbackTable[VORN_CB_COUNT];
@@ -85,9 +83,7 @@ void cbFprintf(void *stream, const char *text) {
 
 }  // namespace vorn
 
-using namespace vorn;
-
-VORN_API void VORN_cbReset(void) {
+void vorn::cbReset() {
   callbackTable[VORN_CB_MALLOC] = untyped<VORNCB_MallocFn>(defaultMalloc);
   callbackTable[VORN_CB_REALLOC] = untyped<VORNCB_ReallocFn>(defaultRealloc);
   callbackTable[VORN_CB_FREE] = untyped<VORNCB_FreeFn>(defaultFree);
@@ -102,15 +98,4 @@ VORN_API void VORN_cbReset(void) {
   callbackTable[VORN_CB_FREAD] = untyped<VORNCB_FreadFn>(defaultFread);
   callbackTable[VORN_CB_FWRITE] = untyped<VORNCB_FwriteFn>(defaultFwrite);
   callbackTable[VORN_CB_PRINTF] = untyped<VORNCB_PrintfFn>(defaultPrintf);
-}
-
-VORN_API int32_t VORN_cbSet(int32_t slot, VORN_Callback function) {
-  if (slot < 0 || slot >= VORN_CB_COUNT) return -1;
-  callbackTable[slot] = function;
-  return slot;
-}
-
-VORN_API VORN_Callback VORN_cbGet(int32_t slot) {
-  if (slot < 0 || slot >= VORN_CB_COUNT) return nullptr;
-  return callbackTable[slot];
 }
