@@ -4,13 +4,13 @@
 #include <initializer_list>
 
 #include "frame/callbacks.h"
+#include "frame/codes.h"
 #include "frame/messages.h"
 #include "matchkey/matchkey.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
 #include "standardizer/standardizer.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 namespace {
@@ -105,8 +105,8 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
   }
   if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {
     int32_t code = mkFree(stan->mkContext, stan->processDictName[p]);
-    if (code != 0 && code != 5) {
-      char text[65];
+    if (code != kMkOk && code != kMkNameInvalid) {
+      char text[kCodeTextSize];
       mkCodeText(code, text);
       msgPrint("%s\n", text);
       return false;

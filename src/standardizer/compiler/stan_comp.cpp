@@ -11,7 +11,6 @@
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/standardizer.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 

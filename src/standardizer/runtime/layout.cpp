@@ -8,7 +8,6 @@
 #include "standardizer/runtime/codes.h"
 #include "standardizer/runtime/input.h"
 #include "standardizer/standardizer.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 namespace {

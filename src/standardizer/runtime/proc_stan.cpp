@@ -10,7 +10,6 @@
 #include "standardizer/runtime/input.h"
 #include "standardizer/runtime/output.h"
 #include "standardizer/standardizer.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 namespace {
