@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/export.h"
-
 namespace vorn {
 
 VORN_Callback callbackTable[VORN_CB_COUNT];
@@ -110,9 +108,7 @@ int cbLock(void *stream, int32_t mode) {
 
 }  // namespace vorn
 
-using namespace vorn;
-
-VORN_API void VORN_cbReset(void) {
+void vorn::cbReset() {
   callbackTable[VORN_CB_MALLOC] = untyped<VORNCB_MallocFn>(defaultMalloc);
   callbackTable[VORN_CB_REALLOC] = untyped<VORNCB_ReallocFn>(defaultRealloc);
   callbackTable[VORN_CB_FREE] = untyped<VORNCB_FreeFn>(defaultFree);
@@ -130,15 +126,4 @@ VORN_API void VORN_cbReset(void) {
   callbackTable[VORN_CB_REMOVE] = untyped<VORNCB_RemoveFn>(defaultRemove);
   callbackTable[VORN_CB_FSYNC] = untyped<VORNCB_FsyncFn>(defaultFsync);
   callbackTable[VORN_CB_LOCK] = untyped<VORNCB_LockFn>(defaultLock);
-}
-
-VORN_API int32_t VORN_cbSet(int32_t slot, VORN_Callback function) {
-  if (slot < 0 || slot >= VORN_CB_COUNT) return -1;
-  callbackTable[slot] = function;
-  return slot;
-}
-
-VORN_API VORN_Callback VORN_cbGet(int32_t slot) {
-  if (slot < 0 || slot >= VORN_CB_COUNT) return nullptr;
-  return callbackTable[slot];
 }

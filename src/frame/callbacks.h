@@ -14,6 +14,9 @@ namespace vorn {
 extern VORN_Callback callbackTable[VORN_CB_COUNT];
 extern int libraryStarted;
 
+// Puts the C runtime's defaults into every slot.
+void cbReset();
+
 void *cbMalloc(size_t size);
 void *cbRealloc(void *block, size_t size);
 void cbFree(void *block);                 // skips a null block

@@ -1,9 +1,10 @@
 // Library start and end: the started flag and the floating-point setting
 // under which no floating-point exception traps.
+#include "frame/lifecycle.h"
+
 #include <fenv.h>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 
 namespace vorn {
 namespace {
@@ -24,13 +25,14 @@ void maskFloatingPointExceptions() {
 }
 
 }  // namespace
-}  // namespace vorn
 
-VORN_API void VORN_LibInit(void) {
-  if (vorn::libraryStarted) return;
-  VORN_cbReset();
-  vorn::libraryStarted = 1;
-  vorn::maskFloatingPointExceptions();
+void startLibrary() {
+  if (libraryStarted) return;
+  cbReset();
+  libraryStarted = 1;
+  maskFloatingPointExceptions();
 }
 
-VORN_API void VORN_LibExit(void) { vorn::libraryStarted = 0; }
+void endLibrary() { libraryStarted = 0; }
+
+}  // namespace vorn

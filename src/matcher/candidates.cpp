@@ -1,7 +1,6 @@
 // Candidate lists: records stored in chained blocks of slots (50 in the
 // list itself, then 20 a block), found again through the control's
 // locator cache.
-#include "frame/export.h"
 #include "matcher/codes.h"
 #include "matcher/control.h"
 
@@ -54,13 +53,6 @@ void remember(VORN_MatchControl *control, VORN_CandidateList *list, CandidateBlo
   control->cachedBlock = block;
 }
 
-bool isOwnList(const VORN_MatchControl *control, const VORN_CandidateList *list) {
-  for (int i = 0; i < control->listCount; ++i) {
-    if (control->lists[i] == list) return true;
-  }
-  return false;
-}
-
 // Copies record into a slot: record length characters, or up to its end
 // and blanks after it.
 void fillSlot(char *slot, const char *record, int16_t recordLength) {
@@ -81,15 +73,7 @@ const char *candidateRecord(VORN_MatchControl *control, VORN_CandidateList *list
   return slotOf(list, block, number);
 }
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_mtNewList(VORN_MatchControl *control, int16_t recordLength, VORN_CandidateList **out) {
-  if (out != nullptr) *out = nullptr;
-  if (!isControl(control)) return kMtBadControl;
-  if (recordLength <= 0) return kMtBadRecordSize;
-  if (out == nullptr) return kMtBadList;
+int32_t takeList(VORN_MatchControl *control, int16_t recordLength, VORN_CandidateList **out) {
   for (int i = 0; i < control->listCount; ++i) {
     VORN_CandidateList *list = control->lists[i];
     if (list->inUse == 0 && list->recordLength == recordLength) {
@@ -107,10 +91,7 @@ VORN_API int32_t VORN_mtNewList(VORN_MatchControl *control, int16_t recordLength
   return kMtOk;
 }
 
-VORN_API int32_t VORN_mtNewCand(VORN_MatchControl *control, VORN_CandidateList *list, const char *record) {
-  if (!isControl(control)) return kMtBadControl;
-  if (!isList(list)) return kMtBadList;
-  if (record == nullptr) return kMtBadRecordSize;
+int32_t addCandidate(VORN_MatchControl *control, VORN_CandidateList *list, const char *record) {
   if (list->count >= kMaxCandidates) return kMtListFull;
   int32_t number = list->count + 1;
   CandidateBlock *block = walkStart(control, list, number);
@@ -126,16 +107,13 @@ VORN_API int32_t VORN_mtNewCand(VORN_MatchControl *control, VORN_CandidateList *
   return kMtOk;
 }
 
-VORN_API int32_t VORN_mtFreeCands(VORN_MatchControl *control, VORN_CandidateList **list) {
-  if (!isControl(control)) return kMtBadControl;
-  if (list == nullptr || !isList(*list) || !isOwnList(control, *list)) return kMtBadList;
-  VORN_CandidateList *emptied = *list;
-  for (CandidateBlock *block = &emptied->first; block != nullptr; block = block->next) {
+void emptyList(VORN_MatchControl *control, VORN_CandidateList *list) {
+  for (CandidateBlock *block = &list->first; block != nullptr; block = block->next) {
     block->freeSlots = block->slotCount;
   }
-  emptied->count = 0;
-  emptied->inUse = 0;
+  list->count = 0;
+  list->inUse = 0;
   remember(control, nullptr, nullptr);
-  *list = nullptr;
-  return kMtOk;
 }
+
+}  // namespace vorn

@@ -1,7 +1,6 @@
 // The texts of the matcher family's return codes.
 #include "frame/codes.h"
-#include "frame/export.h"
-#include "vorn/matcher.h"
+#include "matcher/codes.h"
 
 namespace vorn {
 namespace {
@@ -9,8 +8,7 @@ namespace {
 constexpr CodeText kCodeTexts[] = {VORN_MT_CODES(VORN_CODE_TEXT)};
 
 }  // namespace
-}  // namespace vorn
 
-VORN_API void VORN_mtQueryCodeEnum(int32_t code, char *buffer) {
-  vorn::writeCodeText(buffer, vorn::codeTextOf(vorn::kCodeTexts, code));
-}
+void mtCodeText(int32_t code, char *buffer) { writeCodeText(buffer, codeTextOf(kCodeTexts, code)); }
+
+}  // namespace vorn

@@ -28,6 +28,9 @@ enum MatcherCode : int32_t {
   kMtListFull = VORN_MT_LIST_FULL,
 };
 
+// The text of a matcher code into buffer (kCodeTextSize bytes).
+void mtCodeText(int32_t code, char *buffer);
+
 }  // namespace vorn
 
 #endif

@@ -1,7 +1,6 @@
 // The match control: creation and release with every list and result it holds.
 #include "matcher/control.h"
 
-#include "frame/export.h"
 #include "matcher/codes.h"
 
 namespace vorn {
@@ -24,12 +23,8 @@ void releaseResult(VORN_MatchResult *result) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_mtInit(VORN_MatchControl **out, VORN_MatchKeyContext *context) {
-  if (out == nullptr) return kMtBadControl;
+int32_t createControl(VORN_MatchKeyContext *context, VORN_MatchControl **out) {
   VORN_MatchControl *control = allocZeroed<VORN_MatchControl>();
   *out = control;
   if (control == nullptr) return kMtNoMemory;
@@ -40,11 +35,11 @@ VORN_API int32_t VORN_mtInit(VORN_MatchControl **out, VORN_MatchKeyContext *cont
   return kMtOk;
 }
 
-VORN_API int32_t VORN_mtClose(VORN_MatchControl *control) {
-  if (!isControl(control)) return kMtBadControl;
+void closeControl(VORN_MatchControl *control) {
   for (int i = 0; i < control->listCount; ++i) releaseList(control->lists[i]);
   for (int i = 0; i < control->resultCount; ++i) releaseResult(control->results[i]);
   std::memset(control->tag, 0, sizeof control->tag);
   cbFree(control);
-  return kMtOk;
 }
+
+}  // namespace vorn

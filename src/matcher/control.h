@@ -1,5 +1,6 @@
 // The match control and the handles it keeps: candidate lists stored in
-// blocks, and match results with one entry per candidate.
+// blocks, and match results with one entry per candidate; and the
+// operations on them.
 #ifndef VORN_MATCHER_CONTROL_H
 #define VORN_MATCHER_CONTROL_H
 
@@ -84,6 +85,53 @@ inline bool isList(const VORN_CandidateList *list) { return list != nullptr && h
 inline bool isResult(const VORN_MatchResult *result) {
   return result != nullptr && hasTag(result->tag, "CASE");
 }
+
+// Whether list (result) is one that control handed out.
+inline bool isOwnList(const VORN_MatchControl *control, const VORN_CandidateList *list) {
+  for (int i = 0; i < control->listCount; ++i) {
+    if (control->lists[i] == list) return true;
+  }
+  return false;
+}
+inline bool isOwnResult(const VORN_MatchControl *control, const VORN_MatchResult *result) {
+  for (int i = 0; i < control->resultCount; ++i) {
+    if (control->results[i] == result) return true;
+  }
+  return false;
+}
+
+// A new control over the match-key context in *out (null when memory runs
+// out): 0 or kMtNoMemory.
+int32_t createControl(VORN_MatchKeyContext *context, VORN_MatchControl **out);
+
+// Releases the control with every list and result it holds.
+void closeControl(VORN_MatchControl *control);
+
+// An empty list for records of recordLength (greater than 0) in *out: one
+// of control's that is not in use, or a new one.  0 or a matcher code.
+int32_t takeList(VORN_MatchControl *control, int16_t recordLength, VORN_CandidateList **out);
+
+// Appends record, cut or blank-padded to the list's record length.  0 or a
+// matcher code.
+int32_t addCandidate(VORN_MatchControl *control, VORN_CandidateList *list, const char *record);
+
+// Empties the list and gives it back to control.
+void emptyList(VORN_MatchControl *control, VORN_CandidateList *list);
+
+// Scores every candidate of list against the case, the current record of
+// the rules' dictionary, into a result of control's in *out.  0 or a
+// matcher code.
+int32_t matchCase(VORN_MatchControl *control, VORN_MatchRules *rules, VORN_CandidateList *list,
+                  VORN_MatchResult **out);
+
+// Candidate index (not 0) of a result in use: from 1 in list order, -1 the
+// best, -n the n-th in order of weight; each output may be null.  0 or a
+// matcher code.
+int32_t readCandidate(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
+                      int16_t *weight, char *side, float *position);
+
+// Gives the result back to its control.
+void endMatch(VORN_MatchResult *result);
 
 // The record of candidate number (from 1) of list, or null beyond its end.
 const char *candidateRecord(VORN_MatchControl *control, VORN_CandidateList *list, int32_t number);

@@ -2,12 +2,12 @@
 // match key, every candidate is scored under the rules into a result.
 #include <cstring>
 
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "matcher/codes.h"
 #include "matcher/comparisons.h"
 #include "matcher/control.h"
 #include "matcher/field_values.h"
+#include "matchkey/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -53,11 +53,11 @@ void scoreCandidate(const VORN_MatchControl &control, const VORN_MatchRules &rul
 // must still have the length the rules were compiled for.
 bool copyCase(const VORN_MatchControl &control, VORN_MatchRules *rules) {
   int16_t length = 0;
-  if (control.context == nullptr || VORN_mkGetLen(control.context, rules->dictName, &length) != 0 ||
+  if (control.context == nullptr || mkRecordLength(control.context, rules->dictName, &length) != 0 ||
       length != rules->recordLength) {
     return false;
   }
-  return VORN_mkCopy(control.context, rules->dictName, rules->caseRecord) == 0;
+  return mkCopy(control.context, rules->dictName, rules->caseRecord) == 0;
 }
 
 int32_t takeResult(VORN_MatchControl *control, VORN_MatchResult **out) {
@@ -119,17 +119,9 @@ void scoreList(const VORN_MatchControl &control, VORN_MatchRules *rules, VORN_Ma
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_mtMatch(VORN_MatchControl *control, VORN_MatchRules *rules, VORN_CandidateList *list,
-                              VORN_MatchResult **out) {
-  if (out != nullptr) *out = nullptr;
-  if (!isControl(control)) return kMtBadControl;
-  if (!isRules(rules)) return kMtBadRules;
-  if (!isList(list)) return kMtBadList;
-  if (out == nullptr) return kMtBadResult;
+int32_t matchCase(VORN_MatchControl *control, VORN_MatchRules *rules, VORN_CandidateList *list,
+                  VORN_MatchResult **out) {
   if (!copyCase(*control, rules)) return kMtInvalidMatchKey;
 
   VORN_MatchResult *result = nullptr;
@@ -149,3 +141,5 @@ VORN_API int32_t VORN_mtMatch(VORN_MatchControl *control, VORN_MatchRules *rules
   scoreList(*control, rules, result);
   return kMtOk;
 }
+
+}  // namespace vorn

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/text.h"
+#include "matchkey/matchkey.h"
 #include "matcher/rules_loader.h"
 
 namespace vorn {
@@ -175,8 +176,8 @@ bool checkKeys(RulesLoad &load, MatchStatement *statement) {
   for (int k = 0; k < keys; ++k) {
     char typePair[2];
     char missingType = ' ';
-    int32_t code = VORN_mkAttrib(load.context, load.rules->dictName, operand(load, statement->places.keys + k),
-                                 typePair, &statement->keyOffset[k], &statement->keyLength[k], &missingType);
+    int32_t code = mkAttrib(load.context, load.rules->dictName, operand(load, statement->places.keys + k), typePair,
+                            &statement->keyOffset[k], &statement->keyLength[k], &missingType);
     if (code != 0) {
       reportProblem(load, k == 0 ? "Match key field undefined" : "Match key field (2) undefined");
       return false;

@@ -1,6 +1,5 @@
 // Match results: reading candidates back in list order, as the best, or
 // in order of weight (sorted once, lazily), and ending a match.
-#include "frame/export.h"
 #include "matcher/codes.h"
 #include "matcher/control.h"
 
@@ -44,13 +43,6 @@ void putInOrderOfWeight(VORN_MatchResult *result) {
   result->ordered = 1;
 }
 
-bool isOwnResult(const VORN_MatchControl *control, const VORN_MatchResult *result) {
-  for (int i = 0; i < control->resultCount; ++i) {
-    if (control->results[i] == result) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number) {
@@ -58,16 +50,8 @@ ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number) {
   return result->blocks[static_cast<size_t>(index / kEntryBlockSize)]->entries[index % kEntryBlockSize];
 }
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_mtGetCand(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
-                                int16_t *weight, char *side, float *position) {
-  if (record != nullptr) record[0] = '\0';
-  if (!isControl(control)) return kMtBadControl;
-  if (!isResult(result) || result->inUse == 0) return kMtBadResult;
-  if (index == 0) return kMtBadRecordNumber;
+int32_t readCandidate(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
+                      int16_t *weight, char *side, float *position) {
   if (result->count == 0) return kMtNoCandidates;
   int32_t place = index < 0 ? -int32_t{index} : index;
   if (place > result->count) return kMtNoSuchCandidate;
@@ -88,10 +72,6 @@ VORN_API int32_t VORN_mtGetCand(VORN_MatchControl *control, VORN_MatchResult *re
   return kMtOk;
 }
 
-VORN_API int32_t VORN_mtEndMatch(VORN_MatchControl *control, VORN_MatchResult **result) {
-  if (!isControl(control)) return kMtBadControl;
-  if (result == nullptr || !isResult(*result) || !isOwnResult(control, *result)) return kMtBadResult;
-  (*result)->inUse = 0;
-  *result = nullptr;
-  return kMtOk;
-}
+void endMatch(VORN_MatchResult *result) { result->inUse = 0; }
+
+}  // namespace vorn

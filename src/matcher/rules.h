@@ -133,6 +133,16 @@ inline bool hasTag(const char *tag, const char *expected) { return std::memcmp(t
 
 inline bool isRules(const VORN_MatchRules *rules) { return rules != nullptr && hasTag(rules->tag, "RULE"); }
 
+// Loads the rules file for the case dictionary dictName of context into a
+// new rules handle in *out, writing the problems of its lines to
+// messageFile (none when empty).  0 or a matcher code; a failure keeps
+// nothing.
+int32_t loadRules(VORN_MatchKeyContext *context, const char *rulesFile, const char *dictName,
+                  const char *messageFile, VORN_MatchRules **out);
+
+// Closes the message file and releases the rules handle.
+void releaseRules(VORN_MatchRules *rules);
+
 }  // namespace vorn
 
 #endif

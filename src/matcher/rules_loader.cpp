@@ -6,13 +6,12 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "matcher/codes.h"
-#include "matcher/control.h"
 #include "matcher/field_values.h"
+#include "matchkey/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -111,14 +110,6 @@ int32_t candidateExtent(const VORN_MatchRules &rules) {
   return extent;
 }
 
-void releaseRules(VORN_MatchRules *rules) {
-  if (rules->messageFile != nullptr) cbFclose(rules->messageFile);
-  cbFree(rules->caseRecord);
-  cbFree(rules->candidateRecord);
-  std::memset(rules->tag, 0, sizeof rules->tag);
-  cbFree(rules);
-}
-
 // Opens the files and sizes the buffers: 0 or the code of the failure.
 int32_t startLoad(VORN_MatchRules *rules, VORN_MatchKeyContext *context, const char *dictName,
                   const char *messageFile, const char *rulesFile, void **file) {
@@ -130,7 +121,7 @@ int32_t startLoad(VORN_MatchRules *rules, VORN_MatchKeyContext *context, const c
   *file = cbFopen(rulesFile, "r");
   if (*file == nullptr) return kMtNoRulesFile;
   if (context == nullptr || dictName == nullptr || std::strlen(dictName) > kMaxDictNameLength ||
-      VORN_mkGetLen(context, dictName, &rules->recordLength) != 0 || rules->recordLength < 0) {
+      mkRecordLength(context, dictName, &rules->recordLength) != 0 || rules->recordLength < 0) {
     return kMtInvalidMatchKey;
   }
   copyText(rules->dictName, sizeof rules->dictName, dictName);
@@ -158,26 +149,19 @@ void reportProblem(RulesLoad &load, const char *format, ...) {
   load.failed = true;
 }
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_mtLoad(VORN_MatchControl *control, const char *rulesFile, const char *dictName,
-                             const char *messageFile, VORN_MatchRules **out) {
-  if (out != nullptr) *out = nullptr;
-  if (!isControl(control)) return kMtBadControl;
-  if (out == nullptr) return kMtBadRules;
+int32_t loadRules(VORN_MatchKeyContext *context, const char *rulesFile, const char *dictName,
+                  const char *messageFile, VORN_MatchRules **out) {
   VORN_MatchRules *rules = allocZeroed<VORN_MatchRules>();
   if (rules == nullptr) return kMtNoMemory;
   std::memcpy(rules->tag, "RULE", 4);
   rules->cutoff = -1.0f;
 
   void *file = nullptr;
-  int32_t code = startLoad(rules, control->context, dictName, messageFile, rulesFile, &file);
+  int32_t code = startLoad(rules, context, dictName, messageFile, rulesFile, &file);
   if (code == kMtOk) {
     RulesLoad load{};
     load.rules = rules;
-    load.context = control->context;
+    load.context = context;
     if (!readRules(load, file)) {
       code = kMtNoRulesFile;
     } else {
@@ -193,15 +177,12 @@ VORN_API int32_t VORN_mtLoad(VORN_MatchControl *control, const char *rulesFile, 
   return kMtOk;
 }
 
-VORN_API int32_t VORN_mtFreeRules(VORN_MatchRules **rules) {
-  if (rules == nullptr || !isRules(*rules)) return kMtBadRules;
-  releaseRules(*rules);
-  *rules = nullptr;
-  return kMtOk;
+void releaseRules(VORN_MatchRules *rules) {
+  if (rules->messageFile != nullptr) cbFclose(rules->messageFile);
+  cbFree(rules->caseRecord);
+  cbFree(rules->candidateRecord);
+  std::memset(rules->tag, 0, sizeof rules->tag);
+  cbFree(rules);
 }
 
-VORN_API int32_t VORN_mtGetCutoff(VORN_MatchRules *rules, float *cutoff) {
-  if (!isRules(rules)) return kMtBadRules;
-  if (cutoff != nullptr) *cutoff = rules->cutoff;
-  return kMtOk;
-}
+}  // namespace vorn

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
@@ -43,12 +42,7 @@ const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const cha
   return nullptr;
 }
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_mkInit(VORN_MatchKeyContext **context) {
-  if (context == nullptr) return kMkNoMemory;
+int32_t mkInit(MatchKeyContext **context) {
   MatchKeyContext *created = allocZeroed<MatchKeyContext>();
   if (created == nullptr) return kMkNoMemory;
   if (tblCreateRegistry(&created->registry) != 0) {
@@ -59,8 +53,7 @@ VORN_API int32_t VORN_mkInit(VORN_MatchKeyContext **context) {
   return kMkOk;
 }
 
-VORN_API void VORN_mkClose(VORN_MatchKeyContext *context) {
-  if (context == nullptr) return;
+void mkClose(MatchKeyContext *context) {
   tblFreeAll(context->registry);
   while (MatchKeyDictionary *dictionary = context->dictionaries) {
     context->dictionaries = dictionary->next;
@@ -69,7 +62,7 @@ VORN_API void VORN_mkClose(VORN_MatchKeyContext *context) {
   cbFree(context);
 }
 
-VORN_API int32_t VORN_mkFree(VORN_MatchKeyContext *context, const char *dictName) {
+int32_t mkFree(MatchKeyContext *context, const char *dictName) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
@@ -83,3 +76,5 @@ VORN_API int32_t VORN_mkFree(VORN_MatchKeyContext *context, const char *dictName
   context->cachedDictionary = nullptr;
   return kMkOk;
 }
+
+}  // namespace vorn

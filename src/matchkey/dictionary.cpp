@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/messages.h"
 #include "frame/text.h"
@@ -159,8 +158,3 @@ int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *t
 }
 
 }  // namespace vorn
-
-VORN_API int32_t VORN_mkDictLoad(VORN_MatchKeyContext *context, const char *dictName,
-                                 const char *tableName, const char *fileName) {
-  return vorn::mkDictLoad(context, dictName, tableName, fileName);
-}

@@ -1,6 +1,8 @@
 // Match keys inside the library: the match-key context with its
 // dictionaries and table registry, the dictionary with its field
-// definitions and its one record, and the codes of the family.
+// definitions and its one record, the codes of the family, and the
+// operations on them that the exported functions and the rest of the
+// library call.
 #ifndef VORN_MATCHKEY_MATCHKEY_H
 #define VORN_MATCHKEY_MATCHKEY_H
 
@@ -65,6 +67,12 @@ namespace vorn {
 
 using MatchKeyContext = VORN_MatchKeyContext;
 
+// A new, empty context in *context: 0, or 1 when memory runs out.
+int32_t mkInit(MatchKeyContext **context);
+
+// Releases the context with every dictionary and table it holds.
+void mkClose(MatchKeyContext *context);
+
 // Loads a dictionary file as a table named tableName (empty fileName:
 // tableName with ".tbl") and turns its rows, in file order, into field
 // definitions.  Match-key codes; a failure keeps nothing.
@@ -78,6 +86,30 @@ int32_t mkResolve(MatchKeyContext *context, const char *dictName,
 
 // The field of that name (case-blind), or null.
 const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const char *fieldName);
+
+// The operations on a dictionary and its record, named by the dictionary's
+// name; each returns 0 or a match-key code.
+int32_t mkFree(MatchKeyContext *context, const char *dictName);
+// Writes value (which may be changed in place) justified to its field.
+int32_t mkSet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *value);
+// The field's characters and a terminator into out (field length + 1).
+int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *out);
+// The whole record and a terminator into out (record length + 1).
+int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out);
+// The record from text, cut at the record length, zeros after its end.
+int32_t mkCopyFromString(MatchKeyContext *context, const char *dictName, const char *text);
+// Blanks the record.
+int32_t mkClear(MatchKeyContext *context, const char *dictName);
+int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fieldName,
+                 char typePair[2], int16_t *offset, int16_t *length, char *missingType);
+int32_t mkFieldCount(MatchKeyContext *context, const char *dictName, int16_t *count);
+// Field fieldNumber, from 1, in file order.
+int32_t mkFieldDef(MatchKeyContext *context, const char *dictName, int16_t fieldNumber,
+                   char name[3], char type[3], int16_t *offset, int16_t *length);
+int32_t mkRecordLength(MatchKeyContext *context, const char *dictName, int16_t *recordLength);
+
+// The text of a match-key code into buffer (kCodeTextSize bytes).
+void mkCodeText(int32_t code, char *buffer);
 
 }  // namespace vorn
 

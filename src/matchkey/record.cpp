@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frame/codes.h"
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
@@ -81,12 +80,8 @@ int32_t resolveField(MatchKeyContext *context, const char *dictName, const char 
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_mkSet(VORN_MatchKeyContext *context, const char *dictName,
-                            const char *fieldName, char *value) {
+int32_t mkSet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *value) {
   MatchKeyDictionary *dictionary;
   const MatchKeyField *field;
   int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
@@ -96,8 +91,7 @@ VORN_API int32_t VORN_mkSet(VORN_MatchKeyContext *context, const char *dictName,
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkGet(VORN_MatchKeyContext *context, const char *dictName,
-                            const char *fieldName, char *out) {
+int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *out) {
   MatchKeyDictionary *dictionary;
   const MatchKeyField *field;
   int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
@@ -107,7 +101,7 @@ VORN_API int32_t VORN_mkGet(VORN_MatchKeyContext *context, const char *dictName,
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkCopy(VORN_MatchKeyContext *context, const char *dictName, char *out) {
+int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
@@ -116,8 +110,7 @@ VORN_API int32_t VORN_mkCopy(VORN_MatchKeyContext *context, const char *dictName
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkCopyFromString(VORN_MatchKeyContext *context, const char *dictName,
-                                       const char *text) {
+int32_t mkCopyFromString(MatchKeyContext *context, const char *dictName, const char *text) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
@@ -128,7 +121,7 @@ VORN_API int32_t VORN_mkCopyFromString(VORN_MatchKeyContext *context, const char
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkClear(VORN_MatchKeyContext *context, const char *dictName) {
+int32_t mkClear(MatchKeyContext *context, const char *dictName) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
@@ -136,9 +129,8 @@ VORN_API int32_t VORN_mkClear(VORN_MatchKeyContext *context, const char *dictNam
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkAttrib(VORN_MatchKeyContext *context, const char *dictName,
-                               const char *fieldName, char typePair[2], int16_t *offset,
-                               int16_t *length, char *missingType) {
+int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fieldName,
+                 char typePair[2], int16_t *offset, int16_t *length, char *missingType) {
   MatchKeyDictionary *dictionary;
   const MatchKeyField *field;
   int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
@@ -151,17 +143,15 @@ VORN_API int32_t VORN_mkAttrib(VORN_MatchKeyContext *context, const char *dictNa
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkGetNumFields(VORN_MatchKeyContext *context, const char *dictName,
-                                     int16_t *count) {
+int32_t mkFieldCount(MatchKeyContext *context, const char *dictName, int16_t *count) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code == kMkOk) *count = dictionary->fieldCount;
   return code;
 }
 
-VORN_API int32_t VORN_mkGetFieldDef(VORN_MatchKeyContext *context, const char *dictName,
-                                    int16_t fieldNumber, char name[3], char type[3],
-                                    int16_t *offset, int16_t *length) {
+int32_t mkFieldDef(MatchKeyContext *context, const char *dictName, int16_t fieldNumber,
+                   char name[3], char type[3], int16_t *offset, int16_t *length) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
@@ -176,14 +166,13 @@ VORN_API int32_t VORN_mkGetFieldDef(VORN_MatchKeyContext *context, const char *d
   return kMkOk;
 }
 
-VORN_API int32_t VORN_mkGetLen(VORN_MatchKeyContext *context, const char *dictName,
-                               int16_t *recordLength) {
+int32_t mkRecordLength(MatchKeyContext *context, const char *dictName, int16_t *recordLength) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code == kMkOk) *recordLength = dictionary->recordLength;
   return code;
 }
 
-VORN_API void VORN_mkQueryCodeEnum(int32_t code, char *buffer) {
-  writeCodeText(buffer, codeTextOf(kCodeTexts, code));
-}
+void mkCodeText(int32_t code, char *buffer) { writeCodeText(buffer, codeTextOf(kCodeTexts, code)); }
+
+}  // namespace vorn

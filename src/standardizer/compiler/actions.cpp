@@ -13,7 +13,6 @@
 #include "standardizer/compiler/pattern_file.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -165,7 +164,7 @@ bool checkField(ActionParser *parser, const char *field) {
   char value[kFieldLengthMax + 1];
   int32_t code = std::strlen(field) > 5
                      ? 6
-                     : VORN_mkGet(parser->file->stan->mkContext, parser->dictionary, field, value);
+                     : mkGet(parser->file->stan->mkContext, parser->dictionary, field, value);
   if (code == 6) return refuse(parser, 125);
   return code == 0 || refuse(parser, 124);
 }

@@ -13,7 +13,6 @@
 #include "standardizer/compiler/dictionaries.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -45,7 +44,7 @@ int resolveAuxFields(StanHandle *stan) {
     if (item.text != nullptr) continue;
     char value[kFieldLengthMax + 1];
     for (int p = 0; item.process < 0 && processExists(stan, p); ++p) {
-      int32_t code = VORN_mkGet(stan->mkContext, stan->processDictName[p], item.field, value);
+      int32_t code = mkGet(stan->mkContext, stan->processDictName[p], item.field, value);
       if (code == 0) item.process = static_cast<int16_t>(p);
       if (code != 0 && code != kMkFieldNotFound) {
         printCompileMessage(41);

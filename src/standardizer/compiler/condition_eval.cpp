@@ -8,7 +8,6 @@
 #include "standardizer/compiler/pattern_file.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_test.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -62,7 +61,7 @@ int entityText(StanHandle *stan, const ConditionEntity &entity, const OperandRec
     if (!userVarText(stan, entity.userVar, text)) return kUndefinedVariable;
   } else {
     const char *dictionary = stan->processDictName[entity.process];
-    if (VORN_mkGet(stan->mkContext, dictionary, entity.field, text) != 0) return kFieldUnreadable;
+    if (mkGet(stan->mkContext, dictionary, entity.field, text) != 0) return kFieldUnreadable;
     strTrim(text);
   }
   applyRange(text, entity.explicitRange);

@@ -12,7 +12,6 @@
 #include "matchkey/matchkey.h"
 #include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/stan_handle.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -132,7 +131,7 @@ int loadProcessDictionary(StanHandle *stan, int p, int16_t *keyLength) {
   int32_t code = mkDictLoad(stan->mkContext, name, name, fileName);
   if (code != 0) {
     char text[65];
-    VORN_mkQueryCodeEnum(code, text);
+    mkCodeText(code, text);
     msgPrint("%s  file: %s\n", text, fileName);
     return 1;
   }
@@ -141,7 +140,7 @@ int loadProcessDictionary(StanHandle *stan, int p, int16_t *keyLength) {
   addLength(&stan->processMatchKeyLength[p], lengths.total);
   addLength(keyLength, lengths.total);
   int16_t recordLength = 0;
-  VORN_mkGetLen(stan->mkContext, name, &recordLength);
+  mkRecordLength(stan->mkContext, name, &recordLength);
   int16_t room =
       recordLength > stan->processMatchKeyLength[p] ? recordLength : stan->processMatchKeyLength[p];
   stan->processMatchKeyContents[p] = allocZeroed<char>(static_cast<size_t>(room) + 1);

@@ -6,7 +6,6 @@
 #include "matchkey/matchkey.h"
 #include "standardizer/compiler/pattern_file.h"
 #include "standardizer/compiler/stan_handle.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 
@@ -14,7 +13,7 @@ int findFieldProcess(StanHandle *stan, const char *field) {
   char value[kFieldLengthMax + 1];
   for (int p = 0; processExists(stan, p); ++p) {
     if (stan->processDictName[p] == nullptr) continue;
-    if (VORN_mkGet(stan->mkContext, stan->processDictName[p], field, value) == 0) return p;
+    if (mkGet(stan->mkContext, stan->processDictName[p], field, value) == 0) return p;
   }
   return -1;
 }

@@ -1,16 +1,16 @@
-// VORN_asCloseStan: closes the output files and releases a standardizer
-// handle, complete or left partial by a failed compile, with all it owns.
+// Closing a standardizer handle: its files are closed and the handle,
+// complete or left partial by a failed compile, is released with all it owns.
 #include <cstring>
 #include <initializer_list>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
+#include "frame/codes.h"
 #include "frame/messages.h"
+#include "matchkey/matchkey.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
+#include "standardizer/standardizer.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/matchkey.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 namespace {
@@ -104,10 +104,10 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
     release(stan->programs->failAddressArray[p]);
   }
   if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {
-    int32_t code = VORN_mkFree(stan->mkContext, stan->processDictName[p]);
-    if (code != 0 && code != 5) {
-      char text[65];
-      VORN_mkQueryCodeEnum(code, text);
+    int32_t code = mkFree(stan->mkContext, stan->processDictName[p]);
+    if (code != kMkOk && code != kMkNameInvalid) {
+      char text[kCodeTextSize];
+      mkCodeText(code, text);
       msgPrint("%s\n", text);
       return false;
     }
@@ -136,12 +136,8 @@ void releaseRuntimeState(StanRuntimeState *runtime) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_asCloseStan(VORN_StanHandle *stan) {
-  if (!isStanHandle(stan)) return 1;
+int32_t closeStandardizer(StanHandle *stan) {
   closeStream(&stan->outFile);
   closeStream(&stan->auxOutFile);
   closeStream(&stan->inFile);
@@ -182,3 +178,5 @@ VORN_API int32_t VORN_asCloseStan(VORN_StanHandle *stan) {
   cbFree(stan);
   return 0;
 }
+
+}  // namespace vorn

@@ -1,17 +1,16 @@
-// VORN_asStanComp: the set-up of a new standardizer handle, then the
-// reading of the specification file and the compile of its companion files.
+// The compile of a new standardizer handle: its set-up, then the reading of
+// the specification file and the compile of its companion files.
 #include <cstring>
 #include <initializer_list>
 
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/text.h"
 #include "standardizer/compiler/compile.h"
 #include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/spec_file.h"
 #include "standardizer/compiler/stan_handle.h"
+#include "standardizer/standardizer.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/standardizer.h"
 
 namespace vorn {
 
@@ -76,21 +75,9 @@ int allocateParts(StanHandle *stan) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan,
-                                 VORN_MatchKeyContext *context, int16_t *keyLength) {
-  if (stan == nullptr) {
-    printCompileMessage(28);
-    return 1;
-  }
-  *stan = nullptr;
-  if (context == nullptr) {
-    printCompileMessage(kMsgNoMatchKeyContext);
-    return 1;
-  }
+int16_t compileStandardizer(const char *specFile, MatchKeyContext *context, int16_t *keyLength,
+                            VORN_StanHandle **stan) {
   VORN_StanHandle *handle = allocZeroed<VORN_StanHandle>();
   if (handle == nullptr) {
     printCompileMessage(27);
@@ -102,3 +89,5 @@ VORN_API int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan,
   if (readSpecFile(handle, specFile) != 0) return 1;
   return static_cast<int16_t>(compileCompanionFiles(handle, keyLength));
 }
+
+}  // namespace vorn

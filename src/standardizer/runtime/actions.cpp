@@ -7,10 +7,10 @@
 
 #include "frame/messages.h"
 #include "frame/text.h"
+#include "matchkey/matchkey.h"
 #include "standardizer/runtime/codes.h"
 #include "standardizer/runtime/soundex.h"
 #include "standardizer/runtime/text_range.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -350,7 +350,7 @@ void setUserVariable(Engine &e, const char *name, const char *value) {
 }
 
 bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading) {
-  int32_t code = VORN_mkGet(e.stan->mkContext, e.stan->processDictName[e.process], name, out);
+  int32_t code = mkGet(e.stan->mkContext, e.stan->processDictName[e.process], name, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
@@ -365,7 +365,7 @@ bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keep
 }
 
 bool writeField(Engine &e, const char *name, char *value) {
-  int32_t code = VORN_mkSet(e.stan->mkContext, e.stan->processDictName[e.process], name, value);
+  int32_t code = mkSet(e.stan->mkContext, e.stan->processDictName[e.process], name, value);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkSet;

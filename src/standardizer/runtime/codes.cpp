@@ -4,8 +4,8 @@
 
 #include "frame/codes.h"
 #include "frame/messages.h"
+#include "matchkey/matchkey.h"
 #include "tokenizer/tokenizer.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -18,7 +18,7 @@ const char *stanCodeText(int32_t code) { return codeTextOf(kCodeTexts, code); }
 
 void printMatchKeyText(int32_t matchKeyCode) {
   char text[kCodeTextSize];
-  VORN_mkQueryCodeEnum(matchKeyCode, text);
+  mkCodeText(matchKeyCode, text);
   msgPrint("%s\n", text);
 }
 

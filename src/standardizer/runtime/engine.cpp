@@ -9,7 +9,6 @@
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
 #include "standardizer/runtime/codes.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -259,8 +258,8 @@ Step matchKeyFieldTest(Engine &e) {
     return Step::kError;
   }
   char field[kFieldLengthMax + 1];
-  if (VORN_mkGet(e.stan->mkContext, e.stan->processDictName[owner],
-                 e.pattern->matchKeyField[e.currentOperand], field) != kMkOk) {
+  if (mkGet(e.stan->mkContext, e.stan->processDictName[owner], e.pattern->matchKeyField[e.currentOperand],
+            field) != kMkOk) {
     e.errorCode = kStanMkGet;
     return Step::kError;
   }
@@ -487,8 +486,7 @@ int32_t runProgram(Engine &e) {
 
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
-  int32_t code = VORN_mkCopy(stan->mkContext, stan->processDictName[e.process],
-                             stan->processMatchKeyContents[e.process]);
+  int32_t code = mkCopy(stan->mkContext, stan->processDictName[e.process], stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
     return kStanMkCopy;

@@ -3,12 +3,11 @@
 // VORN_asSetNewFormats derives from the formats.
 #include <cstring>
 
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/messages.h"
 #include "standardizer/runtime/codes.h"
 #include "standardizer/runtime/input.h"
-#include "vorn/standardizer.h"
+#include "standardizer/standardizer.h"
 
 namespace vorn {
 namespace {
@@ -264,12 +263,7 @@ bool allocateTables(StanHandle *stan) {
 
 }  // namespace
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_asSetNewFormats(VORN_StanHandle *stan) {
-  if (!isStanHandle(stan)) return kStanBadHandle;
+int32_t setNewFormats(StanHandle *stan) {
   if (!allocateTables(stan)) {
     msgPrint("VORNCB_Malloc failure in VORN_asSetNewFormats\n");
     return kStanBadHandle;
@@ -286,3 +280,5 @@ VORN_API int32_t VORN_asSetNewFormats(VORN_StanHandle *stan) {
   }
   return kStanOk;
 }
+
+}  // namespace vorn

@@ -8,7 +8,6 @@
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
 #include "standardizer/runtime/codes.h"
-#include "vorn/matchkey.h"
 
 namespace vorn {
 namespace {
@@ -111,7 +110,7 @@ int32_t buildAuxOutput(StanHandle *stan, char *aux, const char *rawRecord) {
     if (part == nullptr) {
       int p = item.process;
       int32_t code = p >= 0 && p < kMaxProcesses && stan->processDictName[p] != nullptr
-                         ? VORN_mkGet(stan->mkContext, stan->processDictName[p], item.field, field)
+                         ? mkGet(stan->mkContext, stan->processDictName[p], item.field, field)
                          : static_cast<int32_t>(kMkNameInvalid);
       if (code != kMkOk) {
         printMatchKeyText(code);

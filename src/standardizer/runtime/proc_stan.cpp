@@ -1,8 +1,7 @@
-// VORN_asProcStan: one record through every process of a standardizer
-// handle, from reading to the key string; and the texts of its codes.
+// Standardizing one record: the record through every process of a
+// standardizer handle, from reading to the key string.
 #include <cstring>
 
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "matchkey/matchkey.h"
@@ -10,8 +9,7 @@
 #include "standardizer/runtime/engine.h"
 #include "standardizer/runtime/input.h"
 #include "standardizer/runtime/output.h"
-#include "vorn/matchkey.h"
-#include "vorn/standardizer.h"
+#include "standardizer/standardizer.h"
 
 namespace vorn {
 namespace {
@@ -24,27 +22,13 @@ bool isReadingFault(int32_t code) {
   return code == kStanInputOpen || code == kStanTooLong || code == kStanNotImplemented;
 }
 
-// Whether the handle holds what a record needs: a compile that failed
-// hands back a handle without some of it, or with pattern errors.
-bool isCompiled(const StanHandle *stan) {
-  if (stan->patternErrors != 0 || stan->outputChunk == nullptr || stan->normalizedLine == nullptr || stan->workingString == nullptr ||
-      stan->recordText == nullptr || stan->mkContext == nullptr || stan->tkContext == nullptr ||
-      stan->programs == nullptr) {
-    return false;
-  }
-  for (int p = 0; processExists(stan, p); ++p) {
-    if (stan->processDictName[p] == nullptr || stan->processMatchKeyContents[p] == nullptr) return false;
-  }
-  return true;
-}
-
 // Clears the match keys of the processes that will run.
 int32_t clearMatchKeys(StanHandle *stan) {
   for (int i = 0; i < stan->processCount && i < kMaxProcesses; ++i) {
     int p = stan->processOrder[i];
     if (p < 0 || p >= kMaxProcesses) continue;
     if (stan->processFirstFormat[p] == -1) return kStanFewFormats;
-    int32_t code = VORN_mkClear(stan->mkContext, stan->processDictName[p]);
+    int32_t code = mkClear(stan->mkContext, stan->processDictName[p]);
     if (code != kMkOk) {
       printMatchKeyText(code);
       return kStanMkClear;
@@ -120,8 +104,23 @@ int32_t runProcesses(StanHandle *stan, const char *record) {
   return kStanOk;
 }
 
-int32_t procStan(StanHandle *stan, char *record, char *keys, char *aux, int16_t *firstCall,
-                 char *rawRecord) {
+}  // namespace
+
+bool isCompiled(const StanHandle *stan) {
+  if (stan->patternErrors != 0 || stan->outputChunk == nullptr || stan->normalizedLine == nullptr || stan->workingString == nullptr ||
+      stan->recordText == nullptr || stan->mkContext == nullptr || stan->tkContext == nullptr ||
+      stan->programs == nullptr) {
+    return false;
+  }
+  for (int p = 0; processExists(stan, p); ++p) {
+    if (stan->processDictName[p] == nullptr || stan->processMatchKeyContents[p] == nullptr) return false;
+  }
+  return true;
+}
+
+int32_t standardizeRecord(StanHandle *stan, char *record, char *keys, char *aux, int16_t *firstCall,
+                          char *rawRecord) {
+  if (stan->outFileName[0] != '\0' && stan->outFile == nullptr) return kStanOutputOpen;
   int32_t code = getInput(stan, record, rawRecord);
   bool empty = record[0] == '\0';
   bool first = *firstCall != 0;
@@ -143,26 +142,4 @@ int32_t procStan(StanHandle *stan, char *record, char *keys, char *aux, int16_t 
   return kStanOk;
 }
 
-}  // namespace
 }  // namespace vorn
-
-using namespace vorn;
-
-VORN_API int32_t VORN_asProcStan(VORN_StanHandle *stan, char *record, char *keys, char *aux,
-                                 int16_t *firstCall, char *rawRecord) {
-  if (!isStanHandle(stan) || !isCompiled(stan)) return kStanBadHandle;
-  if (record == nullptr || keys == nullptr || aux == nullptr || firstCall == nullptr ||
-      rawRecord == nullptr) {
-    msgPrint("VORN_asProcStan needs the record, keys, aux, first-call and raw-record buffers\n");
-    return kStanBadHandle;
-  }
-  if (stan->outFileName[0] != '\0' && stan->outFile == nullptr) return kStanOutputOpen;
-  return procStan(stan, record, keys, aux, firstCall, rawRecord);
-}
-
-VORN_API char *VORN_asQueryCodeEnum(int32_t code, char *buffer) {
-  if (buffer == nullptr) return nullptr;
-  const char *text = stanCodeText(code);
-  std::memcpy(buffer, text, std::strlen(text) + 1);
-  return buffer;
-}
