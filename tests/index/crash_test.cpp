@@ -1,0 +1,494 @@
+// Crash tests of index files: a child process runs a random workload and
+// dies at a chosen file write, sync or remove (or is killed at a random
+// moment).  Opened again for update, the file must hold exactly what it held
+// at the last completed flush, and take the next update.  In place, with no
+// journal, a crash may leave anything: the test counts such files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "crash_workload.h"
+#include "index_fixture.h"
+#include "support/console.h"
+#include "vorn/frame.h"
+
+namespace vorn::testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSweepPoints = 50;
+constexpr int kKillRounds = 6;
+#else
+constexpr int kSweepPoints = 160;
+constexpr int kKillRounds = 16;
+#endif
+constexpr int kSteps = 700;
+constexpr int kReportedProblems = 3;
+
+// How far the child got, in memory it shares with the parent.
+struct Progress {
+  std::atomic<int32_t> flushesStarted;
+  std::atomic<int32_t> flushesCompleted;
+  std::atomic<int64_t> events;  // file writes, syncs and removes so far
+  std::atomic<int32_t> failedStep;
+  std::atomic<int32_t> failedCode;
+};
+
+// How the child ends.
+constexpr int kFinished = 0;
+constexpr int kCrashed = 42;
+constexpr int kStepFailed = 43;
+
+// The child dies just before its event number event (from 1; 0 never).  A
+// torn crash first writes part of that event's bytes.
+struct CrashPoint {
+  int64_t event;
+  bool torn;
+};
+
+// The child's own state, read by its callback slots.
+struct {
+  Progress *progress;
+  CrashPoint crash;
+} child;
+
+// Every byte already handed to the library's streams reaches the file, as
+// it would when a process dies: only the kernel's copy counts.
+void reachEvent(const void *bytes, size_t size, void *stream) {
+  int64_t event = ++child.progress->events;
+  if (event != child.crash.event) return;
+  std::fflush(nullptr);
+  if (child.crash.torn && stream != nullptr && size > 1) {
+    std::fwrite(bytes, 1, 1 + static_cast<size_t>(event * 131) % (size - 1), static_cast<FILE *>(stream));
+    std::fflush(nullptr);
+  }
+  _exit(kCrashed);
+}
+
+size_t crashingWrite(const void *buffer, size_t size, size_t count, void *stream) {
+  reachEvent(buffer, size * count, stream);
+  return std::fwrite(buffer, size, count, static_cast<FILE *>(stream));
+}
+
+int crashingRemove(const char *path) {
+  reachEvent(nullptr, 0, nullptr);
+  return std::remove(path);
+}
+
+// A dying process loses nothing the kernel holds, so handing the bytes over
+// is all that a sync needs here.
+int crashingSync(void *stream) {
+  reachEvent(nullptr, 0, nullptr);
+  return std::fflush(static_cast<FILE *>(stream));
+}
+
+struct ChildSetup {
+  std::string catalogue;
+  int16_t buffers;
+  char keyLength;
+  int32_t durability;
+};
+
+// The workload as the child runs it; a step that answers what the model
+// does not expect ends the child with kStepFailed.
+class WorkloadRun {
+ public:
+  WorkloadRun(const Workload &workload, const ChildSetup &setup, Progress *progress)
+      : workload_(workload), setup_(setup), progress_(progress) {}
+
+  int run() {
+    if (!openBoth()) return fail(-1, -1);
+    for (size_t number = 0; number < workload_.steps.size(); ++number) {
+      int32_t code = perform(workload_.steps[number]);
+      const Step &step = workload_.steps[number];
+      if (step.expected != kAnyCode && code != step.expected && code != step.alternative)
+        return fail(static_cast<int32_t>(number), code);
+    }
+    int32_t code = closeBoth();
+    return code == 0 ? kFinished : fail(static_cast<int32_t>(workload_.steps.size()), code);
+  }
+
+ private:
+  int fail(int32_t step, int32_t code) {
+    progress_->failedStep = step;
+    progress_->failedCode = code;
+    return kStepFailed;
+  }
+
+  bool openBoth() {
+    const char *blocks[] = {setup_.catalogue.c_str(), nullptr};
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      int32_t code = -1;
+      handles_[sequence] = VORN_dbOpen(kSequenceNames[sequence], 'R', setup_.keyLength, &code, setup_.buffers, 10,
+                                       10, blocks, "vorn tests", 1);
+      if (handles_[sequence] == nullptr || code != 0) return false;
+    }
+    return VORN_dbSetDurability(handles_[0], setup_.durability) == 0 &&
+           VORN_dbSetInsertCacheSize(handles_[0], cacheSize_) == 0;
+  }
+
+  // Closing NAMES flushes the whole file; closing CITY then finds nothing to write.
+  int32_t closeBoth() {
+    progress_->flushesStarted = ++flushes_;
+    int32_t code = VORN_dbClose(&handles_[0]);
+    if (code == 0) progress_->flushesCompleted = flushes_;
+    int32_t second = VORN_dbClose(&handles_[1]);
+    return code != 0 ? code : second;
+  }
+
+  int32_t flush() {
+    progress_->flushesStarted = ++flushes_;
+    int32_t code = VORN_dbFlush(handles_[0]);
+    if (code == 0) progress_->flushesCompleted = flushes_;
+    return code;
+  }
+
+  int32_t perform(const Step &step) {
+    VORN_Index *index = handles_[step.sequence];
+    const char *key = step.key.c_str();
+    switch (step.kind) {
+      case StepKind::kInsert:
+        return VORN_dbInsert(index, key, step.pointers[0], 0);
+      case StepKind::kInsertGroup:
+        return VORN_dbInsertGroup(index, key, step.pointers.data());
+      case StepKind::kDelete:
+        return VORN_dbDelete(index, key, step.pointers[0]);
+      case StepKind::kDeleteAll:
+        return VORN_dbDeleteAll(index, key);
+      case StepKind::kCacheSize:
+        cacheSize_ = static_cast<int32_t>(step.pointers[0]);
+        return VORN_dbSetInsertCacheSize(index, cacheSize_);
+      case StepKind::kNumRecords:
+        return VORN_dbSetNumRecords(index, static_cast<int32_t>(step.pointers[0]));
+      case StepKind::kFlush:
+        return flush();
+      case StepKind::kReopen: {
+        int32_t code = closeBoth();
+        return code != 0 ? code : openBoth() ? 0 : -1;
+      }
+    }
+    return -1;
+  }
+
+  const Workload &workload_;
+  const ChildSetup &setup_;
+  Progress *progress_;
+  VORN_Index *handles_[2] = {nullptr, nullptr};
+  int32_t cacheSize_ = 0;
+  int32_t flushes_ = 0;
+};
+
+// The pointers VORN_dbFind lists for key, none when it is absent.
+std::set<uint32_t> listedPointers(VORN_Index *index, const std::string &key, std::ostream &problems) {
+  std::set<uint32_t> pointers;
+  int32_t code = VORN_dbFind(index, key.c_str());
+  if (code != 0) {
+    if (code != 7) problems << key << ": find answers " << code << "; ";
+    return pointers;
+  }
+  for (int32_t pointer; pointers.size() <= 100000 && (pointer = VORN_dbGetNext(index)) > 0;)
+    pointers.insert(static_cast<uint32_t>(pointer));
+  return pointers;
+}
+
+std::string keyPart(const std::string &key) { return key.substr(0, key.find('\\')); }
+std::string payload(const std::string &key) {
+  size_t slash = key.find('\\');
+  return slash == std::string::npos ? std::string() : key.substr(slash + 1);
+}
+
+// The payloads that VORN_dbFindMatch and VORN_dbNextMatch list for a key part.
+std::multiset<std::string> listedPayloads(VORN_Index *index, const std::string &part) {
+  std::multiset<std::string> payloads;
+  if (VORN_dbFindMatch(index, part.c_str()) != 0) return payloads;
+  char out[84];
+  while (payloads.size() <= 1000 && VORN_dbNextMatch(index, out) == 0) payloads.insert(out);
+  return payloads;
+}
+
+// What differs between the sequence and expected, read through the
+// exported lookups and from the bucket pages; empty when nothing does.
+std::string contentsDifferences(VORN_Index *index, const Contents &expected, const std::vector<std::string> &keys) {
+  std::ostringstream problems;
+  std::set<std::string> parts;
+  for (const std::string &key : keys) {
+    auto wanted = expected.find(key);
+    std::set<uint32_t> listed = listedPointers(index, key, problems);
+    if (listed != (wanted == expected.end() ? std::set<uint32_t>() : wanted->second))
+      problems << key << ": " << listed.size() << " pointers listed, "
+               << (wanted == expected.end() ? 0 : wanted->second.size()) << " expected; ";
+    parts.insert(keyPart(key));
+  }
+  for (const std::string &part : parts) {
+    std::multiset<std::string> wanted;
+    for (const auto &entry : expected)
+      if (keyPart(entry.first) == part) wanted.insert(payload(entry.first));
+    if (listedPayloads(index, part) != wanted) problems << "payloads of " << part << " differ; ";
+  }
+  std::string damage;
+  std::multiset<std::string> stored = storedKeys(index, &damage);
+  problems << damage;
+  for (const std::string &key : stored)
+    if (stored.count(key) != 1 || expected.count(key) == 0) problems << key << " stored " << stored.count(key)
+                                                                     << " times, " << expected.count(key)
+                                                                     << " expected; ";
+  for (const auto &entry : expected)
+    if (stored.count(entry.first) == 0) problems << entry.first << " not stored; ";
+  std::string found = problems.str();
+  return found.size() <= 600 ? found : found.substr(0, 600) + "...";
+}
+
+struct CrashConfiguration {
+  int32_t durability;
+  int16_t buffers;
+  char keyLength;
+  uint32_t seed;
+};
+
+std::ostream &operator<<(std::ostream &out, const CrashConfiguration &config) {
+  return out << "level " << config.durability << ", " << config.buffers << " buffers, key length "
+             << config.keyLength << ", seed " << config.seed;
+}
+
+class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashConfiguration> {
+ protected:
+  void SetUp() override {
+    void *shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    progress_ = new (shared) Progress();
+    workload_ = makeWorkload(GetParam().seed, kSteps);
+    random_.seed(GetParam().seed);
+  }
+
+  void TearDown() override {
+    if (progress_ != nullptr) munmap(progress_, sizeof(Progress));
+    IndexTest::TearDown();
+  }
+
+  std::string journalFile() const { return namesFile() + "-journal"; }
+
+  // An empty NAMES and CITY in a new names.idx.
+  void freshFile() {
+    std::remove(namesFile().c_str());
+    std::remove(journalFile().c_str());
+    VORN_Index *sequences[2];
+    ASSERT_EQ(openBoth(sequences, true), "");
+    closeAll();
+  }
+
+  // Runs the workload in a child on a fresh file until it dies at crash, or
+  // until the parent kills it after killAfter; gives the wait status.
+  int runChild(CrashPoint crash, std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
+    freshFile();
+    progress_->flushesStarted = 0;
+    progress_->flushesCompleted = 0;
+    progress_->events = 0;
+    progress_->failedStep = -2;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      child = {progress_, crash};
+      VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(crashingWrite));
+      VORN_cbSet(VORN_CB_REMOVE, reinterpret_cast<VORN_Callback>(crashingRemove));
+      VORN_cbSet(VORN_CB_FSYNC, reinterpret_cast<VORN_Callback>(crashingSync));
+      ChildSetup setup{catalogueText(), GetParam().buffers, GetParam().keyLength, GetParam().durability};
+      _exit(WorkloadRun(workload_, setup, progress_).run());
+    }
+    EXPECT_GT(pid, 0);
+    if (killAfter != std::chrono::microseconds::max()) {
+      std::this_thread::sleep_for(killAfter);
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return status;
+  }
+
+  // What is wrong with how the child ended, or "".
+  std::string childProblem(int status) const {
+    std::ostringstream problem;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kStepFailed) {
+      problem << "the workload failed at step " << progress_->failedStep << " with code " << progress_->failedCode;
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != kFinished && WEXITSTATUS(status) != kCrashed) {
+      problem << "the child exited with " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) {
+      problem << "the child died of signal " << WTERMSIG(status);
+    }
+    return problem.str();
+  }
+
+  // Opens both sequences for update (which recovers the file) and compares
+  // them with expected; empty when they match.  With update set, a further
+  // insert, flush and close must succeed and be there at the next open.
+  std::string checkFile(const FileContents &expected, bool update) {
+    ConsoleCapture console;
+    std::string problems = compareFile(expected, workload_.keys);
+    if (problems.empty() && update) {
+      FileContents updated = expected;
+      problems = updateFile(&updated);
+      std::vector<std::string> keys = workload_.keys;
+      keys.push_back("AFTER\\CRASH");
+      if (problems.empty()) problems = compareFile(updated, keys);
+    }
+    if (problems.empty() && access(journalFile().c_str(), F_OK) == 0) problems = "a journal is left after the close";
+    if (!problems.empty() && !console.text().empty()) problems += "\nmessages: " + console.text();
+    return problems;
+  }
+
+  // Opens NAMES and CITY for update: with creating set they must be new
+  // (code 1 or 2), else they must exist (0).
+  std::string openBoth(VORN_Index *sequences[2], bool creating = false) {
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      int32_t code = -1;
+      sequences[sequence] = open(kSequenceNames[sequence], 'R', GetParam().keyLength, 1, &code, GetParam().buffers);
+      if (sequences[sequence] == nullptr || (creating ? code != 1 && code != 2 : code != 0))
+        return std::string(kSequenceNames[sequence]) + " opens with code " + std::to_string(code);
+    }
+    return "";
+  }
+
+  void closeAll() {
+    while (!handles_.empty()) close(handles_.back());
+  }
+
+  std::string compareFile(const FileContents &expected, const std::vector<std::string> &keys) {
+    VORN_Index *sequences[2] = {nullptr, nullptr};
+    std::string problems = openBoth(sequences);
+    for (int sequence = 0; sequence < 2 && problems.empty(); ++sequence) {
+      std::string found = contentsDifferences(sequences[sequence], expected[sequence], keys);
+      if (!found.empty()) problems = std::string(kSequenceNames[sequence]) + ": " + found;
+    }
+    closeAll();
+    return problems;
+  }
+
+  // A new key, and enough pointers on a known one to take new pages.
+  std::string updateFile(FileContents *expected) {
+    VORN_Index *sequences[2] = {nullptr, nullptr};
+    std::string problems = openBoth(sequences);
+    std::vector<uint32_t> group;
+    for (uint32_t pointer = 60001; pointer <= 60200; ++pointer) group.push_back(pointer);
+    group.push_back(0);
+    int32_t codes[] = {
+        problems.empty() ? VORN_dbInsert(sequences[0], "AFTER\\CRASH", 77, 0) : 0,
+        problems.empty() ? VORN_dbInsertGroup(sequences[1], workload_.keys[0].c_str(), group.data()) : 0,
+        problems.empty() ? VORN_dbFlush(sequences[0]) : 0,
+    };
+    for (int32_t code : codes)
+      if (code != 0 && problems.empty()) problems = "the update after the crash answers " + std::to_string(code);
+    (*expected)[0]["AFTER\\CRASH"].insert(77);
+    (*expected)[1][workload_.keys[0]].insert(group.begin(), group.end() - 1);
+    closeAll();
+    return problems;
+  }
+
+  // The run to the end without a crash: how many events it has and how
+  // long it takes.
+  void measure() {
+    auto start = std::chrono::steady_clock::now();
+    int status = runChild({0, false});
+    fullRun_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(childProblem(status), "");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFinished);
+    totalEvents_ = progress_->events;
+    ASSERT_EQ(progress_->flushesCompleted, static_cast<int32_t>(workload_.flushed.size()) - 1);
+    ASSERT_EQ(checkFile(workload_.flushed.back(), true), "") << GetParam();
+  }
+
+  // Crash points over the whole run, every other one torn.
+  std::vector<CrashPoint> sweepPoints() {
+    std::vector<CrashPoint> points;
+    int64_t stride = std::max<int64_t>(1, totalEvents_ / kSweepPoints);
+    for (int64_t event = 1; event <= totalEvents_; event += stride)
+      points.push_back({event + static_cast<int64_t>(random_() % stride), points.size() % 2 == 1});
+    return points;
+  }
+
+  // The child dies at crash; the file must be as at the last completed
+  // flush.  What is wrong, or "".
+  std::string crashAt(CrashPoint crash, bool update) {
+    int status = runChild(crash);
+    std::string problem = childProblem(status);
+    if (!problem.empty()) return problem;
+    return checkFile(workload_.flushed[progress_->flushesCompleted], update);
+  }
+
+  // The child is killed at a random moment; a flush that had begun may or
+  // may not have completed.
+  std::string killedAt(std::chrono::microseconds delay) {
+    int status = runChild({0, false}, delay);
+    std::string problem = childProblem(status);
+    if (!problem.empty()) return problem;
+    int32_t completed = progress_->flushesCompleted;
+    int32_t started = progress_->flushesStarted;
+    std::string atCompleted = checkFile(workload_.flushed[completed], true);
+    if (atCompleted.empty() || started == completed) return atCompleted;
+    std::string atStarted = checkFile(workload_.flushed[started], true);
+    return atStarted.empty() ? atStarted : atCompleted;
+  }
+
+  Progress *progress_ = nullptr;
+  Workload workload_;
+  std::mt19937 random_;
+  int64_t totalEvents_ = 0;
+  std::chrono::microseconds fullRun_{0};
+};
+
+TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
+  ASSERT_NO_FATAL_FAILURE(measure());
+  int problems = 0;
+  std::vector<CrashPoint> points = sweepPoints();
+  for (const CrashPoint &point : points) {
+    std::string problem = crashAt(point, true);
+    EXPECT_EQ(problem, "") << GetParam() << ": died at event " << point.event << " of " << totalEvents_
+                           << (point.torn ? " in a torn write" : "") << " after flush "
+                           << progress_->flushesCompleted;
+    if (!problem.empty() && ++problems == kReportedProblems) return;
+  }
+  for (int round = 0; round < kKillRounds; ++round) {
+    std::chrono::microseconds delay(static_cast<int64_t>(random_() % static_cast<uint64_t>(fullRun_.count() + 1)));
+    std::string problem = killedAt(delay);
+    EXPECT_EQ(problem, "") << GetParam() << ": killed after " << delay.count() << " us, after flush "
+                           << progress_->flushesCompleted;
+    if (!problem.empty() && ++problems == kReportedProblems) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, IndexCrash,
+                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 5, 'S', 11},
+                                           CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 8, 'L', 12},
+                                           CrashConfiguration{VORN_DB_DURABLE_SYNC, 6, 'S', 13}));
+
+// Pages written in place make no promise: the same sweep must find crash
+// points that leave a file unlike its last flush (or one that does not
+// open), and reading such a file must not crash either.
+class IndexCrashInPlace : public IndexCrash {};
+
+TEST_P(IndexCrashInPlace, ACrashCanLeaveAFileUnlikeItsLastFlush) {
+  ASSERT_NO_FATAL_FAILURE(measure());
+  std::vector<CrashPoint> points = sweepPoints();
+  int unlike = 0;
+  for (const CrashPoint &point : points) {
+    int status = runChild(point);
+    ASSERT_EQ(childProblem(status), "") << GetParam() << ": event " << point.event;
+    unlike += checkFile(workload_.flushed[progress_->flushesCompleted], false).empty() ? 0 : 1;
+  }
+  EXPECT_GT(unlike, 0) << GetParam() << ": every one of " << points.size()
+                       << " crash points left the file as at its last flush";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoJournal, IndexCrashInPlace,
+                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_NONE, 5, 'S', 21}));
+
+}  // namespace
+}  // namespace vorn::testing
