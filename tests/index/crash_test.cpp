@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <random>
 #include <sstream>
@@ -40,6 +41,7 @@ struct Progress {
   std::atomic<int32_t> flushesStarted;
   std::atomic<int32_t> flushesCompleted;
   std::atomic<int64_t> events;  // file writes, syncs and removes so far
+  std::atomic<int64_t> creationEvents;  // the events that created the file and its sequences
   std::atomic<int32_t> failedStep;
   std::atomic<int32_t> failedCode;
 };
@@ -99,18 +101,24 @@ struct ChildSetup {
   int32_t durability;
 };
 
-// The workload as the child runs it; a step that answers what the model
-// does not expect ends the child with kStepFailed.
+// The workload as the child runs it, from the creation of the file to its
+// close; a step that answers what the model does not expect ends the child
+// with kStepFailed.
 class WorkloadRun {
  public:
   WorkloadRun(const Workload &workload, const ChildSetup &setup, Progress *progress)
       : workload_(workload), setup_(setup), progress_(progress) {}
 
   int run() {
-    if (!openBoth()) return fail(-1, -1);
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      int32_t code = flushPoint([&] { return openSequence(sequence, sequence == 0 ? 1 : 2); });
+      if (code != 0) return fail(-1, code);
+    }
+    progress_->creationEvents = progress_->events.load();
+    if (!configure()) return fail(-1, -1);
     for (size_t number = 0; number < workload_.steps.size(); ++number) {
-      int32_t code = perform(workload_.steps[number]);
       const Step &step = workload_.steps[number];
+      int32_t code = perform(step);
       if (step.expected != kAnyCode && code != step.expected && code != step.alternative)
         return fail(static_cast<int32_t>(number), code);
     }
@@ -125,32 +133,44 @@ class WorkloadRun {
     return kStepFailed;
   }
 
-  bool openBoth() {
+  // Runs operation as a flush point: complete once it answers 0.
+  int32_t flushPoint(const std::function<int32_t()> &operation) {
+    progress_->flushesStarted = ++flushes_;
+    int32_t code = operation();
+    if (code == 0) progress_->flushesCompleted = flushes_;
+    return code;
+  }
+
+  // 0 when the sequence opens with the wanted code, else what it answered.
+  int32_t openSequence(int sequence, int32_t wanted) {
     const char *blocks[] = {setup_.catalogue.c_str(), nullptr};
-    for (int sequence = 0; sequence < 2; ++sequence) {
-      int32_t code = -1;
-      handles_[sequence] = VORN_dbOpen(kSequenceNames[sequence], 'R', setup_.keyLength, &code, setup_.buffers, 10,
-                                       10, blocks, "vorn tests", 1);
-      if (handles_[sequence] == nullptr || code != 0) return false;
-    }
+    int32_t code = -1;
+    handles_[sequence] = VORN_dbOpen(kSequenceNames[sequence], 'R', setup_.keyLength, &code, setup_.buffers, 10, 10,
+                                     blocks, "vorn tests", 1);
+    return handles_[sequence] != nullptr && code == wanted ? 0 : handles_[sequence] == nullptr ? code : -1;
+  }
+
+  bool configure() {
     return VORN_dbSetDurability(handles_[0], setup_.durability) == 0 &&
            VORN_dbSetInsertCacheSize(handles_[0], cacheSize_) == 0;
   }
 
   // Closing NAMES flushes the whole file; closing CITY then finds nothing to write.
   int32_t closeBoth() {
-    progress_->flushesStarted = ++flushes_;
-    int32_t code = VORN_dbClose(&handles_[0]);
-    if (code == 0) progress_->flushesCompleted = flushes_;
+    int32_t code = flushPoint([&] { return VORN_dbClose(&handles_[0]); });
     int32_t second = VORN_dbClose(&handles_[1]);
     return code != 0 ? code : second;
   }
 
-  int32_t flush() {
-    progress_->flushesStarted = ++flushes_;
-    int32_t code = VORN_dbFlush(handles_[0]);
-    if (code == 0) progress_->flushesCompleted = flushes_;
-    return code;
+  int32_t reopen() {
+    int32_t code = closeBoth();
+    for (int sequence = 0; sequence < 2 && code == 0; ++sequence) code = openSequence(sequence, 0);
+    return code == 0 && !configure() ? -1 : code;
+  }
+
+  int32_t removeCity() {
+    int32_t code = flushPoint([&] { return VORN_dbRemove(&handles_[1]); });
+    return code != 0 ? code : flushPoint([&] { return openSequence(1, 2); });
   }
 
   int32_t perform(const Step &step) {
@@ -171,11 +191,11 @@ class WorkloadRun {
       case StepKind::kNumRecords:
         return VORN_dbSetNumRecords(index, static_cast<int32_t>(step.pointers[0]));
       case StepKind::kFlush:
-        return flush();
-      case StepKind::kReopen: {
-        int32_t code = closeBoth();
-        return code != 0 ? code : openBoth() ? 0 : -1;
-      }
+        return flushPoint([&] { return VORN_dbFlush(handles_[0]); });
+      case StepKind::kReopen:
+        return reopen();
+      case StepKind::kRemove:
+        return removeCity();
     }
     return -1;
   }
@@ -277,19 +297,11 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
 
   std::string journalFile() const { return namesFile() + "-journal"; }
 
-  // An empty NAMES and CITY in a new names.idx.
-  void freshFile() {
+  // Runs the workload in a child, from no file at all, until it dies at
+  // crash or the parent kills it after killAfter; gives the wait status.
+  int runChild(CrashPoint crash, std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
     std::remove(namesFile().c_str());
     std::remove(journalFile().c_str());
-    VORN_Index *sequences[2];
-    ASSERT_EQ(openBoth(sequences, true), "");
-    closeAll();
-  }
-
-  // Runs the workload in a child on a fresh file until it dies at crash, or
-  // until the parent kills it after killAfter; gives the wait status.
-  int runChild(CrashPoint crash, std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
-    freshFile();
     progress_->flushesStarted = 0;
     progress_->flushesCompleted = 0;
     progress_->events = 0;
@@ -327,31 +339,36 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return problem.str();
   }
 
-  // Opens both sequences for update (which recovers the file) and compares
-  // them with expected; empty when they match.  With update set, a further
+  // Compares the file with expected, empty when they match: opened read
+  // only it must refuse (20, a flush to recover) or match; opened for
+  // update (which recovers it) it must match.  With update set, a further
   // insert, flush and close must succeed and be there at the next open.
-  std::string checkFile(const FileContents &expected, bool update) {
+  std::string checkFile(const FileState &expected, bool update) {
     ConsoleCapture console;
-    std::string problems = compareFile(expected, workload_.keys);
+    std::string problems = compareReadOnly(expected);
+    if (problems.empty()) problems = compareFile(expected, workload_.keys);
     if (problems.empty() && update) {
-      FileContents updated = expected;
+      FileState updated = expected;
+      updated.present = {true, true};
       problems = updateFile(&updated);
       std::vector<std::string> keys = workload_.keys;
       keys.push_back("AFTER\\CRASH");
       if (problems.empty()) problems = compareFile(updated, keys);
     }
     if (problems.empty() && access(journalFile().c_str(), F_OK) == 0) problems = "a journal is left after the close";
-    if (!problems.empty() && !console.text().empty()) problems += "\nmessages: " + console.text();
+    if (!problems.empty() && !console.text().empty()) problems += "\nmessages: " + console.text().substr(0, 600);
     return problems;
   }
 
-  // Opens NAMES and CITY for update: with creating set they must be new
-  // (code 1 or 2), else they must exist (0).
-  std::string openBoth(VORN_Index *sequences[2], bool creating = false) {
+  // Opens NAMES and CITY: a sequence in the file must open with 0, one not
+  // in it (for update) with 1 (a new file) or 2 (a new sequence).
+  std::string openBoth(const FileState &expected, int32_t accessMode, VORN_Index *sequences[2]) {
     for (int sequence = 0; sequence < 2; ++sequence) {
       int32_t code = -1;
-      sequences[sequence] = open(kSequenceNames[sequence], 'R', GetParam().keyLength, 1, &code, GetParam().buffers);
-      if (sequences[sequence] == nullptr || (creating ? code != 1 && code != 2 : code != 0))
+      sequences[sequence] =
+          open(kSequenceNames[sequence], 'R', GetParam().keyLength, accessMode, &code, GetParam().buffers);
+      bool wanted = expected.present[sequence] ? code == 0 : code == 1 || code == 2;
+      if (sequences[sequence] == nullptr || !wanted)
         return std::string(kSequenceNames[sequence]) + " opens with code " + std::to_string(code);
     }
     return "";
@@ -361,39 +378,63 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     while (!handles_.empty()) close(handles_.back());
   }
 
-  std::string compareFile(const FileContents &expected, const std::vector<std::string> &keys) {
-    VORN_Index *sequences[2] = {nullptr, nullptr};
-    std::string problems = openBoth(sequences);
-    for (int sequence = 0; sequence < 2 && problems.empty(); ++sequence) {
-      std::string found = contentsDifferences(sequences[sequence], expected[sequence], keys);
-      if (!found.empty()) problems = std::string(kSequenceNames[sequence]) + ": " + found;
+  std::string compareSequences(VORN_Index *sequences[2], const FileState &expected,
+                               const std::vector<std::string> &keys) {
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      std::string found = contentsDifferences(sequences[sequence], expected.contents[sequence], keys);
+      if (!found.empty()) return std::string(kSequenceNames[sequence]) + ": " + found;
     }
+    return "";
+  }
+
+  std::string compareFile(const FileState &expected, const std::vector<std::string> &keys) {
+    VORN_Index *sequences[2] = {nullptr, nullptr};
+    std::string problems = openBoth(expected, 1, sequences);
+    if (problems.empty()) problems = compareSequences(sequences, expected, keys);
     closeAll();
     return problems;
+  }
+
+  // A file with both sequences opened read only shows the last flush, or
+  // refuses while a journal waits to be recovered.
+  std::string compareReadOnly(const FileState &expected) {
+    if (!expected.present[0] || !expected.present[1]) return "";
+    int32_t code = -1;
+    VORN_Index *sequences[2] = {open("NAMES", 'R', GetParam().keyLength, 0, &code, GetParam().buffers), nullptr};
+    if (sequences[0] == nullptr && code == 20) return "";
+    std::string problems = sequences[0] == nullptr || code != 0
+                               ? "NAMES opens read only with code " + std::to_string(code)
+                               : "";
+    if (problems.empty()) sequences[1] = open("CITY", 'R', GetParam().keyLength, 0, &code, GetParam().buffers);
+    if (problems.empty() && (sequences[1] == nullptr || code != 0))
+      problems = "CITY opens read only with code " + std::to_string(code);
+    if (problems.empty()) problems = compareSequences(sequences, expected, workload_.keys);
+    closeAll();
+    return problems.empty() ? "" : "read only: " + problems;
   }
 
   // A new key, and enough pointers on a known one to take new pages.
-  std::string updateFile(FileContents *expected) {
+  std::string updateFile(FileState *expected) {
     VORN_Index *sequences[2] = {nullptr, nullptr};
-    std::string problems = openBoth(sequences);
+    std::string problems = openBoth(*expected, 1, sequences);
     std::vector<uint32_t> group;
     for (uint32_t pointer = 60001; pointer <= 60200; ++pointer) group.push_back(pointer);
     group.push_back(0);
-    int32_t codes[] = {
-        problems.empty() ? VORN_dbInsert(sequences[0], "AFTER\\CRASH", 77, 0) : 0,
-        problems.empty() ? VORN_dbInsertGroup(sequences[1], workload_.keys[0].c_str(), group.data()) : 0,
-        problems.empty() ? VORN_dbFlush(sequences[0]) : 0,
-    };
-    for (int32_t code : codes)
-      if (code != 0 && problems.empty()) problems = "the update after the crash answers " + std::to_string(code);
-    (*expected)[0]["AFTER\\CRASH"].insert(77);
-    (*expected)[1][workload_.keys[0]].insert(group.begin(), group.end() - 1);
+    if (problems.empty()) {
+      int32_t codes[] = {VORN_dbInsert(sequences[0], "AFTER\\CRASH", 77, 0),
+                         VORN_dbInsertGroup(sequences[1], workload_.keys[0].c_str(), group.data()),
+                         VORN_dbFlush(sequences[0])};
+      for (int32_t code : codes)
+        if (code != 0 && problems.empty()) problems = "the update after the crash answers " + std::to_string(code);
+    }
+    expected->contents[0]["AFTER\\CRASH"].insert(77);
+    expected->contents[1][workload_.keys[0]].insert(group.begin(), group.end() - 1);
     closeAll();
     return problems;
   }
 
-  // The run to the end without a crash: how many events it has and how
-  // long it takes.
+  // The run to the end without a crash: how many events it has, how long
+  // it takes, and that its file holds the final contents.
   void measure() {
     auto start = std::chrono::steady_clock::now();
     int status = runChild({0, false});
@@ -401,15 +442,22 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     ASSERT_EQ(childProblem(status), "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFinished);
     totalEvents_ = progress_->events;
+    creationEvents_ = progress_->creationEvents;
     ASSERT_EQ(progress_->flushesCompleted, static_cast<int32_t>(workload_.flushed.size()) - 1);
     ASSERT_EQ(checkFile(workload_.flushed.back(), true), "") << GetParam();
   }
 
-  // Crash points over the whole run, every other one torn.
-  std::vector<CrashPoint> sweepPoints() {
+  // Crash points over the whole run after the file's creation, every other
+  // one torn; with creation set, before that every event of the creation,
+  // whole and torn.
+  std::vector<CrashPoint> sweepPoints(bool creation) {
     std::vector<CrashPoint> points;
-    int64_t stride = std::max<int64_t>(1, totalEvents_ / kSweepPoints);
-    for (int64_t event = 1; event <= totalEvents_; event += stride)
+    for (int64_t event = 1; creation && event <= creationEvents_; ++event) {
+      points.push_back({event, false});
+      points.push_back({event, true});
+    }
+    int64_t stride = std::max<int64_t>(1, (totalEvents_ - creationEvents_) / kSweepPoints);
+    for (int64_t event = creationEvents_ + 1; event <= totalEvents_; event += stride)
       points.push_back({event + static_cast<int64_t>(random_() % stride), points.size() % 2 == 1});
     return points;
   }
@@ -441,14 +489,14 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   Workload workload_;
   std::mt19937 random_;
   int64_t totalEvents_ = 0;
+  int64_t creationEvents_ = 0;
   std::chrono::microseconds fullRun_{0};
 };
 
 TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
   ASSERT_NO_FATAL_FAILURE(measure());
   int problems = 0;
-  std::vector<CrashPoint> points = sweepPoints();
-  for (const CrashPoint &point : points) {
+  for (const CrashPoint &point : sweepPoints(true)) {
     std::string problem = crashAt(point, true);
     EXPECT_EQ(problem, "") << GetParam() << ": died at event " << point.event << " of " << totalEvents_
                            << (point.torn ? " in a torn write" : "") << " after flush "
@@ -476,13 +524,14 @@ class IndexCrashInPlace : public IndexCrash {};
 
 TEST_P(IndexCrashInPlace, ACrashCanLeaveAFileUnlikeItsLastFlush) {
   ASSERT_NO_FATAL_FAILURE(measure());
-  std::vector<CrashPoint> points = sweepPoints();
+  std::vector<CrashPoint> points = sweepPoints(false);
   int unlike = 0;
   for (const CrashPoint &point : points) {
     int status = runChild(point);
     ASSERT_EQ(childProblem(status), "") << GetParam() << ": event " << point.event;
     unlike += checkFile(workload_.flushed[progress_->flushesCompleted], false).empty() ? 0 : 1;
   }
+  RecordProperty("unlike", unlike);
   EXPECT_GT(unlike, 0) << GetParam() << ": every one of " << points.size()
                        << " crash points left the file as at its last flush";
 }

@@ -24,9 +24,14 @@ std::vector<std::string> makeKeys() {
 
 class Generator {
  public:
+  // The file does not exist at first; the open of NAMES creates it and the
+  // open of CITY adds the second sequence, each a flush point.
   explicit Generator(uint32_t seed) : random_(seed) {
     workload_.keys = makeKeys();
-    workload_.flushed.push_back(model_);
+    for (int present = 0; present <= 2; ++present) {
+      model_.present = {present >= 1, present >= 2};
+      workload_.flushed.push_back(model_);
+    }
   }
 
   Workload run(int stepCount) {
@@ -58,7 +63,7 @@ class Generator {
   }
 
   void insertOne(int sequence, const std::string &key, uint32_t pointer) {
-    bool added = model_[sequence][key].insert(pointer).second;
+    bool added = model_.contents[sequence][key].insert(pointer).second;
     bool cached = sequence == 0 && cacheSize_ > 0;
     int32_t expected = added ? 0 : 12;
     add(StepKind::kInsert, sequence, key, {pointer}, expected, cached ? 12 - expected : expected);
@@ -69,16 +74,16 @@ class Generator {
     std::vector<uint32_t> group;
     for (uint32_t n = 1 + below(40); n > 0; --n) group.push_back(randomPointer());
     group.push_back(0);
-    std::set<uint32_t> &pointers = model_[sequence][key];
+    std::set<uint32_t> &pointers = model_.contents[sequence][key];
     int32_t expected = 0;
     for (size_t n = 0; group[n] != 0 && expected == 0; ++n)
       if (!pointers.insert(group[n]).second) expected = 12;
-    if (pointers.empty()) model_[sequence].erase(key);
+    if (pointers.empty()) model_.contents[sequence].erase(key);
     add(StepKind::kInsertGroup, sequence, key, std::move(group), expected, expected);
   }
 
   void deleteOne(int sequence, const std::string &key) {
-    Contents &contents = model_[sequence];
+    Contents &contents = model_.contents[sequence];
     auto found = contents.find(key);
     uint32_t pointer = randomPointer();
     if (found != contents.end() && below(5) != 0) {
@@ -97,12 +102,21 @@ class Generator {
   }
 
   void deleteAll(int sequence, const std::string &key) {
-    int32_t expected = model_[sequence].erase(key) == 1 ? 0 : 7;
+    int32_t expected = model_.contents[sequence].erase(key) == 1 ? 0 : 7;
     add(StepKind::kDeleteAll, sequence, key, {}, expected, expected);
   }
 
   void flushPoint(StepKind kind) {
     add(kind, 0, "", {}, 0, 0);
+    workload_.flushed.push_back(model_);
+  }
+
+  void removeCity() {
+    add(StepKind::kRemove, 1, "", {}, 0, 0);
+    model_.contents[1].clear();
+    model_.present[1] = false;
+    workload_.flushed.push_back(model_);
+    model_.present[1] = true;
     workload_.flushed.push_back(model_);
   }
 
@@ -132,6 +146,8 @@ class Generator {
       flushPoint(StepKind::kFlush);
     } else if (choice < 92) {
       flushPoint(StepKind::kReopen);
+    } else if (choice < 93 && number % 3 == 0) {
+      removeCity();
     } else {
       const std::string &heavy = workload_.keys[workload_.keys.size() - 3 + below(3)];
       for (int n = 0; n < 30; ++n) insertOne(sequence, heavy, randomPointer());
@@ -140,7 +156,7 @@ class Generator {
 
   std::mt19937 random_;
   Workload workload_;
-  FileContents model_;
+  FileState model_;
   uint32_t cacheSize_ = 0;
 };
 

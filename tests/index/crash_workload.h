@@ -16,11 +16,15 @@ namespace vorn::testing {
 
 // What one sequence holds: every key with its pointers.
 using Contents = std::map<std::string, std::set<uint32_t>>;
-// NAMES (0) and CITY (1).
-using FileContents = std::array<Contents, 2>;
+// NAMES (0) and CITY (1): whether each is in the file, and what it holds.
+struct FileState {
+  std::array<bool, 2> present;
+  std::array<Contents, 2> contents;
+};
 constexpr const char *kSequenceNames[2] = {"NAMES", "CITY"};
 
-enum class StepKind { kInsert, kInsertGroup, kDelete, kDeleteAll, kCacheSize, kNumRecords, kFlush, kReopen };
+// kRemove removes CITY from the file and opens it anew, a flush point each.
+enum class StepKind { kInsert, kInsertGroup, kDelete, kDeleteAll, kCacheSize, kNumRecords, kFlush, kReopen, kRemove };
 
 // A code that any answer satisfies (the relation-limit change answers nothing).
 constexpr int32_t kAnyCode = -1000;
@@ -36,9 +40,11 @@ struct Step {
 
 struct Workload {
   std::vector<Step> steps;
-  // The file after each completed flush: [0] the fresh file, then one for
-  // every kFlush and kReopen step, the last after the closing at the end.
-  std::vector<FileContents> flushed;
+  // The file after each completed flush: [0] no file, [1] and [2] after
+  // the creating opens of NAMES and CITY, then one for every kFlush and
+  // kReopen step and two for every kRemove, the last after the closing at
+  // the end.
+  std::vector<FileState> flushed;
   std::vector<std::string> keys;  // every key a step may name
 };
 
