@@ -85,16 +85,18 @@ bool writeVictim(FileControl *file, int buffer) {
   }
   const uint8_t *image = bufferImage(file, buffer);
   if (pageNumberOf(image) != control.page) {
-    msgPrintShort("Page mismatch PhysIO, buffer %u, BufCtrl %u.  Check for available disk space",
+    msgPrintShort("Page mismatch PhysIO, buffer %u, BufCtrl %u.  Check for available disk space\n",
                   pageNumberOf(image), control.page);
     return false;
   }
+  FlushItem item = {control.page, image, &control.dirty};
+  if (!journalBeforeOverwrite(file, &item, 1)) return false;
   if (!seekPage(file, control.page)) {
-    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space", control.page);
+    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
   if (cbFwrite(image, kPageSize, 1, file->stream) != 1) {
-    msgPrintShort("Invalid write, page %u, PhysIO.  Check for available disk space", control.page);
+    msgPrintShort("Invalid write, page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
   control.dirty = 0;
@@ -110,7 +112,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
   int victim = file->lruHead;
   while (victim >= 0 && control[victim].pins > 0) victim = control[victim].next;
   if (victim < 0) {
-    msgPrintShort("No free page buffer for page %u, %s", page, caller);
+    msgPrintShort("No free page buffer for page %u, %s\n", page, caller);
     return -1;
   }
   if (control[victim].dirty && !writeVictim(file, victim)) return -1;
@@ -118,15 +120,15 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
   hashOut(file, victim);
   uint8_t *image = bufferImage(file, victim);
   if (!seekPage(file, page)) {
-    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space", page);
+    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", page);
     return -1;
   }
   if (cbFread(image, kPageSize, 1, file->stream) != 1) {
-    msgPrintShort("Invalid read page %u PhysIO.  Check for available disk space", page);
+    msgPrintShort("Invalid read page %u PhysIO.  Check for available disk space\n", page);
     return -1;
   }
   if (pageNumberOf(image) != page) {
-    msgPrintShort("Page mismatch ReadPage from %s, req = %u, found = %u.  Check for available disk space",
+    msgPrintShort("Page mismatch ReadPage from %s, req = %u, found = %u.  Check for available disk space\n",
                   caller, page, pageNumberOf(image));
     return -1;
   }
@@ -139,7 +141,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
 }  // namespace
 
 bool pageDamaged(uint32_t page, const char *what, const char *caller) {
-  msgPrintShort("Index page %u is damaged: %s (%s)", page, what, caller);
+  msgPrintShort("Index page %u is damaged: %s (%s)\n", page, what, caller);
   return false;
 }
 
@@ -167,7 +169,7 @@ void markDirty(FileControl *file, const uint8_t *image) {
   }
   BufferControl &control = file->control[bufferOf(file, image)];
   if (pageNumberOf(image) != control.page) {
-    msgPrintShort("Page mismatch WritePage from %s, req = %u, found %u.  Check for available disk space.",
+    msgPrintShort("Page mismatch WritePage from %s, req = %u, found %u.  Check for available disk space.\n",
                   "markDirty", control.page, pageNumberOf(image));
     return;
   }

@@ -15,7 +15,7 @@ namespace vorn {
 
 bool readHeaderBlock(void *stream, HeaderBlock *header) {
   if (stream == nullptr) {
-    msgPrintShort("Have file pointer");
+    msgPrintShort("Have file pointer\n");
     return false;
   }
   if (cbFseek(stream, 0, 0) != 0) return false;

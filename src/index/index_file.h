@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "index/journal.h"
 #include "index/page_format.h"
 
 namespace vorn {
@@ -57,6 +58,8 @@ struct FileControl {
   uint16_t directoryDirty;
   int32_t accessMode;       // 1 = read and write, else read only
   int32_t durability;       // a VORN_DB_DURABLE_ level, kept while the catalogue is loaded
+  uint16_t locked;          // the stream holds the file's lock
+  Journal journal;
 };
 
 inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }
@@ -72,10 +75,13 @@ struct FileCreation {
 };
 
 // Opens the file of the control block (creating it in write mode when it is
-// missing) and sets up its buffers: 0, 1 (created) or 3, 6, 9.
+// missing or empty), takes its lock, recovers it from its journal, checks
+// its directory against the file and sets up its buffers: 0, 1 (created)
+// or 3, 6, 9, 13, 19, 20.
 int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const FileCreation &creation,
                   const char *creator);
-// Closes the stream and frees the buffers; unwritten changes are dropped.
+// Closes the stream and frees the buffers; unwritten changes are dropped,
+// and a journal stays for the next open to roll them back.
 void closeIndexFile(FileControl *file);
 
 // Page requests.  The image stays in the pool while the request that holds
@@ -119,7 +125,8 @@ uint32_t takeFreePage(FileControl *file, PageType type, int indexNumber, const c
 void returnPage(FileControl *file, PageRef *page, const char *caller);
 
 // Writes the directory, the given root images and every dirty buffer in
-// ascending page order: 0, or 9 when a page could not be written.
+// ascending page order, under the journal, and commits them: 0, or 9 when
+// a page could not be written.
 int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount);
 
 // Reports a damaged page and gives false, for checks in expressions.

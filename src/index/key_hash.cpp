@@ -164,11 +164,11 @@ uint32_t hashKey(const KeyScheme &scheme, const char *key) {
       return longKey ? pearsonHash32(key) : pearsonHash16(key);
     case kUserHashKey: {
       if (longKey) {
-        msgPrintShort("Long CUSTOM_HASH not implemented yet");
+        msgPrintShort("Long CUSTOM_HASH not implemented yet\n");
         return 0;
       }
       if (scheme.userHash == nullptr) {
-        msgPrintShort("UserHashFunc is not set");
+        msgPrintShort("UserHashFunc is not set\n");
         return 0;
       }
       // The host sees the key part only, so that a payload never moves a key.
@@ -181,7 +181,7 @@ uint32_t hashKey(const KeyScheme &scheme, const char *key) {
     }
     default:
       if (longKey) {
-        msgPrintShort("Long SOUNDEX not implemented yet");
+        msgPrintShort("Long SOUNDEX not implemented yet\n");
         return 0;
       }
       return phoneticCode(key, scheme.keyType == kFoldedPhoneticKey);

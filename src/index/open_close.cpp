@@ -19,7 +19,7 @@ namespace {
 // Adds sequence `number` to an open file: its root page and directory slot.
 int newSequence(FileControl *file, int number, char keyType, char keyLength) {
   if (!isWritable(file)) {
-    msgPrintShort("Read/write access on index create");
+    msgPrintShort("Read/write access on index create\n");
     return kDbNotFound;
   }
   if (!keyLettersValid(keyType, keyLength)) return kDbBadParameter;
@@ -163,7 +163,7 @@ void dropOtherRoots(Index *index) {
 
 bool refusesWrites(Index *index, const char *operation) {
   if (isWritable(index->file)) return false;
-  msgPrintShort("Index open for write (%s)", operation);
+  msgPrintShort("Index open for write (%s)\n", operation);
   return true;
 }
 

@@ -318,19 +318,28 @@ TEST_F(Catalogue, FailedAllocationsLeakNothing) {
 }
 
 TEST_F(Catalogue, FailedWritesAreReported) {
-  VORN_Index *index = open("NAMES");
-  ASSERT_NE(index, nullptr);
-  ASSERT_EQ(VORN_dbInsert(index, "KEY", 1, 0), 0);
-  {
-    FaultyStreams streams;
-    ConsoleCapture console;
-    streams.failFrom(StreamOp::kWrite, 0);
-    EXPECT_EQ(VORN_dbFlush(index), 9);
-    EXPECT_NE(console.text().find("Invalid write, page"), std::string::npos);
+  struct Case {
+    int32_t level;
+    const char *message;  // the first write that fails: a page, or the journal's header
+  } cases[] = {{0, "Invalid write, page"}, {1, "invalid write of its header"}, {2, "invalid write of its header"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.level);
+    VORN_Index *index = open("NAMES");
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(VORN_dbSetDurability(index, c.level), 0);
+    ASSERT_EQ(VORN_dbInsert(index, numbered("KEY", c.level).c_str(), 1, 0), 0);
+    {
+      FaultyStreams streams;
+      ConsoleCapture console;
+      streams.failFrom(StreamOp::kWrite, 0);
+      EXPECT_EQ(VORN_dbFlush(index), 9);
+      EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+    }
+    EXPECT_EQ(VORN_dbFlush(index), 0) << "the pages stayed dirty and are written now";
+    index = reopen(index, "NAMES");
+    EXPECT_EQ(pointersOf(index, numbered("KEY", c.level)), (std::set<uint32_t>{1}));
+    close(index);
   }
-  EXPECT_EQ(VORN_dbFlush(index), 0) << "the pages stayed dirty and are written now";
-  index = reopen(index, "NAMES");
-  EXPECT_EQ(pointersOf(index, "KEY"), (std::set<uint32_t>{1}));
 }
 
 }  // namespace

@@ -106,17 +106,18 @@ void exercise(VORN_Index *index, const std::string &key) {
 
 const char *const kKeys[] = {"DIRECT", "REL", "BITS", "SAME\\3", "SAME\\119", "KEY7", "KEY399", "NEW"};
 
-TEST_F(DamagedFile, TruncatedFile) {
+TEST_F(DamagedFile, TruncatedFileIsRefusedAtOpen) {
   dir_.write("names.idx", reference_.substr(0, reference_.size() / 2));
-  ConsoleCapture console;
-  int32_t code = -1;
-  VORN_Index *index = open("NAMES", 'R', 'S', 1, &code);
-  ASSERT_NE(index, nullptr) << code;
-  int failures = 0;
-  for (int n = 0; n < 400; ++n) failures += VORN_dbDelete(index, numbered("KEY", n).c_str(), n + 1) == 9;
-  EXPECT_GT(failures, 0);
-  EXPECT_NE(console.text().find("Invalid read page"), std::string::npos);
-  for (const char *key : kKeys) exercise(index, key);
+  for (int32_t mode : {1, 0}) {
+    ConsoleCapture console;
+    int32_t code = -1;
+    EXPECT_EQ(open("NAMES", 'R', 'S', mode, &code), nullptr);
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(console.text().find("Index file " + namesFile() + " is damaged: the file ends before page"),
+              std::string::npos)
+        << console.text();
+  }
+  EXPECT_EQ(readFile(namesFile()), reference_.substr(0, reference_.size() / 2)) << "nothing written";
 }
 
 TEST_F(DamagedFile, TargetedDamage) {

@@ -136,6 +136,7 @@ int recordingSeek(void *stream, int32_t offset, int32_t origin) {
 TEST_F(IndexFile, FlushWritesInAscendingPageOrder) {
   VORN_Index *index = open("NAMES");
   ASSERT_NE(index, nullptr);
+  ASSERT_EQ(VORN_dbSetDurability(index, VORN_DB_DURABLE_NONE), 0) << "no reads of the old images in between";
   FileControl *file = index->file;
   for (uint32_t page : {7u, 3u, 9u, 5u}) markDirty(file, requestPage(file, page, "test"));
   file->directoryDirty = 1;

@@ -68,13 +68,13 @@ TEST(KeyHash, PayloadNeverChangesTheHash) {
 TEST(KeyHash, MissingHashesAreReported) {
   ConsoleCapture console;
   EXPECT_EQ(hashKey({kUserHashKey, kShortKeyBits, nullptr, 0}, "A"), 0u);
-  EXPECT_EQ(console.text(), "UserHashFunc is not set");
+  EXPECT_EQ(console.text(), "UserHashFunc is not set\n");
   console.clear();
   EXPECT_EQ(hashKey({kUserHashKey, kLongKeyBits, lengthHash, 0}, "A"), 0u);
-  EXPECT_EQ(console.text(), "Long CUSTOM_HASH not implemented yet");
+  EXPECT_EQ(console.text(), "Long CUSTOM_HASH not implemented yet\n");
   console.clear();
   EXPECT_EQ(hashKey({kFoldedPhoneticKey, kLongKeyBits, nullptr, 0}, "A"), 0u);
-  EXPECT_EQ(console.text(), "Long SOUNDEX not implemented yet");
+  EXPECT_EQ(console.text(), "Long SOUNDEX not implemented yet\n");
 }
 
 TEST(KeyHash, KeyLetters) {

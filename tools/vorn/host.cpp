@@ -96,6 +96,14 @@ void *openFile(const char *path, const char *mode) {
   return std::fopen(inFolder(files.folder, path).c_str(), mode);
 }
 
+// Index journals are deleted by the name the library gives, which is
+// resolved as for opening; a redirected name is never deleted.
+int removeFile(const char *path) {
+  HostFiles &files = hostFiles();
+  if (files.redirects.count(path) != 0) return -1;
+  return std::remove(inFolder(files.folder, path).c_str());
+}
+
 }  // namespace
 
 int takeStreamError() {
@@ -115,6 +123,7 @@ LibrarySession::LibrarySession() {
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
   VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(openFile));
   VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeStream));
+  VORN_cbSet(VORN_CB_REMOVE, reinterpret_cast<VORN_Callback>(removeFile));
 }
 
 LibrarySession::~LibrarySession() { VORN_LibExit(); }
