@@ -168,7 +168,11 @@ class WorkloadRun {
     return code == 0 && !configure() ? -1 : code;
   }
 
+  // The flushes of CITY's handle do not reach NAMES's insert cache, so the
+  // cache is emptied into the pages first.
   int32_t removeCity() {
+    int32_t cached = VORN_dbFlushInsertCache(handles_[0]);
+    if (cached != 0 && cached != 12) return cached;
     int32_t code = flushPoint([&] { return VORN_dbRemove(&handles_[1]); });
     return code != 0 ? code : flushPoint([&] { return openSequence(1, 2); });
   }
