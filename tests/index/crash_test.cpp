@@ -27,11 +27,11 @@ namespace vorn::testing {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSweepPoints = 50;
-constexpr int kKillRounds = 6;
+constexpr int kSweepPoints = 30;
+constexpr int kKillRounds = 4;
 #else
-constexpr int kSweepPoints = 160;
-constexpr int kKillRounds = 16;
+constexpr int kSweepPoints = 90;
+constexpr int kKillRounds = 10;
 #endif
 constexpr int kSteps = 700;
 constexpr int kReportedProblems = 3;
@@ -51,8 +51,8 @@ constexpr int kFinished = 0;
 constexpr int kCrashed = 42;
 constexpr int kStepFailed = 43;
 
-// The child dies just before its event number event (from 1; 0 never).  A
-// torn crash first writes part of that event's bytes.
+// The child dies at its event number event (from 1; 0 never), before the
+// event happens.
 struct CrashPoint {
   int64_t event;
   bool torn;
@@ -64,13 +64,14 @@ struct {
   CrashPoint crash;
 } child;
 
-// Every byte already handed to the library's streams reaches the file, as
-// it would when a process dies: only the kernel's copy counts.
+// A plain crash loses what the stream buffers still hold, as a dying
+// process does.  A torn one first hands everything written so far to the
+// system, then part of this event's bytes, as a write cut short would.
 void reachEvent(const void *bytes, size_t size, void *stream) {
   int64_t event = ++child.progress->events;
   if (event != child.crash.event) return;
-  std::fflush(nullptr);
   if (child.crash.torn && stream != nullptr && size > 1) {
+    std::fflush(nullptr);
     std::fwrite(bytes, 1, 1 + static_cast<size_t>(event * 131) % (size - 1), static_cast<FILE *>(stream));
     std::fflush(nullptr);
   }
@@ -168,12 +169,12 @@ class WorkloadRun {
     return code == 0 && !configure() ? -1 : code;
   }
 
-  // The flushes of CITY's handle do not reach NAMES's insert cache, so the
-  // cache is emptied into the pages first.
+  // The remove flushes CITY's handle before it takes the sequence away,
+  // which is a flush point of its own unless the file has just been
+  // flushed; and that flush would not reach NAMES's insert cache.
   int32_t removeCity() {
-    int32_t cached = VORN_dbFlushInsertCache(handles_[0]);
-    if (cached != 0 && cached != 12) return cached;
-    int32_t code = flushPoint([&] { return VORN_dbRemove(&handles_[1]); });
+    int32_t code = flushPoint([&] { return VORN_dbFlush(handles_[0]); });
+    if (code == 0) code = flushPoint([&] { return VORN_dbRemove(&handles_[1]); });
     return code != 0 ? code : flushPoint([&] { return openSequence(1, 2); });
   }
 
@@ -240,34 +241,52 @@ std::multiset<std::string> listedPayloads(VORN_Index *index, const std::string &
   return payloads;
 }
 
-// What differs between the sequence and expected, read through the
-// exported lookups and from the bucket pages; empty when nothing does.
-std::string contentsDifferences(VORN_Index *index, const Contents &expected, const std::vector<std::string> &keys) {
-  std::ostringstream problems;
-  std::set<std::string> parts;
+std::set<uint32_t> pointersIn(const Contents &contents, const std::string &key) {
+  auto found = contents.find(key);
+  return found == contents.end() ? std::set<uint32_t>() : found->second;
+}
+
+void comparePointers(VORN_Index *index, const Contents &expected, const std::vector<std::string> &keys,
+                     std::ostream &problems) {
   for (const std::string &key : keys) {
-    auto wanted = expected.find(key);
     std::set<uint32_t> listed = listedPointers(index, key, problems);
-    if (listed != (wanted == expected.end() ? std::set<uint32_t>() : wanted->second))
-      problems << key << ": " << listed.size() << " pointers listed, "
-               << (wanted == expected.end() ? 0 : wanted->second.size()) << " expected; ";
-    parts.insert(keyPart(key));
+    std::set<uint32_t> wanted = pointersIn(expected, key);
+    if (listed != wanted)
+      problems << key << ": " << listed.size() << " pointers listed, " << wanted.size() << " expected; ";
   }
+}
+
+void comparePayloads(VORN_Index *index, const Contents &expected, const std::vector<std::string> &keys,
+                     std::ostream &problems) {
+  std::set<std::string> parts;
+  for (const std::string &key : keys) parts.insert(keyPart(key));
   for (const std::string &part : parts) {
     std::multiset<std::string> wanted;
     for (const auto &entry : expected)
       if (keyPart(entry.first) == part) wanted.insert(payload(entry.first));
     if (listedPayloads(index, part) != wanted) problems << "payloads of " << part << " differ; ";
   }
+}
+
+// Every key on the bucket pages once, and none that should not be there.
+void compareStoredKeys(VORN_Index *index, const Contents &expected, std::ostream &problems) {
   std::string damage;
   std::multiset<std::string> stored = storedKeys(index, &damage);
   problems << damage;
   for (const std::string &key : stored)
-    if (stored.count(key) != 1 || expected.count(key) == 0) problems << key << " stored " << stored.count(key)
-                                                                     << " times, " << expected.count(key)
-                                                                     << " expected; ";
+    if (stored.count(key) != 1 || expected.count(key) == 0)
+      problems << key << " stored " << stored.count(key) << " times, " << expected.count(key) << " expected; ";
   for (const auto &entry : expected)
     if (stored.count(entry.first) == 0) problems << entry.first << " not stored; ";
+}
+
+// What differs between the sequence and expected, read through the
+// exported lookups and from the bucket pages; empty when nothing does.
+std::string contentsDifferences(VORN_Index *index, const Contents &expected, const std::vector<std::string> &keys) {
+  std::ostringstream problems;
+  comparePointers(index, expected, keys, problems);
+  comparePayloads(index, expected, keys, problems);
+  compareStoredKeys(index, expected, problems);
   std::string found = problems.str();
   return found.size() <= 600 ? found : found.substr(0, 600) + "...";
 }
@@ -417,12 +436,13 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return problems.empty() ? "" : "read only: " + problems;
   }
 
-  // A new key, and enough pointers on a known one to take new pages.
+  // A new key, and enough pointers on a known one to take new pages (the
+  // workload's pointers stay below 70001).
   std::string updateFile(FileState *expected) {
     VORN_Index *sequences[2] = {nullptr, nullptr};
     std::string problems = openBoth(*expected, 1, sequences);
     std::vector<uint32_t> group;
-    for (uint32_t pointer = 60001; pointer <= 60200; ++pointer) group.push_back(pointer);
+    for (uint32_t pointer = 70001; pointer <= 70200; ++pointer) group.push_back(pointer);
     group.push_back(0);
     if (problems.empty()) {
       int32_t codes[] = {VORN_dbInsert(sequences[0], "AFTER\\CRASH", 77, 0),

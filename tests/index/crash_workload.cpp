@@ -113,6 +113,7 @@ class Generator {
 
   void removeCity() {
     add(StepKind::kRemove, 1, "", {}, 0, 0);
+    workload_.flushed.push_back(model_);
     model_.contents[1].clear();
     model_.present[1] = false;
     workload_.flushed.push_back(model_);

@@ -23,7 +23,8 @@ struct FileState {
 };
 constexpr const char *kSequenceNames[2] = {"NAMES", "CITY"};
 
-// kRemove removes CITY from the file and opens it anew, a flush point each.
+// kRemove flushes the file, removes CITY from it and opens it anew, a flush
+// point each.
 enum class StepKind { kInsert, kInsertGroup, kDelete, kDeleteAll, kCacheSize, kNumRecords, kFlush, kReopen, kRemove };
 
 // A code that any answer satisfies (the relation-limit change answers nothing).
@@ -42,7 +43,7 @@ struct Workload {
   std::vector<Step> steps;
   // The file after each completed flush: [0] no file, [1] and [2] after
   // the creating opens of NAMES and CITY, then one for every kFlush and
-  // kReopen step and two for every kRemove, the last after the closing at
+  // kReopen step and three for every kRemove, the last after the closing at
   // the end.
   std::vector<FileState> flushed;
   std::vector<std::string> keys;  // every key a step may name
