@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,13 +28,15 @@ namespace vorn::testing {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSweepPoints = 30;
-constexpr int kKillRounds = 4;
+constexpr int kSweepPoints = 24;
+constexpr int kKillRounds = 3;
 #else
-constexpr int kSweepPoints = 90;
-constexpr int kKillRounds = 10;
+constexpr int kSweepPoints = 70;
+constexpr int kKillRounds = 8;
 #endif
 constexpr int kSteps = 700;
+constexpr int kMaxFlushes = 256;
+constexpr int kCreationFlushes = 2;
 constexpr int kReportedProblems = 3;
 
 // How far the child got, in memory it shares with the parent.
@@ -41,7 +44,7 @@ struct Progress {
   std::atomic<int32_t> flushesStarted;
   std::atomic<int32_t> flushesCompleted;
   std::atomic<int64_t> events;  // file writes, syncs and removes so far
-  std::atomic<int64_t> creationEvents;  // the events that created the file and its sequences
+  std::atomic<int64_t> eventsAtFlush[kMaxFlushes];  // the events before each flush completed
   std::atomic<int32_t> failedStep;
   std::atomic<int32_t> failedCode;
 };
@@ -51,11 +54,16 @@ constexpr int kFinished = 0;
 constexpr int kCrashed = 42;
 constexpr int kStepFailed = 43;
 
-// The child dies at its event number event (from 1; 0 never), before the
-// event happens.
+// How the write at the crash point ends: not at all, cut short, or cut
+// short with the rest of its length reading zeros (as when the file grew but
+// the bytes never landed).
+enum class Tear { kNone, kCut, kZeroFilled };
+constexpr const char *kTearNames[] = {"", " in a write cut short", " in a write zero-filled past its cut"};
+
+// The child dies at its event number event (from 1; 0 never).
 struct CrashPoint {
   int64_t event;
-  bool torn;
+  Tear tear;
 };
 
 // The child's own state, read by its callback slots.
@@ -64,15 +72,18 @@ struct {
   CrashPoint crash;
 } child;
 
-// A plain crash loses what the stream buffers still hold, as a dying
-// process does.  A torn one first hands everything written so far to the
-// system, then part of this event's bytes, as a write cut short would.
+// A crash loses what the stream buffers still hold, as a dying process
+// does.  A torn write first hands everything written so far to the system,
+// then part of this event's bytes.
 void reachEvent(const void *bytes, size_t size, void *stream) {
   int64_t event = ++child.progress->events;
   if (event != child.crash.event) return;
-  if (child.crash.torn && stream != nullptr && size > 1) {
+  if (child.crash.tear != Tear::kNone && stream != nullptr && size > 1) {
+    std::vector<uint8_t> written(static_cast<const uint8_t *>(bytes), static_cast<const uint8_t *>(bytes) + size);
+    size_t cut = 1 + static_cast<size_t>(event * 131) % (size - 1);
+    if (child.crash.tear == Tear::kZeroFilled) std::fill(written.begin() + static_cast<long>(cut), written.end(), 0);
     std::fflush(nullptr);
-    std::fwrite(bytes, 1, 1 + static_cast<size_t>(event * 131) % (size - 1), static_cast<FILE *>(stream));
+    std::fwrite(written.data(), 1, child.crash.tear == Tear::kZeroFilled ? size : cut, static_cast<FILE *>(stream));
     std::fflush(nullptr);
   }
   _exit(kCrashed);
@@ -115,7 +126,6 @@ class WorkloadRun {
       int32_t code = flushPoint([&] { return openSequence(sequence, sequence == 0 ? 1 : 2); });
       if (code != 0) return fail(-1, code);
     }
-    progress_->creationEvents = progress_->events.load();
     if (!configure()) return fail(-1, -1);
     for (size_t number = 0; number < workload_.steps.size(); ++number) {
       const Step &step = workload_.steps[number];
@@ -138,7 +148,9 @@ class WorkloadRun {
   int32_t flushPoint(const std::function<int32_t()> &operation) {
     progress_->flushesStarted = ++flushes_;
     int32_t code = operation();
-    if (code == 0) progress_->flushesCompleted = flushes_;
+    if (code != 0) return code;
+    progress_->flushesCompleted = flushes_;
+    if (flushes_ < kMaxFlushes) progress_->eventsAtFlush[flushes_] = progress_->events.load();
     return code;
   }
 
@@ -363,9 +375,9 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   }
 
   // Compares the file with expected, empty when they match: opened read
-  // only it must refuse (20, a flush to recover) or match; opened for
-  // update (which recovers it) it must match.  With update set, a further
-  // insert, flush and close must succeed and be there at the next open.
+  // only beside a journal it must refuse (20) or match; opened for update
+  // (which recovers it) it must match.  With update set, a further insert,
+  // flush and close must succeed and be there at the next open.
   std::string checkFile(const FileState &expected, bool update) {
     ConsoleCapture console;
     std::string problems = compareReadOnly(expected);
@@ -418,10 +430,11 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return problems;
   }
 
-  // A file with both sequences opened read only shows the last flush, or
-  // refuses while a journal waits to be recovered.
+  // A file with a journal beside it, opened read only, refuses until it is
+  // recovered or shows the last flush.  (Without a journal the open for
+  // update sees the same.)
   std::string compareReadOnly(const FileState &expected) {
-    if (!expected.present[0] || !expected.present[1]) return "";
+    if (!expected.present[0] || !expected.present[1] || access(journalFile().c_str(), F_OK) != 0) return "";
     int32_t code = -1;
     VORN_Index *sequences[2] = {open("NAMES", 'R', GetParam().keyLength, 0, &code, GetParam().buffers), nullptr};
     if (sequences[0] == nullptr && code == 20) return "";
@@ -461,28 +474,51 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // it takes, and that its file holds the final contents.
   void measure() {
     auto start = std::chrono::steady_clock::now();
-    int status = runChild({0, false});
+    int status = runChild({0, Tear::kNone});
     fullRun_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_EQ(childProblem(status), "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFinished);
     totalEvents_ = progress_->events;
-    creationEvents_ = progress_->creationEvents;
+    ASSERT_LT(workload_.flushed.size(), static_cast<size_t>(kMaxFlushes));
+    eventsAtFlush_.assign(progress_->eventsAtFlush, progress_->eventsAtFlush + workload_.flushed.size());
     ASSERT_EQ(progress_->flushesCompleted, static_cast<int32_t>(workload_.flushed.size()) - 1);
     ASSERT_EQ(checkFile(workload_.flushed.back(), true), "") << GetParam();
   }
 
-  // Crash points over the whole run after the file's creation, every other
-  // one torn; with creation set, before that every event of the creation,
-  // whole and torn.
-  std::vector<CrashPoint> sweepPoints(bool creation) {
-    std::vector<CrashPoint> points;
-    for (int64_t event = 1; creation && event <= creationEvents_; ++event) {
-      points.push_back({event, false});
-      points.push_back({event, true});
+  // Every event from first to last, with each kind of tear.
+  static void addEvery(int64_t first, int64_t last, std::vector<CrashPoint> *points) {
+    for (int64_t event = first; event <= last; ++event)
+      for (Tear tear : {Tear::kNone, Tear::kCut, Tear::kZeroFilled}) points->push_back({event, tear});
+  }
+
+  // The flush after the creation whose events since the flush before it are
+  // fewest but at least kDenseEvents: every part of one whole transaction.
+  int smallTransaction() const {
+    constexpr int64_t kDenseEvents = 8;
+    int chosen = 0;
+    for (size_t flush = kCreationFlushes + 1; flush + 1 < eventsAtFlush_.size(); ++flush) {
+      int64_t events = eventsAtFlush_[flush] - eventsAtFlush_[flush - 1];
+      if (events >= kDenseEvents &&
+          (chosen == 0 || events < eventsAtFlush_[chosen] - eventsAtFlush_[chosen - 1]))
+        chosen = static_cast<int>(flush);
     }
-    int64_t stride = std::max<int64_t>(1, (totalEvents_ - creationEvents_) / kSweepPoints);
-    for (int64_t event = creationEvents_ + 1; event <= totalEvents_; event += stride)
-      points.push_back({event + static_cast<int64_t>(random_() % stride), points.size() % 2 == 1});
+    return chosen;
+  }
+
+  // Crash points over the whole run after the file's creation, the kinds of
+  // tear in turn.  With dense set, before them every event of the creation
+  // and of one small transaction with each kind.
+  std::vector<CrashPoint> sweepPoints(bool dense) {
+    std::vector<CrashPoint> points;
+    int64_t created = eventsAtFlush_[kCreationFlushes];
+    if (dense) {
+      addEvery(1, created, &points);
+      int transaction = smallTransaction();
+      if (transaction > 0) addEvery(eventsAtFlush_[transaction - 1] + 1, eventsAtFlush_[transaction], &points);
+    }
+    int64_t stride = std::max<int64_t>(1, (totalEvents_ - created) / kSweepPoints);
+    for (int64_t event = created + 1; event <= totalEvents_; event += stride)
+      points.push_back({event + static_cast<int64_t>(random_() % stride), static_cast<Tear>(points.size() % 3)});
     return points;
   }
 
@@ -498,7 +534,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // The child is killed at a random moment; a flush that had begun may or
   // may not have completed.
   std::string killedAt(std::chrono::microseconds delay) {
-    int status = runChild({0, false}, delay);
+    int status = runChild({0, Tear::kNone}, delay);
     std::string problem = childProblem(status);
     if (!problem.empty()) return problem;
     int32_t completed = progress_->flushesCompleted;
@@ -513,7 +549,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   Workload workload_;
   std::mt19937 random_;
   int64_t totalEvents_ = 0;
-  int64_t creationEvents_ = 0;
+  std::vector<int64_t> eventsAtFlush_;
   std::chrono::microseconds fullRun_{0};
 };
 
@@ -523,7 +559,7 @@ TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
   for (const CrashPoint &point : sweepPoints(true)) {
     std::string problem = crashAt(point, true);
     EXPECT_EQ(problem, "") << GetParam() << ": died at event " << point.event << " of " << totalEvents_
-                           << (point.torn ? " in a torn write" : "") << " after flush "
+                           << kTearNames[static_cast<int>(point.tear)] << " after flush "
                            << progress_->flushesCompleted;
     if (!problem.empty() && ++problems == kReportedProblems) return;
   }
