@@ -30,9 +30,11 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSweepPoints = 24;
 constexpr int kKillRounds = 3;
+constexpr int kRecoveryRounds = 2;
 #else
 constexpr int kSweepPoints = 70;
 constexpr int kKillRounds = 8;
+constexpr int kRecoveryRounds = 4;
 #endif
 constexpr int kSteps = 700;
 constexpr int kMaxFlushes = 256;
@@ -100,10 +102,12 @@ int crashingRemove(const char *path) {
 }
 
 // A dying process loses nothing the kernel holds, so handing the bytes over
-// is all that a sync needs here.
+// is all that a sync needs here, in the child and in the parent.
+int flushingSync(void *stream) { return std::fflush(static_cast<FILE *>(stream)); }
+
 int crashingSync(void *stream) {
   reachEvent(nullptr, 0, nullptr);
-  return std::fflush(static_cast<FILE *>(stream));
+  return flushingSync(stream);
 }
 
 struct ChildSetup {
@@ -137,7 +141,6 @@ class WorkloadRun {
     return code == 0 ? kFinished : fail(static_cast<int32_t>(workload_.steps.size()), code);
   }
 
- private:
   int fail(int32_t step, int32_t code) {
     progress_->failedStep = step;
     progress_->failedCode = code;
@@ -163,6 +166,18 @@ class WorkloadRun {
     return handles_[sequence] != nullptr && code == wanted ? 0 : handles_[sequence] == nullptr ? code : -1;
   }
 
+  // Opens the sequences of an existing file for update, which recovers it,
+  // and closes them.
+  int recover(const FileState &state) {
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      int32_t code = openSequence(sequence, state.present[sequence] ? 0 : 2);
+      if (code != 0) return fail(-1, code);
+    }
+    int32_t code = closeBoth();
+    return code == 0 ? kFinished : fail(-1, code);
+  }
+
+ private:
   bool configure() {
     return VORN_dbSetDurability(handles_[0], setup_.durability) == 0 &&
            VORN_dbSetInsertCacheSize(handles_[0], cacheSize_) == 0;
@@ -323,20 +338,22 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     progress_ = new (shared) Progress();
     workload_ = makeWorkload(GetParam().seed, kSteps);
     random_.seed(GetParam().seed);
+    savedSync_ = VORN_cbGet(VORN_CB_FSYNC);
+    VORN_cbSet(VORN_CB_FSYNC, reinterpret_cast<VORN_Callback>(flushingSync));
   }
 
   void TearDown() override {
     if (progress_ != nullptr) munmap(progress_, sizeof(Progress));
     IndexTest::TearDown();
+    VORN_cbSet(VORN_CB_FSYNC, savedSync_);
   }
 
   std::string journalFile() const { return namesFile() + "-journal"; }
 
-  // Runs the workload in a child, from no file at all, until it dies at
-  // crash or the parent kills it after killAfter; gives the wait status.
-  int runChild(CrashPoint crash, std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
-    std::remove(namesFile().c_str());
-    std::remove(journalFile().c_str());
+  // Runs body in a child, silent, until it dies at crash or the parent
+  // kills it after killAfter; gives the wait status.
+  int runChild(CrashPoint crash, const std::function<int(WorkloadRun *)> &body,
+               std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
     progress_->flushesStarted = 0;
     progress_->flushesCompleted = 0;
     progress_->events = 0;
@@ -348,8 +365,10 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
       VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(crashingWrite));
       VORN_cbSet(VORN_CB_REMOVE, reinterpret_cast<VORN_Callback>(crashingRemove));
       VORN_cbSet(VORN_CB_FSYNC, reinterpret_cast<VORN_Callback>(crashingSync));
+      VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(+[](const char *) {}));
       ChildSetup setup{catalogueText(), GetParam().buffers, GetParam().keyLength, GetParam().durability};
-      _exit(WorkloadRun(workload_, setup, progress_).run());
+      WorkloadRun run(workload_, setup, progress_);
+      _exit(body(&run));
     }
     EXPECT_GT(pid, 0);
     if (killAfter != std::chrono::microseconds::max()) {
@@ -359,6 +378,13 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     return status;
+  }
+
+  // The workload from no file at all.
+  int runWorkload(CrashPoint crash, std::chrono::microseconds killAfter = std::chrono::microseconds::max()) {
+    std::remove(namesFile().c_str());
+    std::remove(journalFile().c_str());
+    return runChild(crash, [](WorkloadRun *run) { return run->run(); }, killAfter);
   }
 
   // What is wrong with how the child ended, or "".
@@ -474,7 +500,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // it takes, and that its file holds the final contents.
   void measure() {
     auto start = std::chrono::steady_clock::now();
-    int status = runChild({0, Tear::kNone});
+    int status = runWorkload({0, Tear::kNone});
     fullRun_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_EQ(childProblem(status), "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFinished);
@@ -525,7 +551,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // The child dies at crash; the file must be as at the last completed
   // flush.  What is wrong, or "".
   std::string crashAt(CrashPoint crash, bool update) {
-    int status = runChild(crash);
+    int status = runWorkload(crash);
     std::string problem = childProblem(status);
     if (!problem.empty()) return problem;
     return checkFile(workload_.flushed[progress_->flushesCompleted], update);
@@ -534,7 +560,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // The child is killed at a random moment; a flush that had begun may or
   // may not have completed.
   std::string killedAt(std::chrono::microseconds delay) {
-    int status = runChild({0, Tear::kNone}, delay);
+    int status = runWorkload({0, Tear::kNone}, delay);
     std::string problem = childProblem(status);
     if (!problem.empty()) return problem;
     int32_t completed = progress_->flushesCompleted;
@@ -546,6 +572,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   }
 
   Progress *progress_ = nullptr;
+  VORN_Callback savedSync_ = nullptr;
   Workload workload_;
   std::mt19937 random_;
   int64_t totalEvents_ = 0;
@@ -572,6 +599,34 @@ TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
   }
 }
 
+// A recovery that dies part-way leaves the journal to the next open, which
+// brings the file back to the same flush.
+TEST_P(IndexCrash, ARecoveryThatDiesIsTakenUpByTheNextOpen) {
+  ASSERT_NO_FATAL_FAILURE(measure());
+  constexpr size_t kSeveralImages = 4096;  // a journal longer than this holds a few page images
+  int rounds = 0;
+  for (const CrashPoint &point : sweepPoints(false)) {
+    if (rounds == kRecoveryRounds) break;
+    ASSERT_EQ(childProblem(runWorkload(point)), "");
+    std::string file = readFile(namesFile());
+    std::string journal = readFile(journalFile());
+    if (journal.size() <= kSeveralImages) continue;
+    ++rounds;
+    FileState expected = workload_.flushed[progress_->flushesCompleted];
+    for (int64_t event = 1;; ++event) {
+      dir_.write("names.idx", file);
+      dir_.write("names.idx-journal", journal);
+      int status = runChild({event, static_cast<Tear>(event % 3)}, [&](WorkloadRun *run) { return run->recover(expected); });
+      ASSERT_EQ(childProblem(status), "");
+      bool finished = WIFEXITED(status) && WEXITSTATUS(status) == kFinished;
+      EXPECT_EQ(checkFile(expected, finished), "") << GetParam() << ": the workload died at event " << point.event
+                                                   << ", its recovery at event " << event;
+      if (finished || HasFailure()) break;
+    }
+  }
+  EXPECT_EQ(rounds, kRecoveryRounds) << "too few crash points left a journal";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, IndexCrash,
                          ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 5, 'S', 11},
                                            CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 8, 'L', 12},
@@ -587,7 +642,7 @@ TEST_P(IndexCrashInPlace, ACrashCanLeaveAFileUnlikeItsLastFlush) {
   std::vector<CrashPoint> points = sweepPoints(false);
   int unlike = 0;
   for (const CrashPoint &point : points) {
-    int status = runChild(point);
+    int status = runWorkload(point);
     ASSERT_EQ(childProblem(status), "") << GetParam() << ": event " << point.event;
     unlike += checkFile(workload_.flushed[progress_->flushesCompleted], false).empty() ? 0 : 1;
   }
