@@ -46,7 +46,7 @@ struct Progress {
   std::atomic<int32_t> flushesStarted;
   std::atomic<int32_t> flushesCompleted;
   std::atomic<int64_t> events;  // file writes, syncs and removes so far
-  std::atomic<int64_t> eventsAtFlush[kMaxFlushes];  // the events before each flush completed
+  std::atomic<int64_t> eventsAtFlush[kMaxFlushes];  // the event count as each flush completed
   std::atomic<int32_t> failedStep;
   std::atomic<int32_t> failedCode;
 };
@@ -62,7 +62,8 @@ constexpr int kStepFailed = 43;
 enum class Tear { kNone, kCut, kZeroFilled };
 constexpr const char *kTearNames[] = {"", " in a write cut short", " in a write zero-filled past its cut"};
 
-// The child dies at its event number event (from 1; 0 never).
+// The child dies at its file event number event (counted from 1; 0 is
+// never), before the event happens, or while it happens for a torn write.
 struct CrashPoint {
   int64_t event;
   Tear tear;
