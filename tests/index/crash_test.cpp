@@ -116,7 +116,14 @@ struct ChildSetup {
   int16_t buffers;
   char keyLength;
   int32_t durability;
+  bool alternating;
 };
+
+// The level of the transaction after flush number flush: when alternating,
+// every third one runs in place.
+int32_t levelAfter(int32_t flush, int32_t durability, bool alternating) {
+  return alternating && flush % 3 == 1 ? VORN_DB_DURABLE_NONE : durability;
+}
 
 // The workload as the child runs it, from the creation of the file to its
 // close; a step that answers what the model does not expect ends the child
@@ -155,7 +162,7 @@ class WorkloadRun {
     if (code != 0) return code;
     progress_->flushesCompleted = flushes_;
     if (flushes_ < kMaxFlushes) progress_->eventsAtFlush[flushes_] = progress_->events.load();
-    return code;
+    return handles_[0] == nullptr || configure() ? 0 : -1;
   }
 
   // 0 when the sequence opens with the wanted code, else what it answered.
@@ -180,7 +187,8 @@ class WorkloadRun {
 
  private:
   bool configure() {
-    return VORN_dbSetDurability(handles_[0], setup_.durability) == 0 &&
+    int32_t level = levelAfter(flushes_, setup_.durability, setup_.alternating);
+    return VORN_dbSetDurability(handles_[0], level) == 0 &&
            VORN_dbSetInsertCacheSize(handles_[0], cacheSize_) == 0;
   }
 
@@ -324,11 +332,12 @@ struct CrashConfiguration {
   int16_t buffers;
   char keyLength;
   uint32_t seed;
+  bool alternating;  // every third transaction in place
 };
 
 std::ostream &operator<<(std::ostream &out, const CrashConfiguration &config) {
   return out << "level " << config.durability << ", " << config.buffers << " buffers, key length "
-             << config.keyLength << ", seed " << config.seed;
+             << config.keyLength << ", seed " << config.seed << (config.alternating ? ", alternating" : "");
 }
 
 class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashConfiguration> {
@@ -367,7 +376,8 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
       VORN_cbSet(VORN_CB_REMOVE, reinterpret_cast<VORN_Callback>(crashingRemove));
       VORN_cbSet(VORN_CB_FSYNC, reinterpret_cast<VORN_Callback>(crashingSync));
       VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(+[](const char *) {}));
-      ChildSetup setup{catalogueText(), GetParam().buffers, GetParam().keyLength, GetParam().durability};
+      ChildSetup setup{catalogueText(), GetParam().buffers, GetParam().keyLength, GetParam().durability,
+                       GetParam().alternating};
       WorkloadRun run(workload_, setup, progress_);
       _exit(body(&run));
     }
@@ -549,12 +559,21 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return points;
   }
 
+  // Whether the transaction after the last completed flush ran in place,
+  // which promises nothing: its file is only read.
+  bool inPlaceSinceFlush() {
+    int32_t completed = progress_->flushesCompleted;
+    if (levelAfter(completed, GetParam().durability, GetParam().alternating) != VORN_DB_DURABLE_NONE) return false;
+    checkFile(workload_.flushed[completed], false);
+    return true;
+  }
+
   // The child dies at crash; the file must be as at the last completed
   // flush.  What is wrong, or "".
   std::string crashAt(CrashPoint crash, bool update) {
     int status = runWorkload(crash);
     std::string problem = childProblem(status);
-    if (!problem.empty()) return problem;
+    if (!problem.empty() || inPlaceSinceFlush()) return problem;
     return checkFile(workload_.flushed[progress_->flushesCompleted], update);
   }
 
@@ -563,7 +582,7 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   std::string killedAt(std::chrono::microseconds delay) {
     int status = runWorkload({0, Tear::kNone}, delay);
     std::string problem = childProblem(status);
-    if (!problem.empty()) return problem;
+    if (!problem.empty() || inPlaceSinceFlush()) return problem;
     int32_t completed = progress_->flushesCompleted;
     int32_t started = progress_->flushesStarted;
     std::string atCompleted = checkFile(workload_.flushed[completed], true);
@@ -629,9 +648,9 @@ TEST_P(IndexCrash, ARecoveryThatDiesIsTakenUpByTheNextOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IndexCrash,
-                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 5, 'S', 11},
-                                           CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 8, 'L', 12},
-                                           CrashConfiguration{VORN_DB_DURABLE_SYNC, 6, 'S', 13}));
+                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 5, 'S', 11, false},
+                                           CrashConfiguration{VORN_DB_DURABLE_JOURNAL, 8, 'L', 12, true},
+                                           CrashConfiguration{VORN_DB_DURABLE_SYNC, 6, 'S', 13, false}));
 
 // Pages written in place make no promise: the same sweep must find crash
 // points that leave a file unlike its last flush (or one that does not
@@ -653,7 +672,7 @@ TEST_P(IndexCrashInPlace, ACrashCanLeaveAFileUnlikeItsLastFlush) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoJournal, IndexCrashInPlace,
-                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_NONE, 5, 'S', 21}));
+                         ::testing::Values(CrashConfiguration{VORN_DB_DURABLE_NONE, 5, 'S', 21, false}));
 
 }  // namespace
 }  // namespace vorn::testing
