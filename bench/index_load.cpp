@@ -1,8 +1,10 @@
 // Loading the disk index: 1,000,000 (key, pointer) pairs over 100,000
-// distinct keys, short and long, with and without the insert cache, then
-// every key looked up with its pointers listed (VORN_dbFind and
-// VORN_dbGetNext); pairs per second and the file's size.  Also appends to one long relation, in ascending and in
-// random order, which must stay fast however long the relation grows.
+// distinct keys, short and long, with and without the insert cache, at
+// each durability level, then every key looked up with its pointers listed
+// (VORN_dbFind and VORN_dbGetNext); pairs per second and the file's size.
+// Also 100,000 inserts into an existing file of 1,000,000 pointers at each
+// level, and appends to one long relation, in ascending and in random
+// order, which must stay fast however long the relation grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ size_t listPointers(VORN_Index *index, const std::string &key) {
   return count;
 }
 
-// args: long keys (0/1), insert cache size (0 = none)
+// args: long keys (0/1), insert cache size (0 = none), durability level
 void BM_LoadAndList(benchmark::State &state) {
   bool longKeys = state.range(0) != 0;
   std::vector<std::string> keys = makeKeys(longKeys);
@@ -72,6 +74,7 @@ void BM_LoadAndList(benchmark::State &state) {
     Folder folder;
     VORN_Index *index = openLoad(folder, longKeys ? 'L' : 'S');
     VORN_dbSetInsertCacheSize(index, static_cast<int32_t>(state.range(1)));
+    VORN_dbSetDurability(index, static_cast<int32_t>(state.range(2)));
     auto start = std::chrono::steady_clock::now();
     for (int pair = 0; pair < kPairs; ++pair) VORN_dbInsert(index, keys[order[pair]].c_str(), pair + 1, 0);
     VORN_dbFlush(index);
@@ -89,13 +92,49 @@ void BM_LoadAndList(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_LoadAndList)
-    ->ArgNames({"long", "cache"})
-    ->Args({0, 0})
-    ->Args({0, 100000})
-    ->Args({1, 0})
-    ->Args({1, 100000})
+    ->ArgNames({"long", "cache", "level"})
+    ->ArgsProduct({{0, 1}, {0, 100000}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A file of kPairs pointers under short keys, made once and copied for
+// each run.
+const std::string &loadedFile() {
+  static Folder folder;
+  static std::string path;
+  if (!path.empty()) return path;
+  std::vector<std::string> keys = makeKeys(false);
+  VORN_Index *index = openLoad(folder, 'S');
+  VORN_dbSetInsertCacheSize(index, 100000);
+  for (int pair = 0; pair < kPairs; ++pair) VORN_dbInsert(index, keys[pair % kKeys].c_str(), pair + 1, 0);
+  VORN_dbClose(&index);
+  path = folder.path + "/load.idx";
+  return path;
+}
+
+// 100,000 pointers added in place, in random key order, to the existing
+// keys of the loaded file and flushed.  args: durability level
+void BM_UpdateInPlace(benchmark::State &state) {
+  constexpr int kUpdates = 100000;
+  const std::string &loaded = loadedFile();
+  std::vector<std::string> keys = makeKeys(false);
+  std::mt19937 random(11);
+  std::vector<int> order(kUpdates);
+  for (int &key : order) key = static_cast<int>(random() % kKeys);
+  for (auto _ : state) {
+    Folder folder;
+    std::filesystem::copy_file(loaded, folder.path + "/load.idx");
+    VORN_Index *index = openLoad(folder, 'S');
+    VORN_dbSetDurability(index, static_cast<int32_t>(state.range(0)));
+    auto start = std::chrono::steady_clock::now();
+    for (int update = 0; update < kUpdates; ++update)
+      VORN_dbInsert(index, keys[order[update]].c_str(), kPairs + update + 1, 0);
+    if (VORN_dbClose(&index) != 0) state.SkipWithError("close failed");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["inserts_per_s"] = kUpdates / seconds;
+  }
+}
+BENCHMARK(BM_UpdateInPlace)->ArgNames({"level"})->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Appends to one key under a relation limit that keeps it a relation.
 // args: pointers, random order (0/1)

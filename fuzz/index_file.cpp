@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FILE *out = std::fopen(path.c_str(), "wb");
   std::fwrite(file.data(), 1, file.size(), out);
   std::fclose(out);
+  std::remove((path + "-journal").c_str());  // one that a failed flush of the run before left
   VORN_Index *index = openNames();
   if (index == nullptr) return 0;
   for (const char *key : kKeys) exercise(index, key);

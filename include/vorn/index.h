@@ -18,7 +18,31 @@ typedef int32_t  (*VORN_FuzzyFn)(int16_t count, char **keys, float *scores, cons
 
 #define VORN_DB_ALL_RECORDS 0xFFFFFFFFu   /* VORN_dbGetNextQueryResult: the set of all records */
 
-/* Durability levels of an index file (VORN_dbSetDurability). */
+/* Durability levels of an index file (VORN_dbSetDurability).  At levels 1
+   and 2, before a page that the file held at its last completed
+   VORN_dbFlush or VORN_dbClose is overwritten, its old image goes to the
+   journal PATH-journal beside the file (through the stream slots); the
+   flush that completes deletes it (VORN_CB_REMOVE), or empties it where it
+   cannot be deleted.  An update open that finds a journal writes the old
+   images back first (9 when it cannot), so whatever instant a process
+   dies, the next open sees the file as at its last completed flush; a
+   read-only open that finds one fails with 20.  Pages that the file gained
+   after its last flush are not cut off; the old directory no longer
+   reaches them and a later extension writes them anew.  The index file's
+   bytes are the same at every level.  The level of a file holds until the
+   catalogue is unloaded with the last close; a file starts at level 1.  A
+   change begun at level 0 stays without a journal until its flush.
+
+   One writer: an update open takes an exclusive lock on the file
+   (VORN_CB_LOCK), a read-only open a shared one, and an open that cannot
+   have its lock fails at once with 19.
+
+   An open checks the directory against the file before anything is
+   written: the file must hold every page up to the last, and the free list
+   must stay in range, hold free pages only and not loop; a file that fails
+   gives 3 and one message.  A missing, empty or header-only file opened
+   for update gets new contents (1); a creation that fails removes the
+   half-made file. */
 #define VORN_DB_DURABLE_NONE    0   /* pages written in place, no journal */
 #define VORN_DB_DURABLE_JOURNAL 1   /* rollback journal: a crash leaves the file as at its last flush (default) */
 #define VORN_DB_DURABLE_SYNC    2   /* as 1, and journal and file synced at each flush */

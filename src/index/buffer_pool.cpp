@@ -76,7 +76,9 @@ bool seekPage(FileControl *file, uint32_t page) {
 }
 
 // Writes a dirty victim out before its buffer is reused.  In read-only
-// mode its changes are dropped.
+// mode its changes are dropped.  When the victim's committed image must go
+// to the journal first, the images of every dirty buffer go with it, so
+// that the journal is settled once for many evictions.
 bool writeVictim(FileControl *file, int buffer) {
   BufferControl &control = file->control[buffer];
   if (!isWritable(file)) {
@@ -89,8 +91,10 @@ bool writeVictim(FileControl *file, int buffer) {
                   pageNumberOf(image), control.page);
     return false;
   }
-  FlushItem item = {control.page, image, &control.dirty};
-  if (!journalBeforeOverwrite(file, &item, 1)) return false;
+  if (pageNeedsJournal(file, control.page)) {
+    int count = gatherDirtyBuffers(file, file->flushItems);
+    if (!journalBeforeOverwrite(file, file->flushItems, count)) return false;
+  }
   if (!seekPage(file, control.page)) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
@@ -174,6 +178,14 @@ void markDirty(FileControl *file, const uint8_t *image) {
     return;
   }
   control.dirty = 1;
+}
+
+int gatherDirtyBuffers(FileControl *file, FlushItem *items) {
+  int count = 0;
+  for (int buffer = 0; buffer < file->bufferCount; ++buffer)
+    if (file->control[buffer].dirty) items[count++] = {file->control[buffer].page, bufferImage(file, buffer),
+                                                       &file->control[buffer].dirty};
+  return count;
 }
 
 void dropPage(FileControl *file, uint32_t page) {

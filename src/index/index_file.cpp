@@ -96,9 +96,9 @@ Contents contentsOf(void *stream) {
   return std::memcmp(start, written, std::min(length, sizeof written)) == 0 ? Contents::kNone : Contents::kSome;
 }
 
-int makeNewContents(FileControl *file, const FileCreation &creation, const char *creator) {
+int makeNewContents(FileControl *file, const FileCreation &creation, const char *creator, bool resumed) {
   if (!creationIsValid(creation)) return kDbBadParameter;
-  if (!journalCreation(file)) return kDbNoSpace;
+  if (!journalCreation(file, resumed)) return kDbNoSpace;
   int code = writeNewFile(file->stream, creation, creator);
   return code == kDbOk ? commitJournal(file) : code;
 }
@@ -132,7 +132,7 @@ int openForUpdate(FileControl *file, const FileCreation &creation, const char *c
   if (!needsNewContents) code = recoverJournal(file, &needsNewContents);
   if (code != kDbOk || !needsNewContents) return code;
   *created = true;
-  code = makeNewContents(file, creation, creator);
+  code = makeNewContents(file, creation, creator, contents == Contents::kSome);
   if (code != kDbOk) discardNewFile(file);
   return code;
 }
@@ -373,10 +373,7 @@ int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount) {
   if (file->directoryDirty) items[count++] = {0, file->directory, &file->directoryDirty};
   for (int root = 0; root < rootCount; ++root)
     if (*roots[root].dirty) items[count++] = roots[root];
-  for (int buffer = 0; buffer < file->bufferCount; ++buffer)
-    if (file->control[buffer].dirty)
-      items[count++] = {file->control[buffer].page, file->buffers + static_cast<size_t>(buffer) * kPageSize,
-                        &file->control[buffer].dirty};
+  count += gatherDirtyBuffers(file, items + count);
   if (count == 0 && !file->journal.active && !file->journal.inPlace) return kDbOk;
   std::sort(items, items + count, byPage);
   if (!journalBeforeOverwrite(file, items, count)) return kDbNoSpace;

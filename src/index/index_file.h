@@ -94,6 +94,8 @@ void unpinImage(FileControl *file, const uint8_t *image);
 void markDirty(FileControl *file, const uint8_t *image);
 // Drops page from the pool, changes and all: the caller holds it elsewhere.
 void dropPage(FileControl *file, uint32_t page);
+// Lists every dirty buffer of the pool in items; gives their count.
+int gatherDirtyBuffers(FileControl *file, FlushItem *items);
 
 // A pinned page image: the buffer stays in the pool until release.
 class PageRef {

@@ -213,11 +213,21 @@ int recoverJournal(FileControl *file, bool *needsNewContents) {
   return kDbOk;
 }
 
-bool journalCreation(FileControl *file) {
-  if (file->durability == VORN_DB_DURABLE_NONE) return discardJournal(file);
+bool journalCreation(FileControl *file, bool resumed) {
   file->journal.committedLast = 0;
+  if (resumed) {
+    file->journal.active = true;
+    return true;
+  }
+  if (file->durability == VORN_DB_DURABLE_NONE) return discardJournal(file);
   if (!startJournal(file, kCreationJournal)) return false;
   return settle(file, file->journal.stream) || journalFailed(file, "invalid write of its header");
+}
+
+bool pageNeedsJournal(const FileControl *file, uint32_t page) {
+  const Journal &journal = file->journal;
+  if (!isWritable(file) || journal.inPlace || page == kNoPage || page > journal.committedLast) return false;
+  return !journal.active || !isJournaled(journal, page);
 }
 
 bool journalBeforeOverwrite(FileControl *file, const FlushItem *items, int count) {
@@ -253,7 +263,7 @@ int commitJournal(FileControl *file) {
     return kDbNoSpace;
   }
   if (journal.active) {
-    cbFclose(journal.stream);
+    if (journal.stream != nullptr) cbFclose(journal.stream);
     journal.stream = nullptr;
     if (!discardJournal(file)) return kDbNoSpace;
   }

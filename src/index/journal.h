@@ -71,12 +71,15 @@ bool journalNeedsRecovery(const FileControl *file);
 // beside it.  needsNewContents is set when the file's creation did not
 // complete.  0, or 9 after a message.
 int recoverJournal(FileControl *file, bool *needsNewContents);
-// Starts the journal of a file about to get new contents.
-bool journalCreation(FileControl *file);
+// Starts the journal of a file about to get new contents, or, resumed,
+// keeps the creation journal that a creation cut short left.
+bool journalCreation(FileControl *file, bool resumed);
 // Deletes the journal, if any, or where it cannot be deleted empties it,
 // which takes away its header as well; false after a message.
 bool discardJournal(FileControl *file);
 
+// Whether page, written now, must first pass journalBeforeOverwrite.
+bool pageNeedsJournal(const FileControl *file, uint32_t page);
 // Puts the committed image of each item's page into the journal, unless it
 // is there already or lies past the committed last page, and makes sure
 // the journal is on disk before any page is overwritten.  False after a
