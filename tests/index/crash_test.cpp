@@ -34,7 +34,7 @@ constexpr int kRecoveryRounds = 2;
 #else
 constexpr int kSweepPoints = 70;
 constexpr int kKillRounds = 8;
-constexpr int kRecoveryRounds = 4;
+constexpr int kRecoveryRounds = 3;
 #endif
 constexpr int kSteps = 700;
 constexpr int kMaxFlushes = 256;
@@ -131,7 +131,7 @@ int32_t levelAfter(int32_t flush, int32_t durability, bool alternating) {
 class WorkloadRun {
  public:
   WorkloadRun(const Workload &workload, const ChildSetup &setup, Progress *progress)
-      : workload_(workload), setup_(setup), progress_(progress) {}
+      : workload_(workload), setup_(setup), progress_(progress), alternating_(setup.alternating) {}
 
   int run() {
     for (int sequence = 0; sequence < 2; ++sequence) {
@@ -167,18 +167,28 @@ class WorkloadRun {
 
   // 0 when the sequence opens with the wanted code, else what it answered.
   int32_t openSequence(int sequence, int32_t wanted) {
+    int32_t code = openSequence(sequence);
+    return code == wanted ? 0 : code == 0 ? -1 : code;
+  }
+
+  // What the open for update of sequence answers; -1 for no handle with a code that promises one.
+  int32_t openSequence(int sequence) {
     const char *blocks[] = {setup_.catalogue.c_str(), nullptr};
     int32_t code = -1;
     handles_[sequence] = VORN_dbOpen(kSequenceNames[sequence], 'R', setup_.keyLength, &code, setup_.buffers, 10, 10,
                                      blocks, "vorn tests", 1);
-    return handles_[sequence] != nullptr && code == wanted ? 0 : handles_[sequence] == nullptr ? code : -1;
+    return handles_[sequence] == nullptr && code >= 0 && code <= 2 ? -1 : code;
   }
 
-  // Opens the sequences of an existing file for update, which recovers it,
-  // and closes them.
-  int recover(const FileState &state) {
+  // Opens the sequences for update, which recovers the file (or makes
+  // anew what was never completed), and closes them, all at one level.
+  int recover() {
+    alternating_ = false;
     for (int sequence = 0; sequence < 2; ++sequence) {
-      int32_t code = openSequence(sequence, state.present[sequence] ? 0 : 2);
+      int32_t code = flushPoint([&] {
+        int32_t opened = openSequence(sequence);
+        return opened >= 0 && opened <= 2 ? 0 : opened;
+      });
       if (code != 0) return fail(-1, code);
     }
     int32_t code = closeBoth();
@@ -187,7 +197,7 @@ class WorkloadRun {
 
  private:
   bool configure() {
-    int32_t level = levelAfter(flushes_, setup_.durability, setup_.alternating);
+    int32_t level = levelAfter(flushes_, setup_.durability, alternating_);
     return VORN_dbSetDurability(handles_[0], level) == 0 &&
            VORN_dbSetInsertCacheSize(handles_[0], cacheSize_) == 0;
   }
@@ -244,6 +254,7 @@ class WorkloadRun {
   const Workload &workload_;
   const ChildSetup &setup_;
   Progress *progress_;
+  bool alternating_;
   VORN_Index *handles_[2] = {nullptr, nullptr};
   int32_t cacheSize_ = 0;
   int32_t flushes_ = 0;
@@ -591,6 +602,32 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return atStarted.empty() ? atStarted : atCompleted;
   }
 
+  // The child recovers the file and the journal that a crash left, and
+  // dies at each of its events in turn; the file must be as at the flush
+  // before the crash after each.
+  void recoverAfter(const CrashPoint &crash) {
+    bool fileLeft = access(namesFile().c_str(), F_OK) == 0;
+    std::string file = readFile(namesFile());
+    std::string journal = readFile(journalFile());
+    FileState expected = workload_.flushed[progress_->flushesCompleted];
+    for (int64_t event = 1;; ++event) {
+      std::remove(namesFile().c_str());
+      if (fileLeft) dir_.write("names.idx", file);
+      dir_.write("names.idx-journal", journal);
+      int status = runChild({event, static_cast<Tear>(event % 3)}, [](WorkloadRun *run) { return run->recover(); });
+      ASSERT_EQ(childProblem(status), "");
+      bool finished = WIFEXITED(status) && WEXITSTATUS(status) == kFinished;
+      // Each open that completed made its sequence if it was missing.
+      FileState after = expected;
+      for (int sequence = 0; sequence < std::min(2, progress_->flushesCompleted.load()); ++sequence)
+        after.present[sequence] = true;
+      EXPECT_EQ(checkFile(after, finished), "") << GetParam() << ": the workload died at event " << crash.event
+                                                   << kTearNames[static_cast<int>(crash.tear)]
+                                                   << ", its recovery at event " << event;
+      if (finished || HasFailure()) return;
+    }
+  }
+
   Progress *progress_ = nullptr;
   VORN_Callback savedSync_ = nullptr;
   Workload workload_;
@@ -619,32 +656,24 @@ TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
   }
 }
 
+
 // A recovery that dies part-way leaves the journal to the next open, which
-// brings the file back to the same flush.
+// brings the file back to the same flush: for journals of a creation or of
+// a few pages, and for journals of more.
 TEST_P(IndexCrash, ARecoveryThatDiesIsTakenUpByTheNextOpen) {
   ASSERT_NO_FATAL_FAILURE(measure());
-  constexpr size_t kSeveralImages = 4096;  // a journal longer than this holds a few page images
-  int rounds = 0;
-  for (const CrashPoint &point : sweepPoints(false)) {
-    if (rounds == kRecoveryRounds) break;
+  constexpr size_t kFewImages = 4096;
+  int rounds[2] = {0, 0};
+  for (const CrashPoint &point : sweepPoints(true)) {
     ASSERT_EQ(childProblem(runWorkload(point)), "");
-    std::string file = readFile(namesFile());
-    std::string journal = readFile(journalFile());
-    if (journal.size() <= kSeveralImages) continue;
-    ++rounds;
-    FileState expected = workload_.flushed[progress_->flushesCompleted];
-    for (int64_t event = 1;; ++event) {
-      dir_.write("names.idx", file);
-      dir_.write("names.idx-journal", journal);
-      int status = runChild({event, static_cast<Tear>(event % 3)}, [&](WorkloadRun *run) { return run->recover(expected); });
-      ASSERT_EQ(childProblem(status), "");
-      bool finished = WIFEXITED(status) && WEXITSTATUS(status) == kFinished;
-      EXPECT_EQ(checkFile(expected, finished), "") << GetParam() << ": the workload died at event " << point.event
-                                                   << ", its recovery at event " << event;
-      if (finished || HasFailure()) break;
-    }
+    size_t journal = readFile(journalFile()).size();
+    int large = journal > kFewImages ? 1 : 0;
+    if (journal == 0 || rounds[large] == kRecoveryRounds) continue;
+    ++rounds[large];
+    ASSERT_NO_FATAL_FAILURE(recoverAfter(point));
+    if (HasFailure() || rounds[0] + rounds[1] == 2 * kRecoveryRounds) break;
   }
-  EXPECT_EQ(rounds, kRecoveryRounds) << "too few crash points left a journal";
+  EXPECT_EQ(rounds[1], kRecoveryRounds) << "too few crash points left a journal of many pages";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IndexCrash,
