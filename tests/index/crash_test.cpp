@@ -138,7 +138,6 @@ class WorkloadRun {
       int32_t code = flushPoint([&] { return openSequence(sequence, sequence == 0 ? 1 : 2); });
       if (code != 0) return fail(-1, code);
     }
-    if (!configure()) return fail(-1, -1);
     for (size_t number = 0; number < workload_.steps.size(); ++number) {
       const Step &step = workload_.steps[number];
       int32_t code = perform(step);
@@ -149,6 +148,22 @@ class WorkloadRun {
     return code == 0 ? kFinished : fail(static_cast<int32_t>(workload_.steps.size()), code);
   }
 
+  // Opens the sequences for update, which recovers the file (or makes
+  // anew what was never completed), and closes them, all at one level.
+  int recover() {
+    alternating_ = false;
+    for (int sequence = 0; sequence < 2; ++sequence) {
+      int32_t code = flushPoint([&] {
+        int32_t opened = openSequence(sequence);
+        return opened >= 0 && opened <= 2 ? 0 : opened;
+      });
+      if (code != 0) return fail(-1, code);
+    }
+    int32_t code = closeBoth();
+    return code == 0 ? kFinished : fail(-1, code);
+  }
+
+ private:
   int fail(int32_t step, int32_t code) {
     progress_->failedStep = step;
     progress_->failedCode = code;
@@ -180,22 +195,6 @@ class WorkloadRun {
     return handles_[sequence] == nullptr && code >= 0 && code <= 2 ? -1 : code;
   }
 
-  // Opens the sequences for update, which recovers the file (or makes
-  // anew what was never completed), and closes them, all at one level.
-  int recover() {
-    alternating_ = false;
-    for (int sequence = 0; sequence < 2; ++sequence) {
-      int32_t code = flushPoint([&] {
-        int32_t opened = openSequence(sequence);
-        return opened >= 0 && opened <= 2 ? 0 : opened;
-      });
-      if (code != 0) return fail(-1, code);
-    }
-    int32_t code = closeBoth();
-    return code == 0 ? kFinished : fail(-1, code);
-  }
-
- private:
   bool configure() {
     int32_t level = levelAfter(flushes_, setup_.durability, alternating_);
     return VORN_dbSetDurability(handles_[0], level) == 0 &&
@@ -588,6 +587,26 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     return checkFile(workload_.flushed[progress_->flushesCompleted], update);
   }
 
+  // The index file and its journal as a crash left them.
+  struct LeftFiles {
+    bool fileLeft;
+    bool journalLeft;
+    std::string file;
+    std::string journal;
+  };
+
+  LeftFiles leftFiles() const {
+    return {access(namesFile().c_str(), F_OK) == 0, access(journalFile().c_str(), F_OK) == 0, readFile(namesFile()),
+            readFile(journalFile())};
+  }
+
+  void restore(const LeftFiles &left) const {
+    std::remove(namesFile().c_str());
+    std::remove(journalFile().c_str());
+    if (left.fileLeft) dir_.write("names.idx", left.file);
+    if (left.journalLeft) dir_.write("names.idx-journal", left.journal);
+  }
+
   // The child is killed at a random moment; a flush that had begun may or
   // may not have completed.
   std::string killedAt(std::chrono::microseconds delay) {
@@ -596,8 +615,10 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     if (!problem.empty() || inPlaceSinceFlush()) return problem;
     int32_t completed = progress_->flushesCompleted;
     int32_t started = progress_->flushesStarted;
+    LeftFiles left = leftFiles();
     std::string atCompleted = checkFile(workload_.flushed[completed], true);
     if (atCompleted.empty() || started == completed) return atCompleted;
+    restore(left);
     std::string atStarted = checkFile(workload_.flushed[started], true);
     return atStarted.empty() ? atStarted : atCompleted;
   }
@@ -606,14 +627,10 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   // dies at each of its events in turn; the file must be as at the flush
   // before the crash after each.
   void recoverAfter(const CrashPoint &crash) {
-    bool fileLeft = access(namesFile().c_str(), F_OK) == 0;
-    std::string file = readFile(namesFile());
-    std::string journal = readFile(journalFile());
+    LeftFiles left = leftFiles();
     FileState expected = workload_.flushed[progress_->flushesCompleted];
     for (int64_t event = 1;; ++event) {
-      std::remove(namesFile().c_str());
-      if (fileLeft) dir_.write("names.idx", file);
-      dir_.write("names.idx-journal", journal);
+      restore(left);
       int status = runChild({event, static_cast<Tear>(event % 3)}, [](WorkloadRun *run) { return run->recover(); });
       ASSERT_EQ(childProblem(status), "");
       bool finished = WIFEXITED(status) && WEXITSTATUS(status) == kFinished;
@@ -626,6 +643,21 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
                                                    << ", its recovery at event " << event;
       if (finished || HasFailure()) return;
     }
+  }
+
+  // Runs the workload to each crash point until kRecoveryRounds of them
+  // have left a journal longer than longerThan, and recovers after each of
+  // those; gives how many did.
+  int recoverAfterEach(const std::vector<CrashPoint> &points, size_t longerThan) {
+    int rounds = 0;
+    for (const CrashPoint &point : points) {
+      if (rounds == kRecoveryRounds || HasFailure()) break;
+      EXPECT_EQ(childProblem(runWorkload(point)), "");
+      if (access(journalFile().c_str(), F_OK) != 0 || readFile(journalFile()).size() <= longerThan) continue;
+      ++rounds;
+      recoverAfter(point);
+    }
+    return rounds;
   }
 
   Progress *progress_ = nullptr;
@@ -658,22 +690,16 @@ TEST_P(IndexCrash, AFileIsAsAtItsLastFlushWhereverTheProcessDies) {
 
 
 // A recovery that dies part-way leaves the journal to the next open, which
-// brings the file back to the same flush: for journals of a creation or of
-// a few pages, and for journals of more.
+// brings the file back to the same flush: for journals of the creation and
+// for journals of several pages.
 TEST_P(IndexCrash, ARecoveryThatDiesIsTakenUpByTheNextOpen) {
   ASSERT_NO_FATAL_FAILURE(measure());
-  constexpr size_t kFewImages = 4096;
-  int rounds[2] = {0, 0};
-  for (const CrashPoint &point : sweepPoints(true)) {
-    ASSERT_EQ(childProblem(runWorkload(point)), "");
-    size_t journal = readFile(journalFile()).size();
-    int large = journal > kFewImages ? 1 : 0;
-    if (journal == 0 || rounds[large] == kRecoveryRounds) continue;
-    ++rounds[large];
-    ASSERT_NO_FATAL_FAILURE(recoverAfter(point));
-    if (HasFailure() || rounds[0] + rounds[1] == 2 * kRecoveryRounds) break;
-  }
-  EXPECT_EQ(rounds[1], kRecoveryRounds) << "too few crash points left a journal of many pages";
+  constexpr size_t kSeveralImages = 4096;
+  std::vector<CrashPoint> creation;
+  addEvery(1, eventsAtFlush_[kCreationFlushes], &creation);
+  EXPECT_EQ(recoverAfterEach(creation, 0), kRecoveryRounds) << "too few crash points left a creation journal";
+  EXPECT_EQ(recoverAfterEach(sweepPoints(false), kSeveralImages), kRecoveryRounds)
+      << "too few crash points left a journal of several pages";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IndexCrash,
