@@ -43,7 +43,9 @@ typedef void   (*VORNCB_FprintfFn)(void *stream, const char *text);
    defaults over the C library and POSIX.  A host whose VORN_CB_FOPEN gives
    streams that are not FILE * must replace VORN_CB_FSYNC and VORN_CB_LOCK
    too, or set them to NULL: a NULL fsync slot syncs nothing, a NULL lock
-   slot locks nothing. */
+   slot locks nothing.  The remove slot deletes index journals by the name
+   given to VORN_CB_FOPEN; where it is NULL or fails, the journal is emptied
+   through VORN_CB_FOPEN instead. */
 typedef int (*VORNCB_RemoveFn)(const char *path);        /* 0 on success (default: remove) */
 typedef int (*VORNCB_FsyncFn)(void *stream);             /* 0 on success (default: fflush + fsync of fileno) */
 typedef int (*VORNCB_LockFn)(void *stream, int32_t mode); /* mode 0 unlock, 1 shared, 2 exclusive; never waits;

@@ -258,8 +258,8 @@ bool journalBeforeOverwrite(FileControl *file, const FlushItem *items, int count
 
 int commitJournal(FileControl *file) {
   Journal &journal = file->journal;
-  if (file->durability == VORN_DB_DURABLE_SYNC && cbFsync(file->stream) != 0) {
-    msgPrint("Index file %s could not be synced.  Check for available disk space\n", file->fileName);
+  if (!settle(file, file->stream)) {
+    msgPrint("Index file %s could not be written out.  Check for available disk space\n", file->fileName);
     return kDbNoSpace;
   }
   if (journal.active) {

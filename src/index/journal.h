@@ -85,8 +85,9 @@ bool pageNeedsJournal(const FileControl *file, uint32_t page);
 // the journal is on disk before any page is overwritten.  False after a
 // message: nothing may be written.
 bool journalBeforeOverwrite(FileControl *file, const FlushItem *items, int count);
-// Commits what the file now holds: syncs it at the sync level and deletes
-// the journal.  0, or 9 after a message.
+// Commits what the file now holds: writes out what its stream holds (and
+// at the sync level syncs it), then deletes the journal.  0, or 9 after a
+// message.
 int commitJournal(FileControl *file);
 
 }  // namespace vorn

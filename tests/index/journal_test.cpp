@@ -173,6 +173,44 @@ TEST_F(Journal, ACrashAtAnyWriteLeavesTheFileAsAtItsLastFlush) {
   }
 }
 
+// The process really ends at the chosen write: what its stream buffers
+// held is lost, as when it is killed.
+long exitAtWrite = -1;
+long writesSoFar = 0;
+size_t exitingFwrite(const void *buffer, size_t size, size_t count, void *stream) {
+  if (writesSoFar++ == exitAtWrite) _exit(0);
+  return std::fwrite(buffer, size, count, static_cast<FILE *>(stream));
+}
+
+TEST_F(Journal, AProcessEndedAtAnyWriteWithItsBuffersLostLeavesTheFileAsAtItsLastFlush) {
+  writesSoFar = 0;
+  exitAtWrite = -1;
+  VORN_Callback savedWrite = VORN_cbGet(VORN_CB_FWRITE);
+  VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(exitingFwrite));
+  change(VORN_DB_DURABLE_JOURNAL);
+  VORN_cbSet(VORN_CB_FWRITE, savedWrite);
+  long writes = writesSoFar;
+  ASSERT_GT(writes, 20);
+  for (long exitAt = 0; exitAt < writes; exitAt += exitAt + 4 >= writes ? 1 : writes / 40 + 1) {
+    SCOPED_TRACE(exitAt);
+    restoreCommitted();
+    pid_t child = fork();
+    if (child == 0) {
+      writesSoFar = 0;
+      exitAtWrite = exitAt;
+      VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(exitingFwrite));
+      change(VORN_DB_DURABLE_JOURNAL);
+      _exit(1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended at its write";
+    ConsoleCapture console;
+    expectCommitted();
+  }
+  restoreCommitted();
+}
+
 TEST_F(Journal, ACompletedChangeLeavesNoJournal) {
   change(VORN_DB_DURABLE_JOURNAL);
   EXPECT_FALSE(journalThere());
