@@ -39,6 +39,7 @@ constexpr int kRecoveryRounds = 3;
 constexpr int kSteps = 700;
 constexpr int kMaxFlushes = 256;
 constexpr int kCreationFlushes = 2;
+constexpr int64_t kEventsAfterCommit = 3;
 constexpr int kReportedProblems = 3;
 
 // How far the child got, in memory it shares with the parent.
@@ -539,7 +540,8 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
   }
 
   // The flush after the creation whose events since the flush before it are
-  // fewest but at least kDenseEvents: every part of one whole transaction.
+  // fewest but at least kDenseEvents: every part of one whole transaction,
+  // and of the moments just after its commit.
   int smallTransaction() const {
     constexpr int64_t kDenseEvents = 8;
     int chosen = 0;
@@ -561,7 +563,8 @@ class IndexCrash : public IndexTest, public ::testing::WithParamInterface<CrashC
     if (dense) {
       addEvery(1, created, &points);
       int transaction = smallTransaction();
-      if (transaction > 0) addEvery(eventsAtFlush_[transaction - 1] + 1, eventsAtFlush_[transaction], &points);
+      if (transaction > 0)
+        addEvery(eventsAtFlush_[transaction - 1] + 1, eventsAtFlush_[transaction] + kEventsAfterCommit, &points);
     }
     int64_t stride = std::max<int64_t>(1, (totalEvents_ - created) / kSweepPoints);
     for (int64_t event = created + 1; event <= totalEvents_; event += stride)
