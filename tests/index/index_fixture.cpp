@@ -74,19 +74,31 @@ int entryKind(VORN_Index *index, const std::string &key) {
   return index->found.data.kind;
 }
 
-std::multiset<std::string> storedKeys(VORN_Index *index) {
+namespace {
+
+void reportDamage(std::string *damage, const std::string &what) {
+  if (damage == nullptr) {
+    ADD_FAILURE() << what;
+  } else {
+    *damage += what + "; ";
+  }
+}
+
+}  // namespace
+
+std::multiset<std::string> storedKeys(VORN_Index *index, std::string *damage) {
   std::multiset<std::string> keys;
   for (uint32_t number = 1; number <= lastPageOf(index->file); ++number) {
     PageRef page;
     if (!page.readAny(index->file, number, "test")) {
-      ADD_FAILURE() << "page " << number << " unreadable";
+      reportDamage(damage, "page " + std::to_string(number) + " unreadable");
       continue;
     }
     if (pageTypeOf(page.image) != kBucketPage || indexNumberOf(page.image) != index->indexNumber) continue;
     for (uint32_t offset = kEntriesStart; offset < entriesEnd(page.image) && page.image[offset] != 0;) {
       BucketEntry entry;
       if (!readEntry(page.image, offset, &entry, "test")) {
-        ADD_FAILURE() << "entry at " << offset << " of page " << number;
+        reportDamage(damage, "entry at " + std::to_string(offset) + " of page " + std::to_string(number));
         break;
       }
       keys.insert(entry.key);

@@ -45,8 +45,9 @@ class IndexTest : public ::testing::Test {
 std::set<uint32_t> pointersOf(VORN_Index *index, const std::string &key);
 // The kind of key's entry (0, 1, 2), or -1 when the key is absent.
 int entryKind(VORN_Index *index, const std::string &key);
-// Every key of the sequence, read from its bucket pages.
-std::multiset<std::string> storedKeys(VORN_Index *index);
+// Every key of the sequence, read from its bucket pages.  A page that cannot
+// be read is a test failure, or is described in damage when that is given.
+std::multiset<std::string> storedKeys(VORN_Index *index, std::string *damage = nullptr);
 // The 1024 bytes of page n of a file (page 0 is the directory page; -1 the header block).
 std::string pageBytes(const std::string &path, long page);
 uint32_t word(const std::string &bytes, size_t offset);
