@@ -1,6 +1,8 @@
 // Fuzzes record text: every line of the input is a record, standardized by
 // the address and the name standardizers and by the two of them over fixed
-// columns, all compiled once from the examples.
+// columns, all compiled once from the examples.  Then the input is the
+// input file of a specification that reads it as lines, as two-line
+// records or as fixed-length binary records (the input's length chooses).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,16 @@ void compile(const char *name, const std::string &spec) {
   standardizers.push_back({context, stan});
 }
 
+// The specifications that read records.txt, compiled in each run.
+const char *const kFileSpecs[] = {
+    "STANDARDIZE usname (1 40)\nSTANDARDIZE usaddr (41 60)\nTYPE UNIX\nRECORD 100\nCLEANUPINPUT\n"
+    "INFILE records.txt\n",
+    "STANDARDIZE usname (1-30) \"X\"\nSTANDARDIZE usaddr LINE 2 (1 40)\nTYPE ASCII\nRECORD 100\n"
+    "LINESINREC 2\nDELIMITER ITEM ;\nAUXOUTFILE aux.txt\nMOVE {LN} NEWLINE ORIGINAL_RECORD {SN}\n"
+    "INFILE records.txt\n",
+    "STANDARDIZE usaddr (1 60)\nTYPE BINARY\nRECORD 64\nSKIP 1\nINFILE records.txt\n",
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -63,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (Standardizer &standardizer : standardizers) {
     fuzzstan::standardizeRecords(standardizer.stan, records, records.size());
   }
-  fuzzfiles::endRun();
+  fuzzfiles::put("file.stn", kFileSpecs[size % 3]);
+  fuzzstan::runWithInput("records.txt", data, size, "file.stn", std::vector<std::string>(16));
   return 0;
 }
