@@ -33,6 +33,7 @@ int keptStreams = 0;  // open streams of handles that live across runs
 
 void quiet(const char *) {}
 void toStderr(const char *text) { std::fputs(text, stderr); }
+void toStream(void *stream, const char *text) { std::fputs(text, static_cast<FILE *>(stream)); }
 
 void *openFile(const char *path, const char *mode) {
   FILE *stream = nullptr;
@@ -70,6 +71,7 @@ void start() {
   VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(verbose() ? toStderr : quiet));
   VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(openFile));
   VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeFile));
+  VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(toStream));
 }
 
 void addFolder(const char *folderBelowSource) {

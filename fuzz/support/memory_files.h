@@ -1,7 +1,8 @@
 // The fuzz targets' files, all in memory: the library's file callbacks are
 // replaced by ones that serve the example files and the fuzz input by name
-// (a path by its last part) as fmemopen streams, send every write to /dev/null and count the streams
-// left open, so that a target can tell a stream leak from a clean run.
+// (a path by its last part) as fmemopen streams, send every write (the
+// output files included) to /dev/null and count the streams left open, so
+// that a target can tell a stream leak from a clean run.
 #ifndef VORN_FUZZ_SUPPORT_MEMORY_FILES_H
 #define VORN_FUZZ_SUPPORT_MEMORY_FILES_H
 
