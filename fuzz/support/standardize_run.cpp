@@ -27,7 +27,9 @@ void standardizeRecords(VORN_StanHandle *stan, const std::vector<std::string> &r
     if (n < records.size()) {
       std::strncpy(raw.data(), records[n].c_str(), raw.size() - 1);
     }
-    if (VORN_asProcStan(stan, record.data(), keys.data(), aux.data(), &firstCall, raw.data()) == 11) break;
+    int32_t code = VORN_asProcStan(stan, record.data(), keys.data(), aux.data(), &firstCall, raw.data());
+    if (fuzzfiles::verbose()) std::fprintf(stderr, "record %zu: %d %.60s\n", n, code, keys.data());
+    if (code == 11) break;
   }
 }
 
