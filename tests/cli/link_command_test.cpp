@@ -3,6 +3,8 @@
 // example as a whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "run_vorn.h"
@@ -72,6 +74,22 @@ TEST_F(LinkCommandTest, OneLinePerInputRecordAndTheSummary) {
   EXPECT_NE(run.err.find("links found        3\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("true links         3 of 3 true pairs"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("precision          100.0%\nrecall             100.0%\n"), std::string::npos) << run.err;
+}
+
+// The index's journal is made at a flush, long after the index was opened
+// from the configuration's folder: a run from another folder finds it too.
+TEST_F(LinkCommandTest, RunsFromAnotherFolder) {
+  ASSERT_EQ(mkdir(dir.file("link").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.file("standardize").c_str(), 0700), 0);
+  for (const char *file : {"link.conf", "link.stn", "link.dct", "link.rules", "link.xrf", "ordinals.tbl",
+                           "reference.txt", "input.txt", "truth.txt"})
+    dir.write(std::string("link/") + file, readFile(kExample + file));
+  for (const char *file : {"usname.pat", "usname.cls", "usname.dct", "usaddr.pat", "usaddr.cls", "usaddr.dct",
+                           "ordinals.tbl"})
+    dir.write(std::string("standardize/") + file, readFile(kExample + "../standardize/" + file));
+  VornRun run = runVorn(dir.path(), {"link", "link/link.conf"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("true links         695 of 700"), std::string::npos) << run.err;
 }
 
 TEST_F(LinkCommandTest, TheConfigurationsCutoffAndCandidateLimit) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "cli_error.h"
@@ -101,9 +102,16 @@ void Catalogue::readLine(const std::string &line) {
   }
 }
 
+// FILE lines name their files by absolute paths, so that what the library
+// opens later (an index file's journal at a flush) is found whatever folder
+// the host resolves names against at that moment.
 void Catalogue::makeText() {
   text_.clear();
-  for (const std::string &line : lines_) text_ += line + '\n';
+  for (const std::string &line : lines_) {
+    bool fileLine = firstWord(line) == "FILE" && line.size() > kFileKeywordLength;
+    text_ += (fileLine ? line.substr(0, kFileKeywordLength) + absolutePath(line.substr(kFileKeywordLength)) : line) +
+             '\n';
+  }
   blocks_[0] = text_.c_str();
   blocks_[1] = nullptr;
 }
@@ -120,8 +128,12 @@ void Catalogue::openFileAs(const IndexFile &file, const std::string &written) {
   makeText();
 }
 
+std::string Catalogue::absolutePath(const std::string &written) const {
+  return std::filesystem::absolute(inFolder(folder_, written)).lexically_normal().string();
+}
+
 std::string Catalogue::openedPath(const IndexFile &file) const {
-  return inFolder(folder_, lines_[file.line].substr(kFileKeywordLength));
+  return absolutePath(lines_[file.line].substr(kFileKeywordLength));
 }
 
 void makeIndexFolders(const Catalogue &catalogue) {

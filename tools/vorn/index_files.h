@@ -48,12 +48,14 @@ class Catalogue {
   // Hands the library the path written (from the catalogue's folder) in
   // place of the file's own. Only before the first sequence is opened.
   void openFileAs(const IndexFile &file, const std::string &written);
-  // The path from the current folder that the library opens for file.
+  // The absolute path that the library opens for file.
   std::string openedPath(const IndexFile &file) const;
   // The text blocks for VORN_dbOpen.
   const char *const *blocks() const { return blocks_; }
 
  private:
+  // written (a FILE line's path) as an absolute path.
+  std::string absolutePath(const std::string &written) const;
   void readLines(const std::string &path, bool included);
   void readLine(const std::string &line);
   void makeText();
