@@ -20,19 +20,18 @@ bool readHeaderBlock(void *stream, HeaderBlock *header) {
   }
   if (cbFseek(stream, 0, 0) != 0) return false;
   if (cbFread(header->bytes, kPageSize, 1, stream) != 1) return false;
-  strCutTrim(reinterpret_cast<char *>(header->bytes + kCreatorOffset), kCreatorLength);
-  strCutTrim(reinterpret_cast<char *>(header->bytes + kMetadataOffset), kMetadataLength);
+  strCutTrim(creatorArea(header->bytes), kCreatorLength);
+  strCutTrim(metadataArea(header->bytes), kMetadataLength);
   return true;
 }
 
 bool writeNewHeaderBlock(void *stream, const char *creator) {
   HeaderBlock header;
   std::memset(header.bytes, ' ', kPageSize);
-  put32(header.bytes + kHeaderMagicOffset, kFileMagic);
-  put32(header.bytes + kHeaderVersionOffset, kVersionWritten);
+  setHeaderStart(header.bytes);
   size_t length = std::strlen(creator);
   if (length > static_cast<size_t>(kCreatorLength)) length = kCreatorLength;
-  std::memcpy(header.bytes + kCreatorOffset, creator, length);
+  std::memcpy(creatorArea(header.bytes), creator, length);
   return cbFseek(stream, 0, 0) == 0 && cbFwrite(header.bytes, kPageSize, 1, stream) == 1;
 }
 
@@ -88,7 +87,7 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
   if (text != nullptr) {
     size_t length = std::strlen(text);
     if (length > static_cast<size_t>(kMetadataLength)) length = kMetadataLength;
-    std::memcpy(header.bytes + kMetadataOffset, text, length);
+    std::memcpy(metadataArea(header.bytes), text, length);
   }
   bool written = cbFseek(stream, 0, 0) == 0 && cbFwrite(header.bytes, kPageSize, 1, stream) == 1 &&
                  cbFflush(stream) == 0;

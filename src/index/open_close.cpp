@@ -28,8 +28,8 @@ int newSequence(FileControl *file, int number, char keyType, char keyLength) {
   if (root == kNoPage) return kDbNoSpace;
   initRootPage(page.image, root, number, keyTypeCode(keyType), keyBitsOf(keyLength));
   page.markDirty();
-  put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(dirSequenceCount(file->directory) + 1));
-  put32(file->directory + kDirRootsOffset + 4 * number, root);
+  setDirSequenceCount(file->directory, static_cast<uint16_t>(dirSequenceCount(file->directory) + 1));
+  setDirRoot(file->directory, number, root);
   file->directoryDirty = 1;
   return kDbSequenceCreated;
 }
@@ -41,8 +41,8 @@ bool loadRootPage(Index *index) {
   std::memcpy(index->root, page.image, kPageSize);
   page.release();
   dropPage(index->file, index->rootPage);
-  uint32_t keyType = get32(index->root + kRootKeyTypeOffset);
-  uint32_t keyBits = get32(index->root + kRootKeyBitsOffset);
+  uint32_t keyType = rootKeyType(index->root);
+  uint32_t keyBits = rootKeyBits(index->root);
   if (keyType < kPhoneticKey || keyType > kFoldedPhoneticKey || (keyBits != kShortKeyBits && keyBits != kLongKeyBits))
     return pageDamaged(index->rootPage, "unknown key type or length", "dbOpen");
   index->scheme = {keyType, keyBits, nullptr, 0};
@@ -231,9 +231,9 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   bool returned = allPagesReadable(file) && returnSequencePages(index);
   dropOtherRoots(index);
   if (!returned) return kDbNoSpace;
-  put32(file->directory + kDirRootsOffset + 4 * index->indexNumber, kNoPage);
+  setDirRoot(file->directory, index->indexNumber, kNoPage);
   uint16_t sequences = dirSequenceCount(file->directory);
-  if (sequences > 0) put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(sequences - 1));
+  if (sequences > 0) setDirSequenceCount(file->directory, static_cast<uint16_t>(sequences - 1));
   file->directoryDirty = 1;
   index->rootDirty = 0;
   return VORN_dbClose(handle);
