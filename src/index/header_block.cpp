@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "index/return_codes.h"
-#include "vorn/index.h"
 
 namespace vorn {
 
@@ -39,7 +37,6 @@ namespace {
 
 // Opens path and reads its header block; null when either fails.
 void *openWithHeader(const char *path, const char *mode, HeaderBlock *header) {
-  if (path == nullptr) return nullptr;
   void *stream = cbFopen(path, mode);
   if (stream == nullptr) return nullptr;
   if (!readHeaderBlock(stream, header)) {
@@ -50,20 +47,16 @@ void *openWithHeader(const char *path, const char *mode, HeaderBlock *header) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_dbIsValidFile(const char *path, const char *creator) {
+bool isIndexFileOf(const char *path, const char *creator) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "rb", &header);
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) return false;
   cbFclose(stream);
-  if (!headerIsValid(header)) return 0;
-  return std::strcmp(headerCreator(header), creator == nullptr ? "" : creator) == 0 ? 1 : 0;
+  return headerIsValid(header) && std::strcmp(headerCreator(header), creator) == 0;
 }
 
-VORN_API int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length) {
+int readMetadata(const char *path, char *destination, int32_t length) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "rb", &header);
   if (stream == nullptr) return kDbNotFound;
@@ -78,7 +71,7 @@ VORN_API int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t
   return kDbOk;
 }
 
-VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
+int writeMetadata(const char *path, const char *text) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "r+b", &header);
   if (stream == nullptr) return kDbNotFound;
@@ -96,3 +89,5 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
   msgPrintShort("Invalid write, header block of %s, VORN_dbSetMetadata.  Check for available disk space\n", path);
   return kDbNoSpace;
 }
+
+}  // namespace vorn
