@@ -2,8 +2,7 @@
 # a family's api.cpp, and no other file of the library calls one.  It reads
 # the symbols of the library's objects (cmake -DNM=... -DOBJECTS=a.o|b.o
 # -P check_c_face.cmake): an object other than an api.cpp one may neither
-# define nor reference a VORN_ symbol.  The index's VORN_db functions, which
-# still live among its internals, are passed over.
+# define nor reference a VORN_ symbol.
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(faults "")
 set(exported 0)
@@ -23,9 +22,7 @@ foreach(object IN LISTS objects)
     string(STRIP "${symbol}" symbol)
     string(REGEX REPLACE " .*$" "" name "${symbol}")
     string(REGEX REPLACE "^.* " "" type "${symbol}")
-    if(name MATCHES "^VORN_db")
-      continue()
-    elseif(type STREQUAL "U")
+    if(type STREQUAL "U")
       string(APPEND faults "  ${source} calls ${name}: call the family's internal function instead\n")
     else()
       string(APPEND faults "  ${source} defines ${name}: exported functions belong in the family's api.cpp\n")

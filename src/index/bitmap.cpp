@@ -7,8 +7,6 @@
 namespace vorn {
 namespace {
 
-uint8_t *bitsOf(uint8_t *page) { return page + kPageHeaderSize; }
-
 int bitmapDamaged(uint32_t firstPage, const char *caller) {
   pageDamaged(firstPage, "bitmap chain loops", caller);
   return kDbNoSpace;
@@ -76,8 +74,8 @@ int insertIntoBitmap(Index *index, uint32_t firstPage, uint32_t pointer, BitmapP
     return kDbNoSpace;
   *place = {page.number, segment};
   uint32_t bit = pointer % kBitsPerPage;
-  if (testBit(bitsOf(page.image), bit)) return kDbDuplicate;
-  setBit(bitsOf(page.image), bit);
+  if (testBit(bitmapBits(page.image), bit)) return kDbDuplicate;
+  setBit(bitmapBits(page.image), bit);
   page.markDirty();
   PageRef first;
   if (!readBitmapPage(index, &first, firstPage, "InsertBit")) return kDbNoSpace;
@@ -93,8 +91,8 @@ int deleteFromBitmap(Index *index, uint32_t firstPage, uint32_t pointer) {
   bool ended;
   if (!walkToSegment(index, &page, 0, pointer / kBitsPerPage, false, &ended, "DeleteBit")) return kDbNoSpace;
   uint32_t bit = pointer % kBitsPerPage;
-  if (ended || !testBit(bitsOf(page.image), bit)) return kDbPointerNotFound;
-  clearBit(bitsOf(page.image), bit);
+  if (ended || !testBit(bitmapBits(page.image), bit)) return kDbPointerNotFound;
+  clearBit(bitmapBits(page.image), bit);
   page.markDirty();
   countChange(&first, -1);
   return usedOf(first.image) < kBitmapToRelationBelow ? kDbBitmaskConverted : kDbOk;
@@ -118,7 +116,7 @@ int visitBitmap(Index *index, uint32_t firstPage, PointerVisitor visit, void *co
     if (segment > lastPageOf(index->file)) return bitmapDamaged(firstPage, "LoadSeg");
     PageRef page;
     if (!readBitmapPage(index, &page, number, "LoadSeg")) return kDbNoSpace;
-    const uint8_t *bits = bitsOf(page.image);
+    const uint8_t *bits = bitmapBits(page.image);
     for (uint32_t byte = 0; byte < kPageDataSize; ++byte) {
       if (bits[byte] == 0) continue;
       for (uint32_t bit = byte * 8; bit < byte * 8 + 8; ++bit) {
@@ -153,7 +151,7 @@ int relationToBitmap(Index *index, CellRef first, uint32_t bucketPage, uint32_t 
   uint32_t nextFilled = 0;  // the first record number of a window with pointers
   for (uint32_t segment = 0;; ++segment) {
     if (segment > 0 && !chainNewPage(index, &page, "NewBit")) break;
-    PointerWindow window = {bitsOf(page.image), segment * kBitsPerPage, 0, 0};
+    PointerWindow window = {bitmapBits(page.image), segment * kBitsPerPage, 0, 0};
     if (nextFilled / kBitsPerPage == segment) {
       if (visitRelation(index, first, placeInWindow, &window) != kDbOk) break;
       nextFilled = window.lowestAbove;

@@ -11,13 +11,7 @@
 
 namespace vorn {
 
-constexpr uint32_t kBitsPerPage = kPageDataSize * 8;  // 8064
-constexpr uint32_t kBitmapCountCap = 65535;           // a count that reached this stays
 constexpr uint32_t kBitmapToRelationBelow = 75;
-
-inline bool testBit(const uint8_t *bits, uint32_t bit) { return (bits[bit / 8] & (0x80 >> (bit % 8))) != 0; }
-inline void setBit(uint8_t *bits, uint32_t bit) { bits[bit / 8] = static_cast<uint8_t>(bits[bit / 8] | (0x80 >> (bit % 8))); }
-inline void clearBit(uint8_t *bits, uint32_t bit) { bits[bit / 8] = static_cast<uint8_t>(bits[bit / 8] & ~(0x80 >> (bit % 8))); }
 
 // The bits of one window of 8064 record numbers, filled from a relation by
 // placeInWindow: the pointers inside it are set and counted, and the

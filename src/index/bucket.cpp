@@ -21,7 +21,7 @@ bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const c
   entry->offset = offset;
   entry->size = length + kEntryOverhead;
   entry->key = key;
-  entry->data = {get32(data), data[4], data[5]};
+  entry->data = entryDataAt(data);
   bool sound = (entry->data.kind == kDirectEntry && entry->data.value != 0) ||
                (entry->data.kind == kRelationEntry && entry->data.cell < kCellsPerPage) ||
                entry->data.kind == kBitmapEntry;
@@ -29,11 +29,7 @@ bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const c
 }
 
 void writeEntryData(uint8_t *page, uint32_t offset, const EntryData &data) {
-  uint8_t *bytes = page + offset + std::strlen(reinterpret_cast<char *>(page + offset)) + 1;
-  put32(bytes, data.value);
-  bytes[4] = data.kind;
-  bytes[5] = data.kind == kRelationEntry ? data.cell : 0;
-  bytes[6] = bytes[7] = 0;
+  setEntryData(page + offset + std::strlen(reinterpret_cast<char *>(page + offset)) + 1, data);
 }
 
 bool EntryCursor::start(Index *index, uint32_t page, uint32_t offset, const char *caller) {

@@ -10,9 +10,6 @@
 
 namespace vorn {
 
-constexpr uint32_t kEntryOverhead = 9;     // the key's NUL and the eight data bytes
-constexpr uint32_t kEntriesStart = kPageHeaderSize;
-
 // One entry of a bucket page; key points into the page image.
 struct BucketEntry {
   uint32_t offset;
@@ -21,7 +18,6 @@ struct BucketEntry {
   EntryData data;
 };
 
-inline uint32_t entriesEnd(const uint8_t *page) { return kEntriesStart + usedOf(page); }
 inline bool hasOverflowLinks(const uint8_t *page) {
   return nextPageOf(page) != kNoPage || previousPageOf(page) != kNoPage;
 }

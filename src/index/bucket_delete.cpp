@@ -15,7 +15,7 @@ constexpr uint32_t kSiblingFuseBelow = 404;  // a sibling this small can be take
 void removeBytes(uint8_t *page, uint32_t offset, uint32_t size) {
   std::memmove(page + offset, page + offset + size, entriesEnd(page) - offset - size);
   setUsed(page, static_cast<uint16_t>(usedOf(page) - size));
-  page[entriesEnd(page)] = 0;
+  markEntriesEnd(page);
 }
 
 // The other child of the parent of the leaf at depth.
@@ -65,7 +65,7 @@ void fusePage(Index *index, PageRef *page) {
   if (!collapse(index, depth)) return;
   std::memcpy(page->image + entriesEnd(page->image), other.image + kEntriesStart, usedOf(other.image));
   setUsed(page->image, static_cast<uint16_t>(usedOf(page->image) + usedOf(other.image)));
-  if (entriesEnd(page->image) < kPageSize) page->image[entriesEnd(page->image)] = 0;
+  markEntriesEnd(page->image);
   page->markDirty();
   bucketPageChanged(index, other.number);
   returnPage(index->file, &other, "FusePage");

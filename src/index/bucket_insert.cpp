@@ -21,13 +21,13 @@ void appendEntry(uint8_t *page, const char *key, const EntryData &data) {
   std::memcpy(page + offset, key, length + 1);
   writeEntryData(page, offset, data);
   setUsed(page, static_cast<uint16_t>(usedOf(page) + length + kEntryOverhead));
-  if (entriesEnd(page) < kPageSize) page[entriesEnd(page)] = 0;
+  markEntriesEnd(page);
 }
 
 void appendRawEntry(uint8_t *page, const uint8_t *bytes, uint32_t size) {
   std::memcpy(page + entriesEnd(page), bytes, size);
   setUsed(page, static_cast<uint16_t>(usedOf(page) + size));
-  if (entriesEnd(page) < kPageSize) page[entriesEnd(page)] = 0;
+  markEntriesEnd(page);
 }
 
 // Gives a node taken for a split back, and the page with it.
@@ -51,7 +51,7 @@ bool moveEntriesOnBit(Index *index, PageRef *oldPage, PageRef *newPage, uint32_t
     appendRawEntry(newPage->image, image + offset, entry.size);
     std::memmove(image + offset, image + offset + entry.size, entriesEnd(image) - offset - entry.size);
     setUsed(image, static_cast<uint16_t>(usedOf(image) - entry.size));
-    image[entriesEnd(image)] = 0;
+    markEntriesEnd(image);
   }
   oldPage->markDirty();
   newPage->markDirty();

@@ -71,10 +71,6 @@ int findBuffer(FileControl *file, uint32_t page) {
   return -1;
 }
 
-bool seekPage(FileControl *file, uint32_t page) {
-  return cbFseek(file->stream, static_cast<int32_t>((page + 1) * kPageSize), 0) == 0;
-}
-
 // Writes a dirty victim out before its buffer is reused.  In read-only
 // mode its changes are dropped.  When the victim's committed image must go
 // to the journal first, the images of every dirty buffer go with it, so
@@ -95,7 +91,7 @@ bool writeVictim(FileControl *file, int buffer) {
     int count = gatherDirtyBuffers(file, file->flushItems);
     if (!journalBeforeOverwrite(file, file->flushItems, count)) return false;
   }
-  if (!seekPage(file, control.page)) {
+  if (!seekToPage(file->stream, control.page)) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
@@ -123,7 +119,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
   moveToTail(file, victim);
   hashOut(file, victim);
   uint8_t *image = bufferImage(file, victim);
-  if (!seekPage(file, page)) {
+  if (!seekToPage(file->stream, page)) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", page);
     return -1;
   }

@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "index/return_codes.h"
-#include "vorn/index.h"
 
 namespace vorn {
 
@@ -20,19 +18,18 @@ bool readHeaderBlock(void *stream, HeaderBlock *header) {
   }
   if (cbFseek(stream, 0, 0) != 0) return false;
   if (cbFread(header->bytes, kPageSize, 1, stream) != 1) return false;
-  strCutTrim(reinterpret_cast<char *>(header->bytes + kCreatorOffset), kCreatorLength);
-  strCutTrim(reinterpret_cast<char *>(header->bytes + kMetadataOffset), kMetadataLength);
+  strCutTrim(creatorArea(header->bytes), kCreatorLength);
+  strCutTrim(metadataArea(header->bytes), kMetadataLength);
   return true;
 }
 
 bool writeNewHeaderBlock(void *stream, const char *creator) {
   HeaderBlock header;
   std::memset(header.bytes, ' ', kPageSize);
-  put32(header.bytes + kHeaderMagicOffset, kFileMagic);
-  put32(header.bytes + kHeaderVersionOffset, kVersionWritten);
+  setHeaderStart(header.bytes);
   size_t length = std::strlen(creator);
   if (length > static_cast<size_t>(kCreatorLength)) length = kCreatorLength;
-  std::memcpy(header.bytes + kCreatorOffset, creator, length);
+  std::memcpy(creatorArea(header.bytes), creator, length);
   return cbFseek(stream, 0, 0) == 0 && cbFwrite(header.bytes, kPageSize, 1, stream) == 1;
 }
 
@@ -40,7 +37,6 @@ namespace {
 
 // Opens path and reads its header block; null when either fails.
 void *openWithHeader(const char *path, const char *mode, HeaderBlock *header) {
-  if (path == nullptr) return nullptr;
   void *stream = cbFopen(path, mode);
   if (stream == nullptr) return nullptr;
   if (!readHeaderBlock(stream, header)) {
@@ -51,20 +47,16 @@ void *openWithHeader(const char *path, const char *mode, HeaderBlock *header) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_dbIsValidFile(const char *path, const char *creator) {
+bool isIndexFileOf(const char *path, const char *creator) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "rb", &header);
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) return false;
   cbFclose(stream);
-  if (!headerIsValid(header)) return 0;
-  return std::strcmp(headerCreator(header), creator == nullptr ? "" : creator) == 0 ? 1 : 0;
+  return headerIsValid(header) && std::strcmp(headerCreator(header), creator) == 0;
 }
 
-VORN_API int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t length) {
+int readMetadata(const char *path, char *destination, int32_t length) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "rb", &header);
   if (stream == nullptr) return kDbNotFound;
@@ -79,7 +71,7 @@ VORN_API int32_t VORN_dbGetMetadata(const char *path, char *destination, int32_t
   return kDbOk;
 }
 
-VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
+int writeMetadata(const char *path, const char *text) {
   HeaderBlock header;
   void *stream = openWithHeader(path, "r+b", &header);
   if (stream == nullptr) return kDbNotFound;
@@ -88,7 +80,7 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
   if (text != nullptr) {
     size_t length = std::strlen(text);
     if (length > static_cast<size_t>(kMetadataLength)) length = kMetadataLength;
-    std::memcpy(header.bytes + kMetadataOffset, text, length);
+    std::memcpy(metadataArea(header.bytes), text, length);
   }
   bool written = cbFseek(stream, 0, 0) == 0 && cbFwrite(header.bytes, kPageSize, 1, stream) == 1 &&
                  cbFflush(stream) == 0;
@@ -97,3 +89,5 @@ VORN_API int32_t VORN_dbSetMetadata(const char *path, const char *text) {
   msgPrintShort("Invalid write, header block of %s, VORN_dbSetMetadata.  Check for available disk space\n", path);
   return kDbNoSpace;
 }
+
+}  // namespace vorn

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "index/page_format.h"
+#include "index/file_format.h"
 
 namespace vorn {
 
@@ -19,18 +19,21 @@ bool readHeaderBlock(void *stream, HeaderBlock *header);
 // Writes a new block: blanks, magic, version 1600 and the creator name.
 bool writeNewHeaderBlock(void *stream, const char *creator);
 
-inline uint32_t headerMagic(const HeaderBlock &header) { return get32(header.bytes + kHeaderMagicOffset); }
-inline uint32_t headerVersion(const HeaderBlock &header) { return get32(header.bytes + kHeaderVersionOffset); }
+// The operations on the header block of the file at path, without opening
+// an index.  Whether it is an index file made by creator (case-sensitive).
+bool isIndexFileOf(const char *path, const char *creator);
+// Copies at most length characters of the metadata and a NUL to
+// destination: 0, or 3 when the file cannot be opened or read.
+int readMetadata(const char *path, char *destination, int32_t length);
+// Stores the first 759 characters of text as the metadata: 0, 3 or 9.
+int writeMetadata(const char *path, const char *text);
+
 inline bool headerIsValid(const HeaderBlock &header) {
-  uint32_t version = headerVersion(header);
-  return headerMagic(header) == kFileMagic && (version == kVersionWritten || version == kVersionAlsoRead);
+  uint32_t version = headerVersionOf(header.bytes);
+  return headerMagicOf(header.bytes) == kFileMagic && (version == kVersionWritten || version == kVersionAlsoRead);
 }
-inline const char *headerCreator(const HeaderBlock &header) {
-  return reinterpret_cast<const char *>(header.bytes + kCreatorOffset);
-}
-inline const char *headerMetadata(const HeaderBlock &header) {
-  return reinterpret_cast<const char *>(header.bytes + kMetadataOffset);
-}
+inline const char *headerCreator(const HeaderBlock &header) { return creatorArea(header.bytes); }
+inline const char *headerMetadata(const HeaderBlock &header) { return metadataArea(header.bytes); }
 
 }  // namespace vorn
 

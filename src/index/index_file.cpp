@@ -21,13 +21,6 @@ namespace {
 
 bool writeWholePage(void *stream, const uint8_t *image) { return cbFwrite(image, kPageSize, 1, stream) == 1; }
 
-void initPageHeader(uint8_t *image, uint32_t number, PageType type, int indexNumber) {
-  std::memset(image, 0, kPageSize);
-  put32(image + kPageNumberOffset, number);
-  image[kIndexNumberOffset] = static_cast<uint8_t>(indexNumber);
-  image[kPageTypeOffset] = type;
-}
-
 void initFreePage(uint8_t *image, uint32_t number, uint32_t next) {
   initPageHeader(image, number, kFreePage, 0);
   setNextPage(image, next);
@@ -47,11 +40,11 @@ int writeNewFile(void *stream, const FileCreation &creation, const char *creator
   if (!writeNewHeaderBlock(stream, creator)) return kDbNoSpace;
   uint8_t image[kPageSize];
   initPageHeader(image, 0, kDirectoryPage, 0);
-  put32(image + kDirFirstFreeOffset, 2);
-  put32(image + kDirLastPageOffset, static_cast<uint32_t>(creation.initialPages - 1));
-  put16(image + kDirExtensionOffset, static_cast<uint16_t>(creation.extensionPages));
-  put16(image + kDirSequenceCountOffset, 1);
-  put32(image + kDirRootsOffset + 4 * creation.indexNumber, 1);
+  setDirFirstFree(image, 2);
+  setDirLastPage(image, static_cast<uint32_t>(creation.initialPages - 1));
+  setDirExtension(image, static_cast<uint16_t>(creation.extensionPages));
+  setDirSequenceCount(image, 1);
+  setDirRoot(image, creation.indexNumber, 1);
   if (!writeWholePage(stream, image)) return kDbNoSpace;
   initRootPage(image, 1, creation.indexNumber, keyTypeCode(creation.keyType), keyBitsOf(creation.keyLength));
   if (!writeWholePage(stream, image)) return kDbNoSpace;
@@ -91,8 +84,7 @@ Contents contentsOf(void *stream) {
   if (length == sizeof start) return Contents::kSome;
   if (cbFeof(stream) == 0) return Contents::kUnreadable;
   uint8_t written[8];
-  put32(written, kFileMagic);
-  put32(written + 4, kVersionWritten);
+  setHeaderStart(written);
   return std::memcmp(start, written, std::min(length, sizeof written)) == 0 ? Contents::kNone : Contents::kSome;
 }
 
@@ -179,8 +171,7 @@ const char *directoryProblem(const uint8_t *dir, char *text, size_t size) {
 }
 
 bool readPageStart(void *stream, uint32_t page, uint8_t *bytes, size_t length) {
-  return cbFseek(stream, static_cast<int32_t>((page + 1) * kPageSize), 0) == 0 &&
-         cbFread(bytes, length, 1, stream) == 1;
+  return seekToPage(stream, page) && cbFread(bytes, length, 1, stream) == 1;
 }
 
 // The file must hold every page up to the directory's last one.
@@ -270,8 +261,7 @@ bool extendFile(FileControl *file) {
   uint32_t last = lastPageOf(file);
   uint32_t first = last + 1;
   uint32_t newLast = last + dirExtension(file->directory);
-  if (newLast > kMaxPageNumber ||
-      cbFseek(file->stream, static_cast<int32_t>((first + 1) * kPageSize), 0) != 0) {
+  if (newLast > kMaxPageNumber || !seekToPage(file->stream, first)) {
     msgPrintShort("Invalid seek page %u, ExtendFile.  Check for available disk space\n", first);
     return false;
   }
@@ -279,8 +269,8 @@ bool extendFile(FileControl *file) {
     msgPrintShort("Invalid write, pages %u to %u, ExtendFile.  Check for available disk space\n", first, newLast);
     return false;
   }
-  put32(file->directory + kDirLastPageOffset, newLast);
-  put32(file->directory + kDirFirstFreeOffset, first);
+  setDirLastPage(file->directory, newLast);
+  setDirFirstFree(file->directory, first);
   file->directoryDirty = 1;
   return true;
 }
@@ -292,7 +282,7 @@ int writeFlushItems(FileControl *file, FlushItem *items, int count) {
   int code = kDbOk;
   for (int item = 0; item < count; ++item) {
     uint32_t page = items[item].page;
-    if (cbFseek(file->stream, static_cast<int32_t>((page + 1) * kPageSize), 0) != 0) {
+    if (!seekToPage(file->stream, page)) {
       msgPrintShort("Invalid seek page %u, VORN_dbFlush.  Check for available disk space\n", page);
       code = kDbNoSpace;
       continue;
@@ -316,6 +306,8 @@ int writeFlushItems(FileControl *file, FlushItem *items, int count) {
 }
 
 }  // namespace
+
+bool seekToPage(void *stream, uint32_t page) { return cbFseek(stream, pageOffset(page), 0) == 0; }
 
 int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const FileCreation &creation,
                   const char *creator) {
@@ -360,7 +352,7 @@ uint32_t takeFreePage(FileControl *file, PageType type, int indexNumber, const c
     page->release();
     return kNoPage;
   }
-  put32(file->directory + kDirFirstFreeOffset, nextPageOf(page->image));
+  setDirFirstFree(file->directory, nextPageOf(page->image));
   file->directoryDirty = 1;
   initPageHeader(page->image, first, type, indexNumber);
   if (type == kRelationPage) initRelationPage(page->image, first);
@@ -377,9 +369,9 @@ void returnPage(FileControl *file, PageRef *page, const char *caller) {
   }
   setNextPage(image, dirFirstFree(file->directory));
   setPreviousPage(image, kNoPage);
-  image[kPageTypeOffset] = kFreePage;
-  image[kIndexNumberOffset] = 0;
-  put32(file->directory + kDirFirstFreeOffset, page->number);
+  setPageType(image, kFreePage);
+  setIndexNumber(image, 0);
+  setDirFirstFree(file->directory, page->number);
   file->directoryDirty = 1;
   page->markDirty();
 }

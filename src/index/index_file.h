@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "index/journal.h"
-#include "index/page_format.h"
+#include "index/file_format.h"
 
 namespace vorn {
 
@@ -130,6 +130,9 @@ void returnPage(FileControl *file, PageRef *page, const char *caller);
 // ascending page order, under the journal, and commits them: 0, or 9 when
 // a page could not be written.
 int flushIndexFile(FileControl *file, const RootImage *roots, int rootCount);
+
+// Moves stream to the start of page; false when the seek fails.
+bool seekToPage(void *stream, uint32_t page);
 
 // Reports a damaged page and gives false, for checks in expressions.
 bool pageDamaged(uint32_t page, const char *what, const char *caller);

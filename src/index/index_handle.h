@@ -22,15 +22,6 @@ constexpr int kMaxPatternLength = 79;
 constexpr int kMaxNodePages = 100;
 constexpr int kMaxDepth = 33;  // 32 hash bits and the leaf below them
 
-enum EntryKind : uint8_t { kDirectEntry = 0, kRelationEntry = 1, kBitmapEntry = 2 };
-
-// The eight data bytes of a bucket entry.
-struct EntryData {
-  uint32_t value;  // the record pointer, or the first page of the relation or bitmap
-  uint8_t kind;
-  uint8_t cell;    // relation: index of its first cell
-};
-
 // Where the last search found its entry (or, when it found none, the first
 // page of the key's bucket chain, 0 when the leaf has none).
 struct FoundEntry {

@@ -15,17 +15,6 @@
 namespace vorn {
 namespace {
 
-constexpr uint32_t kJournalMagic = 0x4C4E524A;
-constexpr uint32_t kRollbackJournal = 1;
-constexpr uint32_t kCreationJournal = 2;
-constexpr uint32_t kKindOffset = 4;
-constexpr uint32_t kLastPageOffset = 8;
-constexpr uint32_t kChecksumOffset = 12;
-constexpr uint32_t kDirectoryOffset = 16;
-constexpr size_t kHeaderSize = kDirectoryOffset + kPageSize;
-constexpr uint32_t kImageOffset = 4;
-constexpr uint32_t kRecordChecksumOffset = kImageOffset + kPageSize;
-constexpr size_t kRecordSize = kRecordChecksumOffset + 4;
 constexpr uint32_t kChecksumStart = 2166136261u;
 
 // FNV-1a over bytes, going on from seed.
@@ -36,21 +25,20 @@ uint32_t checksum(uint32_t seed, const uint8_t *bytes, size_t length) {
 }
 
 uint32_t headerChecksum(const uint8_t *header) {
-  uint32_t start = checksum(kChecksumStart, header, kChecksumOffset);
-  return checksum(start, header + kDirectoryOffset, kPageSize);
+  uint32_t start = checksum(kChecksumStart, header, kJournalChecksumOffset);
+  return checksum(start, journalDirectory(header), kPageSize);
 }
 
 bool headerIsWhole(const uint8_t *header) {
-  uint32_t kind = get32(header + kKindOffset);
-  return get32(header) == kJournalMagic && (kind == kRollbackJournal || kind == kCreationJournal) &&
-         get32(header + kLastPageOffset) <= kMaxPageNumber &&
-         get32(header + kChecksumOffset) == headerChecksum(header);
+  uint32_t kind = journalKindOf(header);
+  return journalMagicOf(header) == kJournalMagic && (kind == kRollbackJournal || kind == kCreationJournal) &&
+         journalLastPageOf(header) <= kMaxPageNumber && journalChecksumOf(header) == headerChecksum(header);
 }
 
 bool recordIsWhole(uint32_t seed, uint32_t lastPage, const uint8_t *record) {
-  uint32_t page = get32(record);
+  uint32_t page = recordPageOf(record);
   return page != kNoPage && page <= lastPage &&
-         get32(record + kRecordChecksumOffset) == checksum(seed, record, kRecordChecksumOffset);
+         recordChecksumOf(record) == checksum(seed, record, kRecordChecksumOffset);
 }
 
 bool isJournaled(const Journal &journal, uint32_t page) {
@@ -91,15 +79,13 @@ bool startJournal(FileControl *file, uint32_t kind) {
     endTransaction(&journal);
     return journalFailed(file, "cannot be created");
   }
-  uint8_t header[kHeaderSize] = {};
-  put32(header, kJournalMagic);
-  put32(header + kKindOffset, kind);
-  put32(header + kLastPageOffset, journal.committedLast);
-  if (kind == kRollbackJournal) std::memcpy(header + kDirectoryOffset, journal.committedDirectory, kPageSize);
+  uint8_t header[kJournalHeaderSize] = {};
+  setJournalHeader(header, kind, journal.committedLast);
+  if (kind == kRollbackJournal) std::memcpy(journalDirectory(header), journal.committedDirectory, kPageSize);
   journal.seed = headerChecksum(header);
-  put32(header + kChecksumOffset, journal.seed);
+  setJournalChecksum(header, journal.seed);
   journal.active = true;
-  if (cbFwrite(header, kHeaderSize, 1, journal.stream) == 1) return true;
+  if (cbFwrite(header, kJournalHeaderSize, 1, journal.stream) == 1) return true;
   journalFailed(file, "invalid write of its header");
   endTransaction(&journal);
   discardJournal(file);
@@ -117,14 +103,13 @@ void *appendStream(FileControl *file) {
 // Appends page's image as the file holds it now, which is its committed image.
 bool appendRecord(FileControl *file, uint32_t page) {
   uint8_t record[kRecordSize];
-  put32(record, page);
-  if (cbFseek(file->stream, static_cast<int32_t>((page + 1) * kPageSize), 0) != 0 ||
-      cbFread(record + kImageOffset, kPageSize, 1, file->stream) != 1) {
+  setRecordPage(record, page);
+  if (!seekToPage(file->stream, page) || cbFread(recordImage(record), kPageSize, 1, file->stream) != 1) {
     msgPrint("Invalid read page %u for the journal of %s.  Check for available disk space\n", page,
              file->fileName);
     return false;
   }
-  put32(record + kRecordChecksumOffset, checksum(file->journal.seed, record, kRecordChecksumOffset));
+  setRecordChecksum(record, checksum(file->journal.seed, record, kRecordChecksumOffset));
   void *stream = appendStream(file);
   if (stream == nullptr || cbFwrite(record, kRecordSize, 1, stream) != 1)
     return journalFailed(file, "invalid write of a page image");
@@ -132,22 +117,21 @@ bool appendRecord(FileControl *file, uint32_t page) {
 }
 
 bool writePageAt(void *stream, uint32_t page, const uint8_t *image) {
-  return cbFseek(stream, static_cast<int32_t>((page + 1) * kPageSize), 0) == 0 &&
-         cbFwrite(image, kPageSize, 1, stream) == 1;
+  return seekToPage(stream, page) && cbFwrite(image, kPageSize, 1, stream) == 1;
 }
 
 // Writes back every whole record and then the directory of the header.
 int rollBack(FileControl *file, void *journalStream, const uint8_t *header) {
-  uint32_t seed = get32(header + kChecksumOffset);
-  uint32_t lastPage = get32(header + kLastPageOffset);
+  uint32_t seed = journalChecksumOf(header);
+  uint32_t lastPage = journalLastPageOf(header);
   uint8_t record[kRecordSize];
   while (cbFread(record, kRecordSize, 1, journalStream) == 1 && recordIsWhole(seed, lastPage, record)) {
-    if (!writePageAt(file->stream, get32(record), record + kImageOffset)) {
+    if (!writePageAt(file->stream, recordPageOf(record), recordImage(record))) {
       journalFailed(file, "a page image could not be written back");
       return kDbNoSpace;
     }
   }
-  if (!writePageAt(file->stream, 0, header + kDirectoryOffset) || cbFflush(file->stream) != 0 ||
+  if (!writePageAt(file->stream, 0, journalDirectory(header)) || cbFflush(file->stream) != 0 ||
       cbFsync(file->stream) != 0) {
     journalFailed(file, "the directory could not be written back");
     return kDbNoSpace;
@@ -177,8 +161,8 @@ void closeJournal(FileControl *file) { endTransaction(&file->journal); }
 bool journalNeedsRecovery(const FileControl *file) {
   void *stream = cbFopen(file->journal.path, "rb");
   if (stream == nullptr) return false;
-  uint8_t header[kHeaderSize];
-  bool whole = cbFread(header, kHeaderSize, 1, stream) == 1 && headerIsWhole(header);
+  uint8_t header[kJournalHeaderSize];
+  bool whole = cbFread(header, kJournalHeaderSize, 1, stream) == 1 && headerIsWhole(header);
   cbFclose(stream);
   return whole;
 }
@@ -198,10 +182,10 @@ bool discardJournal(FileControl *file) {
 int recoverJournal(FileControl *file, bool *needsNewContents) {
   void *stream = cbFopen(file->journal.path, "rb");
   if (stream == nullptr) return kDbOk;
-  uint8_t header[kHeaderSize];
-  bool whole = cbFread(header, kHeaderSize, 1, stream) == 1 && headerIsWhole(header);
+  uint8_t header[kJournalHeaderSize];
+  bool whole = cbFread(header, kJournalHeaderSize, 1, stream) == 1 && headerIsWhole(header);
   int code = kDbOk;
-  if (whole && get32(header + kKindOffset) == kCreationJournal) {
+  if (whole && journalKindOf(header) == kCreationJournal) {
     *needsNewContents = true;
   } else if (whole) {
     code = rollBack(file, stream, header);

@@ -7,19 +7,7 @@
 // flush.  The index file's own bytes are the same with or without it.  A
 // journal that cannot be deleted is emptied instead, which commits as well.
 //
-// The journal file, little-endian:
-//
-//   header, 1040 bytes
-//     0     4  magic 0x4C4E524A
-//     4     4  kind: 1 rollback of an existing file, 2 creation of a new one
-//     8     4  last page at the last completed flush
-//    12     4  checksum of bytes 0..11 and 16..1039
-//    16  1024  the directory page at the last completed flush (zeros for kind 2)
-//
-//   then records, 1032 bytes each
-//     0     4  page number, 1 .. the header's last page
-//     4  1024  the page's image at the last completed flush
-//  1028     4  checksum of bytes 0..1027, started from the header's checksum
+// The journal file's bytes are laid out in file_format.h.
 //
 // The header reaches the file (and at the sync level the disk) before any
 // page of the index file is overwritten, and each record before its page.
@@ -35,7 +23,7 @@
 
 #include <cstdint>
 
-#include "index/page_format.h"
+#include "index/file_format.h"
 
 namespace vorn {
 

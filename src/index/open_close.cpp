@@ -2,16 +2,14 @@
 // sequence itself when missing), flushing, closing and removing it.
 #include <cstring>
 
-#include "frame/export.h"
 #include "frame/memory.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "index/catalogue.h"
-#include "index/index_access.h"
 #include "index/insert_cache.h"
+#include "index/open_close.h"
 #include "index/segment_stack.h"
 #include "index/tree_directory.h"
-#include "vorn/index.h"
 
 namespace vorn {
 namespace {
@@ -28,8 +26,8 @@ int newSequence(FileControl *file, int number, char keyType, char keyLength) {
   if (root == kNoPage) return kDbNoSpace;
   initRootPage(page.image, root, number, keyTypeCode(keyType), keyBitsOf(keyLength));
   page.markDirty();
-  put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(dirSequenceCount(file->directory) + 1));
-  put32(file->directory + kDirRootsOffset + 4 * number, root);
+  setDirSequenceCount(file->directory, static_cast<uint16_t>(dirSequenceCount(file->directory) + 1));
+  setDirRoot(file->directory, number, root);
   file->directoryDirty = 1;
   return kDbSequenceCreated;
 }
@@ -41,8 +39,8 @@ bool loadRootPage(Index *index) {
   std::memcpy(index->root, page.image, kPageSize);
   page.release();
   dropPage(index->file, index->rootPage);
-  uint32_t keyType = get32(index->root + kRootKeyTypeOffset);
-  uint32_t keyBits = get32(index->root + kRootKeyBitsOffset);
+  uint32_t keyType = rootKeyType(index->root);
+  uint32_t keyBits = rootKeyBits(index->root);
   if (keyType < kPhoneticKey || keyType > kFoldedPhoneticKey || (keyBits != kShortKeyBits && keyBits != kLongKeyBits))
     return pageDamaged(index->rootPage, "unknown key type or length", "dbOpen");
   index->scheme = {keyType, keyBits, nullptr, 0};
@@ -182,48 +180,26 @@ int flushHandle(Index *index) {
   return written != kDbOk ? written : code == kDbBadHandle || code == kDbNoSpace ? code : kDbOk;
 }
 
-}  // namespace vorn
-
-using namespace vorn;
-
-VORN_API VORN_Index *VORN_dbOpen(const char *name, char keyType, char keyLength, int32_t *returnCode,
-                                 int16_t bufferCount, int16_t initialPages, int16_t extensionPages,
-                                 const char *const *catalogueText, const char *creator, int32_t accessMode) {
-  int32_t unused;
-  if (returnCode == nullptr) returnCode = &unused;
-  copyText(creatorName, sizeof creatorName, creator == nullptr ? "" : creator);
+Index *openIndex(const char *name, const FileCreation &creation, int bufferCount, const char *const *catalogueText,
+                 const char *creator, int32_t accessMode, int *code) {
+  copyText(creatorName, sizeof creatorName, creator);
   if (!catalogue.loaded) {
-    *returnCode = loadCatalogue(catalogueText);
-    if (*returnCode != kDbOk) return nullptr;
+    *code = loadCatalogue(catalogueText);
+    if (*code != kDbOk) return nullptr;
   }
-  FileCreation creation = {0, initialPages, extensionPages, keyType, keyLength};
-  int code;
-  Index *index = openSequence(name, keyType, keyLength, bufferCount, creation, accessMode, &code);
+  Index *index = openSequence(name, creation.keyType, creation.keyLength, bufferCount, creation, accessMode, code);
   if (index == nullptr && !anySequenceOpen()) unloadCatalogue();
-  *returnCode = code;
   return index;
 }
 
-VORN_API int32_t VORN_dbFlush(VORN_Index *index) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
-  return flushHandle(index);
-}
-
-VORN_API int32_t VORN_dbClose(VORN_Index **handle) {
-  if (handle == nullptr) return kDbBadHandle;
-  Index *index = *handle;
-  *handle = nullptr;
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int closeIndex(Index *index) {
   if (--index->useCount > 0) return kDbOk;
   int code = flushHandle(index);
   closeHandle(index);
   return code;
 }
 
-VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
-  if (handle == nullptr || !isIndexHandle(*handle)) return kDbBadHandle;
-  Index *index = *handle;
-  if (index->useCount > 1) return kDbBadHandle;
+int dropSequence(Index *index) {
   if (refusesWrites(index, "VORN_dbRemove")) return kDbNoSpace;
   FileControl *file = index->file;
   int code = flushHandle(index);
@@ -231,30 +207,12 @@ VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   bool returned = allPagesReadable(file) && returnSequencePages(index);
   dropOtherRoots(index);
   if (!returned) return kDbNoSpace;
-  put32(file->directory + kDirRootsOffset + 4 * index->indexNumber, kNoPage);
+  setDirRoot(file->directory, index->indexNumber, kNoPage);
   uint16_t sequences = dirSequenceCount(file->directory);
-  if (sequences > 0) put16(file->directory + kDirSequenceCountOffset, static_cast<uint16_t>(sequences - 1));
+  if (sequences > 0) setDirSequenceCount(file->directory, static_cast<uint16_t>(sequences - 1));
   file->directoryDirty = 1;
   index->rootDirty = 0;
-  return VORN_dbClose(handle);
-}
-
-VORN_API int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
-  if (level < VORN_DB_DURABLE_NONE || level > VORN_DB_DURABLE_SYNC) return kDbBadParameter;
-  index->file->durability = level;
   return kDbOk;
 }
 
-VORN_API VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument) {
-  if (index == nullptr) return nullptr;
-  index->scheme.userHash = function;
-  index->scheme.userArgument = argument;
-  return index;
-}
-
-VORN_API void VORN_dbGetUserHashFunc(VORN_Index *index, VORN_UserHashFn *function, int32_t *argument) {
-  if (index == nullptr) return;
-  if (function != nullptr) *function = index->scheme.userHash;
-  if (argument != nullptr) *argument = index->scheme.userArgument;
-}
+}  // namespace vorn

@@ -1,16 +1,14 @@
-// The exported operations on the keys of an open sequence: insert, group
-// insert, delete, delete all, match search, the insert cache's settings,
-// the relation limit and the texts of the return codes.
+// The operations on the keys of an open sequence: insert, group insert,
+// delete, delete all, match search and the relation limit.
 #include <cstring>
 
-#include "frame/codes.h"
-#include "frame/export.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "index/bucket.h"
-#include "index/index_access.h"
 #include "index/insert_cache.h"
 #include "index/key_lists.h"
+#include "index/open_close.h"
+#include "index/operations.h"
 
 namespace vorn {
 namespace {
@@ -56,16 +54,9 @@ const char *payloadOf(const char *key) {
   return backslash == nullptr ? "" : backslash + 1;
 }
 
-constexpr CodeText kCodeTexts[] = {VORN_DB_CODES(VORN_CODE_TEXT)};
-
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode) {
-  if (key == nullptr || key[0] == '\0') return kDbOk;
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int insertKey(Index *index, const char *key, uint32_t pointer, int16_t mode) {
   if (refusesWrites(index, "VORN_dbInsert")) return kDbNoSpace;
   if (pointer == 0) return refusedInsert("record pointer 0", "VORN_dbInsert");
   if (!keyFits(key, kMaxKeyLength)) return refusedInsert(kLongKey, "VORN_dbInsert");
@@ -73,8 +64,7 @@ VORN_API int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t poin
   return insertPointer(index, key, pointer, mode);
 }
 
-VORN_API int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int insertGroup(Index *index, const char *key, const uint32_t *pointers) {
   if (key == nullptr || key[0] == '\0' || pointers == nullptr)
     return refusedInsert("empty key or no pointer list", "VORN_dbInsertGroup");
   if (refusesWrites(index, "VORN_dbInsertGroup")) return kDbNoSpace;
@@ -86,22 +76,19 @@ VORN_API int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const ui
   return code;
 }
 
-VORN_API int32_t VORN_dbDelete(VORN_Index *index, const char *key, uint32_t pointer) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int deletePointer(Index *index, const char *key, uint32_t pointer) {
   int code = findForChange(index, key, "VORN_dbDelete");
   if (code != kDbOk) return code;
   if (pointer == 0) return kDbKeyNotFound;
   return removePointer(index, pointer);
 }
 
-VORN_API int32_t VORN_dbDeleteAll(VORN_Index *index, const char *key) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int deleteKey(Index *index, const char *key) {
   int code = findForChange(index, key, "VORN_dbDeleteAll");
   return code != kDbOk ? code : removeKey(index);
 }
 
-VORN_API int32_t VORN_dbFindMatch(VORN_Index *index, const char *pattern) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int startMatch(Index *index, const char *pattern) {
   int code = settleCache(index);
   if (code != kDbOk) return code;
   if (pattern == nullptr || std::strlen(pattern) > static_cast<size_t>(kMaxPatternLength)) return kDbNotFound;
@@ -121,9 +108,9 @@ VORN_API int32_t VORN_dbFindMatch(VORN_Index *index, const char *pattern) {
   return kDbOk;
 }
 
-VORN_API int32_t VORN_dbNextMatch(VORN_Index *index, char *out) {
-  if (!isIndexHandle(index) || index->match.ended) return kDbBadHandle;
+int nextMatch(Index *index, char *out) {
   MatchState &match = index->match;
+  if (match.ended) return kDbBadHandle;
   EntryCursor cursor;
   cursor.start(index, match.page, match.offset, "VORN_dbNextMatch");
   BucketEntry entry;
@@ -138,21 +125,9 @@ VORN_API int32_t VORN_dbNextMatch(VORN_Index *index, char *out) {
   return cursor.failed ? kDbNoSpace : -1;
 }
 
-VORN_API int32_t VORN_dbSetNumRecords(VORN_Index *, int32_t records) {
+int32_t setRelationLimit(int32_t records) {
   relationLimit = records / 32;
   return relationLimit;
 }
 
-VORN_API int32_t VORN_dbSetInsertCacheSize(VORN_Index *index, int32_t size) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
-  return resizeInsertCache(index, size);
-}
-
-VORN_API int32_t VORN_dbFlushInsertCache(VORN_Index *index) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
-  return flushInsertCache(index);
-}
-
-VORN_API void VORN_dbQueryCodeEnum(int32_t code, char *buffer) {
-  writeCodeText(buffer, codeTextOf(kCodeTexts, code));
-}
+}  // namespace vorn

@@ -10,18 +10,14 @@
 namespace vorn {
 namespace {
 
-uint8_t *cellIn(uint8_t *image, uint8_t index) { return image + kPageHeaderSize + kCellSize * index; }
-uint32_t slotOf(const uint8_t *cell, uint32_t slot) { return get32(cell + 4 * slot); }
-void setSlot(uint8_t *cell, uint32_t slot, uint32_t value) { put32(cell + 4 * slot, value); }
-uint8_t stateOf(const uint8_t *cell) { return cell[kCellStateOffset]; }
-bool isContinued(const uint8_t *cell) { return stateOf(cell) == kCellContinued; }
-CellRef nextCellOf(const uint8_t *cell) { return {slotOf(cell, kLinkSlot), cell[kCellNextOffset]}; }
+bool isContinued(const uint8_t *cell) { return cellState(cell) == kCellContinued; }
+CellRef nextCellOf(const uint8_t *cell) { return {cellSlot(cell, kLinkSlot), cellNextIndex(cell)}; }
 
 // Pointer slots of a cell in use: 9 in a continued cell, else up to the first 0.
 uint32_t pointerSlots(const uint8_t *cell) {
   if (isContinued(cell)) return kLinkSlot;
   uint32_t slots = 0;
-  while (slots < kSlotsPerCell && slotOf(cell, slots) != 0) ++slots;
+  while (slots < kSlotsPerCell && cellSlot(cell, slots) != 0) ++slots;
   return slots;
 }
 
@@ -40,10 +36,10 @@ uint8_t *readCell(Index *index, CellRef ref, PageRef *page, const char *caller) 
     return nullptr;
   }
   if (!page->read(index->file, ref.page, kRelationPage, index->indexNumber, caller)) return nullptr;
-  uint8_t *cell = cellIn(page->image, ref.index);
-  bool sound = stateOf(cell) == kCellLast || (isContinued(cell) && cell[kCellNextOffset] < kCellsPerPage);
+  uint8_t *cell = cellAt(page->image, ref.index);
+  bool sound = cellState(cell) == kCellLast || (isContinued(cell) && cellNextIndex(cell) < kCellsPerPage);
   uint32_t filled = isContinued(cell) ? kLinkSlot : 2;
-  for (uint32_t slot = 0; sound && slot < filled; ++slot) sound = slotOf(cell, slot) != 0;
+  for (uint32_t slot = 0; sound && slot < filled; ++slot) sound = cellSlot(cell, slot) != 0;
   if (sound) return cell;
   page->release();
   relationDamaged(ref, "relation cell not in use or incomplete", caller);
@@ -51,13 +47,11 @@ uint8_t *readCell(Index *index, CellRef ref, PageRef *page, const char *caller) 
 }
 
 CellRef freeCellHead(const Index *index) {
-  return {get32(index->root + kRootFreeCellPageOffset),
-          static_cast<uint8_t>(get32(index->root + kRootFreeCellIndexOffset))};
+  return {rootFreeCellPage(index->root), rootFreeCellIndex(index->root)};
 }
 
 void setFreeCellHead(Index *index, CellRef cell) {
-  put32(index->root + kRootFreeCellPageOffset, cell.page);
-  put32(index->root + kRootFreeCellIndexOffset, cell.index);
+  setRootFreeCell(index->root, cell.page, cell.index);
   index->rootDirty = 1;
 }
 
@@ -76,9 +70,9 @@ uint8_t *takeCell(Index *index, CellRef *ref, PageRef *page) {
   } else if (!page->read(index->file, head.page, kRelationPage, index->indexNumber, "FreeRel")) {
     return nullptr;
   }
-  uint8_t *cell = cellIn(page->image, head.index);
-  CellRef next = {slotOf(cell, 0), cell[kCellNextOffset]};
-  if (stateOf(cell) != kCellFree || next.index >= kCellsPerPage) {
+  uint8_t *cell = cellAt(page->image, head.index);
+  CellRef next = {cellSlot(cell, 0), cellNextIndex(cell)};
+  if (cellState(cell) != kCellFree || next.index >= kCellsPerPage) {
     page->release();
     relationDamaged(head, "free-cell list names a cell in use", "FreeRel");
     return nullptr;
@@ -92,28 +86,28 @@ uint8_t *takeCell(Index *index, CellRef *ref, PageRef *page) {
 
 void giveBackCell(Index *index, CellRef ref, uint8_t *cell, const PageRef &page) {
   CellRef head = freeCellHead(index);
-  setSlot(cell, 0, head.page);
-  cell[kCellNextOffset] = head.index;
-  cell[kCellStateOffset] = kCellFree;
+  setCellSlot(cell, 0, head.page);
+  setCellNextIndex(cell, head.index);
+  setCellState(cell, kCellFree);
   setFreeCellHead(index, ref);
   page.markDirty();
 }
 
 // Moves the slots after `slot` one place down, up to the last pointer slot.
 void closeUp(uint8_t *cell, uint32_t slot, uint32_t lastSlot) {
-  for (uint32_t moved = slot; moved < lastSlot; ++moved) setSlot(cell, moved, slotOf(cell, moved + 1));
+  for (uint32_t moved = slot; moved < lastSlot; ++moved) setCellSlot(cell, moved, cellSlot(cell, moved + 1));
 }
 
 }  // namespace
 
 void initRelationPage(uint8_t *image, uint32_t number) {
   for (uint8_t index = 0; index < kCellsPerPage; ++index) {
-    uint8_t *cell = cellIn(image, index);
+    uint8_t *cell = cellAt(image, index);
     std::memset(cell, 0, kCellSize);
     bool last = index + 1 == kCellsPerPage;
-    setSlot(cell, 0, last ? 0 : number);
-    cell[kCellStateOffset] = kCellFree;
-    cell[kCellNextOffset] = static_cast<uint8_t>(last ? 0 : index + 1);
+    setCellSlot(cell, 0, last ? 0 : number);
+    setCellState(cell, kCellFree);
+    setCellNextIndex(cell, static_cast<uint8_t>(last ? 0 : index + 1));
   }
 }
 
@@ -128,7 +122,7 @@ int walkRelation(Index *index, CellRef first, CellVisitor visit, void *context, 
     if (cell == nullptr) return kDbNoSpace;
     uint32_t slots = pointerSlots(cell);
     for (uint32_t slot = 0; slot < slots; ++slot)
-      if (!visit(context, ref, slotOf(cell, slot))) return kDbOk;
+      if (!visit(context, ref, cellSlot(cell, slot))) return kDbOk;
     if (!isContinued(cell)) {
       *last = ref;
       return kDbOk;
@@ -180,8 +174,8 @@ int newRelation(Index *index, uint32_t a, uint32_t b, CellRef *first) {
   PageRef page;
   uint8_t *cell = takeCell(index, first, &page);
   if (cell == nullptr) return kDbNoSpace;
-  setSlot(cell, 0, a);
-  setSlot(cell, 1, b);
+  setCellSlot(cell, 0, a);
+  setCellSlot(cell, 1, b);
   return kDbOk;
 }
 
@@ -192,7 +186,7 @@ int appendToRelation(Index *index, CellRef *last, uint32_t pointer) {
   if (isContinued(cell)) return relationDamaged(*last, "tail cell is continued", "InsertRel");
   uint32_t slots = pointerSlots(cell);
   if (slots < kSlotsPerCell) {
-    setSlot(cell, slots, pointer);
+    setCellSlot(cell, slots, pointer);
     page.markDirty();
     return kDbOk;
   }
@@ -200,11 +194,11 @@ int appendToRelation(Index *index, CellRef *last, uint32_t pointer) {
   CellRef added;
   uint8_t *addedCell = takeCell(index, &added, &addedPage);
   if (addedCell == nullptr) return kDbNoSpace;
-  setSlot(addedCell, 0, slotOf(cell, kLinkSlot));
-  setSlot(addedCell, 1, pointer);
-  setSlot(cell, kLinkSlot, added.page);
-  cell[kCellNextOffset] = added.index;
-  cell[kCellStateOffset] = kCellContinued;
+  setCellSlot(addedCell, 0, cellSlot(cell, kLinkSlot));
+  setCellSlot(addedCell, 1, pointer);
+  setCellSlot(cell, kLinkSlot, added.page);
+  setCellNextIndex(cell, added.index);
+  setCellState(cell, kCellContinued);
   page.markDirty();
   *last = added;
   return kDbOk;
@@ -224,7 +218,7 @@ int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *
     cell = readCell(index, ref, &page, "DeleteRel");
     if (cell == nullptr) return kDbNoSpace;
     uint32_t slots = pointerSlots(cell);
-    for (slot = 0; slot < slots && slotOf(cell, slot) != pointer; ++slot) {
+    for (slot = 0; slot < slots && cellSlot(cell, slot) != pointer; ++slot) {
     }
     if (slot < slots) break;
     if (!isContinued(cell)) return kDbPointerNotFound;
@@ -240,7 +234,7 @@ int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *
     CellRef nextRef = nextCellOf(cell);
     uint8_t *next = readCell(index, nextRef, &nextPage, "DeleteRel");
     if (next == nullptr) return kDbNoSpace;
-    setSlot(cell, kLinkSlot - 1, slotOf(next, 0));
+    setCellSlot(cell, kLinkSlot - 1, cellSlot(next, 0));
     page.markDirty();
     previousPage.hold(index->file, page.image);
     previous = cell;
@@ -250,19 +244,19 @@ int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *
     slot = 0;
   }
   closeUp(cell, slot, kSlotsPerCell - 1);
-  setSlot(cell, kSlotsPerCell - 1, 0);
+  setCellSlot(cell, kSlotsPerCell - 1, 0);
   page.markDirty();
-  if (slotOf(cell, 1) != 0) return kDbOk;
+  if (cellSlot(cell, 1) != 0) return kDbOk;
   // One pointer is left in the last cell.
-  uint32_t left = slotOf(cell, 0);
+  uint32_t left = cellSlot(cell, 0);
   giveBackCell(index, ref, cell, page);
   if (previous == nullptr) {
     *remaining = left;
     return kDbRelationDiscarded;
   }
-  setSlot(previous, kLinkSlot, left);
-  previous[kCellStateOffset] = kCellLast;
-  previous[kCellNextOffset] = 0;
+  setCellSlot(previous, kLinkSlot, left);
+  setCellState(previous, kCellLast);
+  setCellNextIndex(previous, 0);
   previousPage.markDirty();
   return kDbOk;
 }

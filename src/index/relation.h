@@ -9,16 +9,6 @@
 
 namespace vorn {
 
-constexpr uint32_t kCellsPerPage = 22;
-constexpr uint32_t kCellSize = 44;
-constexpr uint32_t kSlotsPerCell = 10;
-constexpr uint32_t kLinkSlot = 9;        // in a continued cell: the page of the next cell
-constexpr uint32_t kCellStateOffset = 40;
-constexpr uint32_t kCellNextOffset = 41;
-constexpr uint8_t kCellLast = 0;
-constexpr uint8_t kCellContinued = 3;
-constexpr uint8_t kCellFree = 5;
-
 struct CellRef {
   uint32_t page;
   uint8_t index;

@@ -98,7 +98,7 @@ SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *sta
     page.release();
   }
   if (page.image == nullptr) return stackPushZero(stack) == nullptr ? SegmentLoad::kFailed : SegmentLoad::kExhausted;
-  if (stackPushBits(stack, page.image + kPageHeaderSize) == nullptr) return SegmentLoad::kFailed;
+  if (stackPushBits(stack, bitmapBits(page.image)) == nullptr) return SegmentLoad::kFailed;
   state->bitmapPage = nextPageOf(page.image);
   state->bitmapSegment = segment + 1;
   *nextSegment = segment + 1;

@@ -1,26 +1,20 @@
 // Node access, the free-node list and the walk through the tree directory.
 #include "index/tree_directory.h"
 
-#include <cstring>
-
 namespace vorn {
 namespace {
 
-constexpr uint32_t slotOffset(uint32_t slot) { return kPageHeaderSize + 8 * slot; }
-
-uint32_t freeNodeHead(const Index *index) { return get32(index->root + kRootFreeNodeOffset); }
+uint32_t freeNodeHead(const Index *index) { return rootFreeNode(index->root); }
 
 void setFreeNodeHead(Index *index, uint32_t node) {
-  put32(index->root + kRootFreeNodeOffset, node);
+  setRootFreeNode(index->root, node);
   index->rootDirty = 1;
 }
 
 // The slots of node page `ordinal`, free and chained in global node numbers.
 void chainFreeSlots(uint8_t *image, uint32_t ordinal, uint32_t firstSlot) {
-  for (uint32_t slot = firstSlot; slot < kNodesPerPage; ++slot) {
-    put32(image + slotOffset(slot), kFreeNodeMark);
-    put32(image + slotOffset(slot) + 4, slot + 1 == kNodesPerPage ? 0 : ordinal * kNodesPerPage + slot + 1);
-  }
+  for (uint32_t slot = firstSlot; slot < kNodesPerPage; ++slot)
+    setNodeAt(image, slot, {kFreeNodeMark, slot + 1 == kNodesPerPage ? 0 : ordinal * kNodesPerPage + slot + 1});
 }
 
 bool nodeNumberValid(const Index *index, uint32_t number) {
@@ -43,13 +37,10 @@ uint8_t *nodeImage(Index *index, uint32_t number, PageRef *page, const char *cal
 }  // namespace
 
 void initRootPage(uint8_t *image, uint32_t number, int indexNumber, uint32_t keyType, uint32_t keyBits) {
-  std::memset(image, 0, kPageSize);
-  put32(image + kPageNumberOffset, number);
-  image[kIndexNumberOffset] = static_cast<uint8_t>(indexNumber);
-  image[kPageTypeOffset] = kNodePage;
-  put32(image + kRootKeyTypeOffset, keyType);
-  put32(image + kRootFreeNodeOffset, kRootNode + 1);
-  put32(image + kRootKeyBitsOffset, keyBits);
+  initPageHeader(image, number, kNodePage, indexNumber);
+  setRootKeyType(image, keyType);
+  setRootFreeNode(image, kRootNode + 1);
+  setRootKeyBits(image, keyBits);
   chainFreeSlots(image, 0, kRootNode + 1);
 }
 
@@ -57,9 +48,7 @@ bool getNode(Index *index, uint32_t number, Node *node) {
   PageRef page;
   uint8_t *image = nodeImage(index, number, &page, "GetNode");
   if (image == nullptr) return false;
-  const uint8_t *slot = image + slotOffset(number % kNodesPerPage);
-  node->first = get32(slot);
-  node->second = get32(slot + 4);
+  *node = nodeAt(image, number % kNodesPerPage);
   return true;
 }
 
@@ -67,9 +56,7 @@ bool setNode(Index *index, uint32_t number, const Node &node) {
   PageRef page;
   uint8_t *image = nodeImage(index, number, &page, "SetNode");
   if (image == nullptr) return false;
-  uint8_t *slot = image + slotOffset(number % kNodesPerPage);
-  put32(slot, node.first);
-  put32(slot + 4, node.second);
+  setNodeAt(image, number % kNodesPerPage, node);
   if (image == index->root) {
     index->rootDirty = 1;
   } else {

@@ -10,28 +10,6 @@
 
 namespace vorn {
 
-constexpr uint32_t kNodesPerPage = 126;
-constexpr uint32_t kRootNode = 3;
-constexpr uint32_t kFreeNodeMark = 0xFFFFFFFFu;
-
-// Fields of the root page in front of its node slots.
-constexpr uint32_t kRootKeyTypeOffset = 16;
-constexpr uint32_t kRootFreeNodeOffset = 20;
-constexpr uint32_t kRootKeyBitsOffset = 24;
-constexpr uint32_t kRootFreeCellPageOffset = 32;
-constexpr uint32_t kRootFreeCellIndexOffset = 36;
-
-// A node: a free node (first all bits set, second the next free node), a
-// leaf (first 0, second its bucket page or 0) or an inner node (first and
-// second the children for hash bit 0 and 1).
-struct Node {
-  uint32_t first;
-  uint32_t second;
-};
-
-inline bool isLeaf(const Node &node) { return node.first == 0; }
-inline bool isInner(const Node &node) { return node.first != 0 && node.first < 0x80000000u; }
-
 // A new root page whose tree is one empty leaf and whose other slots are free.
 void initRootPage(uint8_t *image, uint32_t number, int indexNumber, uint32_t keyType, uint32_t keyBits);
 

@@ -1,20 +1,19 @@
 // Parsing a query into the handle's postfix program: the syntax check, the
 // binding of terms to open sequences, the conversion to postfix form with
-// the expansion of fuzzy terms, and VORN_dbParse.
+// the expansion of fuzzy terms.
 #include <cstring>
 
-#include "frame/export.h"
 #include "frame/text.h"
 #include "index/catalogue.h"
 #include "index/insert_cache.h"
 #include "index/query/fuzzy_terms.h"
+#include "index/query/queries.h"
 #include "index/query/query_tokens.h"
 
 namespace vorn {
 namespace {
 
 constexpr int16_t kParsed = 0;
-constexpr int16_t kBadHandle = VORN_DB_PARSE_BAD_HANDLE;
 constexpr int16_t kNoMemory = VORN_DB_PARSE_NO_MEMORY;
 constexpr int kMaxBindingDepth = 14;
 constexpr float kDefaultThreshold = 700.0f;
@@ -135,12 +134,10 @@ int16_t parse(Index *index, const char *query, float threshold, VORN_FuzzyFn cal
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int16_t VORN_dbParse(VORN_Index *index, const char *query, float threshold, VORN_FuzzyFn callback) {
-  if (!isIndexHandle(index)) return kBadHandle;
+int16_t parseQuery(Index *index, const char *query, float threshold, VORN_FuzzyFn callback) {
   flushInsertCache(index);
   return parse(index, query, threshold, callback);
 }
+
+}  // namespace vorn

@@ -1,7 +1,6 @@
-// Running a query program into a result set, and the set's iteration and
-// release.
-#include "frame/export.h"
+// Running a query program into a result set.
 #include "index/query/program_run.h"
+#include "index/query/queries.h"
 #include "index/query/result_set.h"
 
 namespace vorn {
@@ -57,18 +56,10 @@ ResultSet *runProgram(SegmentStack *stack) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API VORN_QueryResult *VORN_dbReturnQueryResult(VORN_Index *index) {
-  if (!isIndexHandle(index)) return nullptr;
+ResultSet *queryResult(Index *index) {
   SegmentStack *stack = runnableProgram(index);
   return stack == nullptr ? nullptr : runProgram(stack);
 }
 
-VORN_API uint32_t VORN_dbGetNextQueryResult(VORN_QueryResult *result) {
-  return result == nullptr ? 0 : nextInSet(result);
-}
-
-VORN_API void VORN_dbDeleteQueryResult(VORN_QueryResult *result) { freeResultSet(result); }
+}  // namespace vorn

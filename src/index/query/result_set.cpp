@@ -295,7 +295,7 @@ bool loadBitmap(ResultSet *set, Index *index, uint32_t firstPage) {
       return false;
     uint32_t *block = blockAt(set, slot, 0);
     if (block == nullptr) return false;
-    std::memcpy(block, image.image + kPageHeaderSize, kPageDataSize);
+    std::memcpy(block, bitmapBits(image.image), kPageDataSize);
     page = nextPageOf(image.image);
   }
   set->representation = kBitmapForm;

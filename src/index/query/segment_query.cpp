@@ -4,11 +4,11 @@
 // handed out before the next segment in which any key has pointers.
 #include <cstring>
 
-#include "frame/export.h"
 #include "index/bitmap.h"
 #include "index/bucket.h"
 #include "index/insert_cache.h"
 #include "index/query/program_run.h"
+#include "index/query/queries.h"
 
 namespace vorn {
 namespace {
@@ -93,19 +93,15 @@ int32_t startRun(Index *index, SegmentStack *stack) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-VORN_API int32_t VORN_dbList(VORN_Index *index) {
-  if (!isIndexHandle(index)) return kExhausted;
+int32_t startListing(Index *index) {
   SegmentStack *stack = runnableProgram(index);
   if (stack == nullptr) return kFailed;
   return startRun(index, stack);
 }
 
-VORN_API int32_t VORN_dbGetNext(VORN_Index *index) {
-  if (!isIndexHandle(index) || index->query.ended || index->segments == nullptr) return kFailed;
+int32_t nextListed(Index *index) {
+  if (index->query.ended || index->segments == nullptr) return kFailed;
   SegmentStack *stack = index->segments;
   QueryState &query = index->query;
   for (;;) {
@@ -129,8 +125,7 @@ VORN_API int32_t VORN_dbGetNext(VORN_Index *index) {
   }
 }
 
-VORN_API int32_t VORN_dbFind(VORN_Index *index, const char *key) {
-  if (!isIndexHandle(index)) return kDbBadHandle;
+int findKey(Index *index, const char *key) {
   flushInsertCache(index);
   SegmentStack *stack = segmentStackOf(index);
   if (stack == nullptr) return kDbBadHandle;
@@ -142,3 +137,5 @@ VORN_API int32_t VORN_dbFind(VORN_Index *index, const char *key) {
   if (findEntry(index, SearchMode::kExact, key) == Search::kAbsent) return kDbKeyNotFound;
   return startRun(index, stack) == 0 ? kDbOk : kDbNoSpace;
 }
+
+}  // namespace vorn
