@@ -40,6 +40,9 @@ int32_t VORN_mkDictLoad(VORN_MatchKeyContext *context, const char *dictName,
 int32_t VORN_mkFree(VORN_MatchKeyContext *context, const char *dictName);
 int32_t VORN_mkSet(VORN_MatchKeyContext *context, const char *dictName,
                    const char *fieldName, char *value);   /* value may be changed in place */
+/* The functions that answer through output arguments (mkGet, mkCopy,
+   mkAttrib, mkGetNumFields, mkGetFieldDef, mkGetLen) take a NULL one as
+   not wanted: nothing is stored there, and the code is as with it. */
 int32_t VORN_mkGet(VORN_MatchKeyContext *context, const char *dictName,
                    const char *fieldName, char *out);     /* out: field length + 1 */
 int32_t VORN_mkCopy(VORN_MatchKeyContext *context, const char *dictName, char *out); /* record length + 1 */

@@ -79,6 +79,12 @@ int32_t resolveField(MatchKeyContext *context, const char *dictName, const char 
   return *field != nullptr ? kMkOk : kMkFieldNotFound;
 }
 
+// Output arguments are optional: a null one is not wanted.
+template <typename T>
+void storeIfWanted(T *to, T value) {
+  if (to != nullptr) *to = value;
+}
+
 }  // namespace
 
 int32_t mkSet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *value) {
@@ -95,7 +101,7 @@ int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldN
   MatchKeyDictionary *dictionary;
   const MatchKeyField *field;
   int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
-  if (code != kMkOk) return code;
+  if (code != kMkOk || out == nullptr) return code;
   std::memcpy(out, dictionary->record + field->offset, static_cast<size_t>(field->length));
   out[field->length] = '\0';
   return kMkOk;
@@ -104,7 +110,7 @@ int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldN
 int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
-  if (code != kMkOk) return code;
+  if (code != kMkOk || out == nullptr) return code;
   std::memcpy(out, dictionary->record, static_cast<size_t>(dictionary->recordLength));
   out[dictionary->recordLength] = '\0';
   return kMkOk;
@@ -135,18 +141,20 @@ int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fie
   const MatchKeyField *field;
   int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
   if (code != kMkOk) return code;
-  typePair[0] = field->type;
-  typePair[1] = field->subtype;
-  *offset = field->offset;
-  *length = field->length;
-  *missingType = field->missingType;
+  if (typePair != nullptr) {
+    typePair[0] = field->type;
+    typePair[1] = field->subtype;
+  }
+  storeIfWanted(offset, field->offset);
+  storeIfWanted(length, field->length);
+  storeIfWanted(missingType, field->missingType);
   return kMkOk;
 }
 
 int32_t mkFieldCount(MatchKeyContext *context, const char *dictName, int16_t *count) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
-  if (code == kMkOk) *count = dictionary->fieldCount;
+  if (code == kMkOk) storeIfWanted(count, dictionary->fieldCount);
   return code;
 }
 
@@ -157,19 +165,21 @@ int32_t mkFieldDef(MatchKeyContext *context, const char *dictName, int16_t field
   if (code != kMkOk) return code;
   if (fieldNumber < 1 || fieldNumber > dictionary->fieldCount) return kMkFieldNotFound;
   const MatchKeyField &field = dictionary->fields[fieldNumber - 1];
-  copyText(name, kFieldNameMax + 1, field.name);
-  type[0] = field.type;
-  type[1] = field.subtype;
-  type[2] = '\0';
-  *offset = field.offset;
-  *length = field.length;
+  if (name != nullptr) copyText(name, kFieldNameMax + 1, field.name);
+  if (type != nullptr) {
+    type[0] = field.type;
+    type[1] = field.subtype;
+    type[2] = '\0';
+  }
+  storeIfWanted(offset, field.offset);
+  storeIfWanted(length, field.length);
   return kMkOk;
 }
 
 int32_t mkRecordLength(MatchKeyContext *context, const char *dictName, int16_t *recordLength) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
-  if (code == kMkOk) *recordLength = dictionary->recordLength;
+  if (code == kMkOk) storeIfWanted(recordLength, dictionary->recordLength);
   return code;
 }
 

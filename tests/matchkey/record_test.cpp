@@ -104,6 +104,18 @@ TEST_F(RecordTest, UnknownNamesLeaveEverythingUnchanged) {
   EXPECT_EQ(record("k"), std::string(28, ' '));
 }
 
+TEST_F(RecordTest, NullOutputsAreNotWanted) {
+  int16_t offset = 0;
+  EXPECT_EQ(VORN_mkGet(context, "k", "c", nullptr), kMkOk);
+  EXPECT_EQ(VORN_mkCopy(context, "k", nullptr), kMkOk);
+  EXPECT_EQ(VORN_mkAttrib(context, "k", "c", nullptr, &offset, nullptr, nullptr), kMkOk);
+  EXPECT_EQ(offset, 8);
+  EXPECT_EQ(VORN_mkGetNumFields(context, "k", nullptr), kMkOk);
+  EXPECT_EQ(VORN_mkGetFieldDef(context, "k", 1, nullptr, nullptr, nullptr, nullptr), kMkOk);
+  EXPECT_EQ(VORN_mkGetLen(context, "k", nullptr), kMkOk);
+  EXPECT_EQ(VORN_mkGet(context, "k", "zz", nullptr), kMkFieldNotFound);
+}
+
 TEST_F(RecordTest, CodeTexts) {
   char text[65];
   struct Case {
