@@ -26,13 +26,14 @@ class CompanionFiles : public CompileTest {
 
 struct CompanionCase {
   const char *patterns;
-  const char *file;        // written beside the specification, and in rules/ when inRules
-  const char *goodText;    // what the file found must hold
+  const char *file;      // written beside the specification, and in rules/ when inRules
+  const char *goodText;  // what the file found must hold
   bool inRules;
   const char *foundUnder;  // the name the handle's value-file table holds
 };
 
-class CompanionLookup : public CompanionFiles, public ::testing::WithParamInterface<CompanionCase> {};
+class CompanionLookup : public CompanionFiles,
+                        public ::testing::WithParamInterface<CompanionCase> {};
 
 // The copy beside the specification is unreadable as a convert table
 // (and an empty value file) whenever the one in rules/ must win.
@@ -86,7 +87,8 @@ TEST_F(CompanionFiles, FoundNameTooLongIsRefused) {
   write(table, "FIRST 1ST\n");
   writeProcess(folder + "/street", "T\nCONVERT [1] @" + table + " TEMP\nEXIT\n");
   write("Addr.dct", kDictionary);
-  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nPROCESSFILE Addr " + folder + "/street Addr\n"), 1);
+  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nPROCESSFILE Addr " + folder + "/street Addr\n"),
+            1);
   EXPECT_NE(console().find("Error: string too long:\n"), std::string::npos) << console();
 }
 

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot have both DELIMITER LINE and DELIMITER RECORD\n"},
         FailingSpec{"RECORD 80\nINFILE ; no name\n", "Invalid Command, only one operand permitted"},
         FailingSpec{"RECORD 80\nOUTFILE out-"
-                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
                     "File name too long"},
         FailingSpec{"RECORD 80\nRECORD\n", "Invalid Command, only one operand permitted"},
         FailingSpec{"RECORD 80\nFROBNICATE\n", "unrecognized command\n FROBNICATE\n"},

@@ -105,7 +105,8 @@ bool setKeyOrder(StanHandle *stan, SpecLine *line) {
   for (int k = 0; k < names; ++k) {
     const char *name = line->asWritten.operands[k + 1];
     char *keyName = dupText(name);
-    if (keyName == nullptr || !replaceFileName(&stan->keyDictFile[k], name, std::strlen(name), "DCT")) {
+    if (keyName == nullptr ||
+        !replaceFileName(&stan->keyDictFile[k], name, std::strlen(name), "DCT")) {
       cbFree(keyName);
       reportAtSpecLine(stan, 156);
       return false;

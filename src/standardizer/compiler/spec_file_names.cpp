@@ -10,7 +10,6 @@
 
 #include "frame/callbacks.h"
 #include "frame/memory.h"
-#include "frame/text.h"
 #include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/spec_file.h"
 #include "standardizer/compiler/stan_handle.h"
@@ -72,7 +71,7 @@ bool namesFiles(const char *command) {
 
 void setFileName(StanHandle *stan, SpecLine *line, const char *code) {
   bool aux = std::strcmp(code, "AF") == 0;
-  char *target = aux                             ? stan->auxOutFileName
+  char *target = aux                            ? stan->auxOutFileName
                  : std::strcmp(code, "OF") == 0 ? stan->outFileName
                                                 : stan->inFileName;
   size_t size = aux ? kAuxFileNameSize : kFileNameSize;
