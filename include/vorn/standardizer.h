@@ -68,7 +68,14 @@ enum { VORN_AS_CODES(VORN_CODE_ENUM) };
    fails; release it with VORN_asCloseStan).  Adds the length of every match
    key read to *keyLength.  0 for success, 1 for failure (the reasons have
    been printed).  An OUTFILE that cannot be opened for writing is a
-   failure: every output line would be lost. */
+   failure: every output line would be lost.
+   INFILE, OUTFILE and AUXOUTFILE take the rest of their line as the file
+   name (hyphens and blanks included; a ';' starts a comment, and blanks,
+   tabs and parentheses around the name are not part of it).  PROCESSFILE
+   names may hold hyphens; blanks, tabs and parentheses divide them.  The
+   value and convert files that a pattern file names are opened beside the
+   pattern file (in the folder its name gives) when they are there, else
+   under the name as written. */
 int16_t VORN_asStanComp(const char *specFile, VORN_StanHandle **stan, VORN_MatchKeyContext *context,
                         int16_t *keyLength);
 /* Standardizes the next record: reads it (from INFILE, or interactively

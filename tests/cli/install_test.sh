@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs vorn into a fresh prefix, builds the C host example against the
-# installed tree twice (CMake's find_package(vorn), and pkg-config), and
-# checks that both link the example's files exactly as vorn link does with
-# the same blocking keys.
+# Installs vorn into a fresh prefix, checks that the installed example
+# standardizers standardize their sample files as the examples do, builds
+# the C host example against the installed tree twice (CMake's
+# find_package(vorn), and pkg-config), and checks that both link the
+# example's files exactly as vorn link does with the same blocking keys.
 #   install_test.sh BUILD-DIR SOURCE-DIR LIBDIR "C-FLAGS"
 set -e
 build=$1
@@ -17,6 +18,21 @@ cmake --install "$build" --prefix "$work/prefix" > /dev/null
 for file in bin/vorn include/vorn/vorn.h "$libdir/libvorn.so.0" "$libdir/pkgconfig/vorn.pc" \
             "$libdir/cmake/vorn/vornConfig.cmake" share/man/man1/vorn.1; do
   [ -e "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+
+standardizers=$work/prefix/share/vorn/standardizers
+for file in usname/usname.stn usname/usname.pat usname/usname.cls usname/usname.dct \
+            usaddr/usaddr.stn usaddr/usaddr.pat usaddr/usaddr.cls usaddr/usaddr.dct usaddr/ordinals.tbl; do
+  [ -e "$standardizers/$file" ] || { echo "not installed: share/vorn/standardizers/$file"; exit 1; }
+done
+[ "$(PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig" pkg-config --variable=standardizersdir vorn)" \
+  -ef "$standardizers" ] || { echo "pkg-config's standardizersdir is not $standardizers"; exit 1; }
+for standardizer in usname:names usaddr:addresses; do
+  name=${standardizer%:*}
+  sample=$source/examples/standardize/${standardizer#*:}.txt
+  "$work/prefix/bin/vorn" standardize "$standardizers/$name/$name.stn" -i "$sample" -o "$work/$name.installed"
+  "$work/prefix/bin/vorn" standardize "$source/examples/standardize/$name.stn" -i "$sample" -o "$work/$name.example"
+  cmp "$work/$name.installed" "$work/$name.example"
 done
 
 cmake -S "$source/tests/cli/host_project" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" \
@@ -52,5 +68,6 @@ for host in "$work/cmake/link" "$work/link-pc"; do
   "$host" link.stn link.dct link.rules "$work/host-link.vix" reference.txt input.txt BD ZP > "$work/host.out"
   cmp "$work/host.out" "$work/vorn.out"
 done
-echo "installed; the host example, built with CMake and with pkg-config, links as vorn link does:"
+echo "installed; the installed standardizers standardize as the examples do;"
+echo "the host example, built with CMake and with pkg-config, links as vorn link does:"
 cat "$work/summary"

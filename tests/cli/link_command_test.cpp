@@ -78,11 +78,12 @@ TEST_F(LinkCommandTest, OneLinePerInputRecordAndTheSummary) {
 
 // The index's journal is made at a flush, long after the index was opened
 // from the configuration's folder: a run from another folder finds it too.
+// The convert table of usaddr.pat is found beside it, not beside link.stn.
 TEST_F(LinkCommandTest, RunsFromAnotherFolder) {
   ASSERT_EQ(mkdir(dir.file("link").c_str(), 0700), 0);
   ASSERT_EQ(mkdir(dir.file("standardize").c_str(), 0700), 0);
-  for (const char *file : {"link.conf", "link.stn", "link.dct", "link.rules", "link.xrf", "ordinals.tbl",
-                           "reference.txt", "input.txt", "truth.txt"})
+  for (const char *file : {"link.conf", "link.stn", "link.dct", "link.rules", "link.xrf", "reference.txt",
+                           "input.txt", "truth.txt"})
     dir.write(std::string("link/") + file, readFile(kExample + file));
   for (const char *file : {"usname.pat", "usname.cls", "usname.dct", "usaddr.pat", "usaddr.cls", "usaddr.dct",
                            "ordinals.tbl"})

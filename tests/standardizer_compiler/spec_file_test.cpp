@@ -55,8 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSpec{"RECORD 80\nTYPE ebcdic\n", "TYPE must be ASCII, UNIX or BINARY"},
         FailingSpec{"RECORD 80\nDELIMITER RECORD NEWLINE\nDELIMITER LINE COMMA\n",
                     "cannot have both DELIMITER LINE and DELIMITER RECORD\n"},
-        FailingSpec{"RECORD 80\nINFILE my-input.txt\n",
-                    "Invalid Command, only one operand permitted"},
+        FailingSpec{"RECORD 80\nINFILE ; no name\n", "Invalid Command, only one operand permitted"},
+        FailingSpec{"RECORD 80\nOUTFILE out-"
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                    "File name too long"},
         FailingSpec{"RECORD 80\nRECORD\n", "Invalid Command, only one operand permitted"},
         FailingSpec{"RECORD 80\nFROBNICATE\n", "unrecognized command\n FROBNICATE\n"},
         FailingSpec{"RECORD 80\nSEPLIST \"-/\"\n", "SEPLIST must follow a STANDARDIZE command"},
@@ -79,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSpec{"RECORD 80\nDELIMITER ITEM\n", "DELIMITER requires a character"},
         FailingSpec{"RECORD 80 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n",
                     "Maximum number of operands exceeded"},
-        FailingSpec{"INFILE a1234567890123456789012345678901234567890123456789012345678901\n",
+        FailingSpec{"TYPE a1234567890123456789012345678901234567890123456789012345678901\n",
                     "Operand too large"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +194,44 @@ TEST_F(SpecFile, SettingsAreRead) {
   EXPECT_EQ(stan->lineDelimiter, '\t');
   EXPECT_EQ(stan->recordDelimiter, 0);
   EXPECT_EQ(stan->specLineNumber, 16);
+}
+
+struct NamedFile {
+  const char *line;
+  const char *inFile;
+};
+
+class FileNameLines : public CompileTest, public ::testing::WithParamInterface<NamedFile> {};
+
+// The rest of the line is the name; what the cut into operands read as
+// one word is read as before.
+TEST_P(FileNameLines, RestOfTheLineIsTheName) {
+  EXPECT_EQ(compile(std::string("RECORD 80\n") + GetParam().line), 0) << console();
+  EXPECT_STREQ(stan->inFileName, GetParam().inFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameLines,
+    ::testing::Values(NamedFile{"INFILE my-input.txt\n", "my-input.txt"},
+                      NamedFile{"INFILE  two words.txt \t\r\n", "two words.txt"},
+                      NamedFile{"infile data (1)-x.txt ; the first\n", "data (1)-x.txt"},
+                      NamedFile{"INFILE (in.txt)\n", "in.txt"},
+                      NamedFile{"INFILE\t( in.txt ) ;\n", "in.txt"},
+                      NamedFile{"INFILE(in.txt)\n", "in.txt"},
+                      NamedFile{"INFILE /a/b-c/d-e/f-g/h-i/j-k/l-m/n-o/p-q/r-s/t-u/v-w/x-y/z-0/"
+                                "1234567890123456789012345678901234567890.txt\n",
+                                "/a/b-c/d-e/f-g/h-i/j-k/l-m/n-o/p-q/r-s/t-u/v-w/x-y/z-0/"
+                                "1234567890123456789012345678901234567890.txt"}));
+
+TEST_F(SpecFile, OutputNamesTakeTheRestOfTheLine) {
+  EXPECT_EQ(compile("RECORD 80\nOUTFILE out-put file.txt\n"
+                    "AUXOUTFILE aux-file.txt;\n" +
+                    std::string("AUXOUTFILE ") + std::string(151, 'a') + "\n"),
+            0)
+      << console();
+  EXPECT_STREQ(stan->outFileName, "out-put file.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out-put file.txt")));
+  EXPECT_EQ(std::string(stan->auxOutFileName), std::string(151, 'a'));
 }
 
 TEST_F(SpecFile, LinesWithoutAWordAreSkipped) {
@@ -315,6 +356,23 @@ TEST_F(SpecFile, ProcessFileAndKeyOrderNameFiles) {
   EXPECT_EQ(stan->keyLength[0], 0);
   EXPECT_EQ(stan->keyLength[1], 7);
   EXPECT_EQ(keyLength, 20 + 20 + 7);
+}
+
+// Hyphens belong to the names; blanks, tabs and parentheses divide them.
+TEST_F(SpecFile, ProcessFileNamesMayHoldHyphens) {
+  std::filesystem::create_directory(dir.file("us-east"));
+  writeProcess("us-east/street-v2");
+  writeProcess("us-names");
+  write("people-2.dct", kDictionary);
+  EXPECT_EQ(compile("RECORD 80\nSTANDARDIZE Addr\nSTANDARDIZE Name\n"
+                    "PROCESSFILE Addr (us-east/street-v2) ; the eastern rules\n"
+                    "PROCESSFILE Name\tus-names(people-2)\r\n"),
+            0)
+      << console();
+  EXPECT_STREQ(stan->processPatternFile[0], "us-east/street-v2.pat");
+  EXPECT_STREQ(stan->processDictFile[0], "us-east/street-v2.dct");
+  EXPECT_STREQ(stan->processClassFile[1], "us-names.cls");
+  EXPECT_STREQ(stan->processDictFile[1], "people-2.dct");
 }
 
 TEST_F(SpecFile, ProcessOrderWarnsOfUnknownNamesAndGoesOn) {

@@ -230,12 +230,14 @@ bool parseConvertFile(ActionParser *parser) {
   }
   name[length] = '\0';
   action->toKind = kEntityConvertFile;
-  int message = useValueFile(parser->file->stan, name, 133, &action->toFile);
+  const char *found = nullptr;
+  int message =
+      useValueFile(parser->file->stan, parser->file->fileName, name, 133, &action->toFile, &found);
   if (message == 133) return refuseWith(parser, 133, name);
   if (message != 0) return refuse(parser, message);
-  action->fileName = dupText(name);
+  action->fileName = dupText(found);
   if (action->fileName == nullptr) return refuse(parser, 132);
-  if (!loadConvertTable(parser->file, name)) {
+  if (!loadConvertTable(parser->file, action->fileName)) {
     parser->file->endsFile = true;
     return false;
   }

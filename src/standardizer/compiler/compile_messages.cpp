@@ -216,6 +216,7 @@ const char *const kTexts[kCompileMessageCount] = {
     "STANDARDIZE requires a process name",               // kMsgProcessNameMissing
     "output file not specified or error opening it:\n",  // kMsgOutputFileNotOpened
     "VORN_asStanComp: no match-key context given\n",     // kMsgNoMatchKeyContext
+    "File name too long: 149 characters at most (AUXOUTFILE: 151)",  // kMsgFileNameTooLong
 };
 
 }  // namespace

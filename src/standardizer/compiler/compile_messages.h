@@ -16,6 +16,7 @@ enum CompileMessage {
   kMsgProcessNameMissing,
   kMsgOutputFileNotOpened,
   kMsgNoMatchKeyContext,
+  kMsgFileNameTooLong,
   kCompileMessageCount
 };
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr size_t kMaxConvertText = 39;
 constexpr double kMaxWeight = 900.0;
+// A convert table is loaded under the name its file was found under.
+static_assert(kValueFilePathSize == kTableNameMax + 1);
 
 int loadMessage(int code) {
   switch (code) {

@@ -119,8 +119,10 @@ int parseRange(const char *text, int *position, Range *range);
 // (just after '=', or at '['); return -1 or the message number (printed
 // by the caller).  Two messages name what the line cannot: the value file
 // that cannot be opened and the conditions' invalid character.  They are
-// printed here, and kMessagePrinted is returned.
-int parseValueTest(StanHandle *stan, ValueTest *test, const char *text, int *position);
+// printed here, and kMessagePrinted is returned.  patternFile: the file
+// being compiled, beside which its value files are looked for first.
+int parseValueTest(StanHandle *stan, const char *patternFile, ValueTest *test, const char *text,
+                   int *position);
 constexpr int kMessagePrinted = -2;
 int parseCondition(StanHandle *stan, const Pattern *pattern, int operand, Condition *condition,
                    const char *text, int *position);

@@ -314,7 +314,8 @@ bool parseValueElement(LineParser *parser) {
   }
   pattern->pValue[k] = test;
   ++parser->position;
-  int message = parseValueTest(parser->file->stan, test, parser->text, &parser->position);
+  int message = parseValueTest(parser->file->stan, parser->file->fileName, test, parser->text,
+                               &parser->position);
   if (message != -1) {
     valueTestError(parser->file, message);
     parser->failed = true;

@@ -77,14 +77,6 @@ void setDelimiter(StanHandle *stan, SpecLine *line) {
   *target = delimiterCharacter(line->asWritten.operands[2]);
 }
 
-// The process whose name equals name exactly, or -1.
-int processNamed(const StanHandle *stan, const char *name) {
-  for (int p = 0; p < stan->processCount; ++p) {
-    if (std::strcmp(stan->processName[p], name) == 0) return p;
-  }
-  return -1;
-}
-
 void setProcessOrder(StanHandle *stan, SpecLine *line) {
   stan->reading.processOrderSeen = 1;
   int names = line->asWritten.count - 1;
@@ -94,21 +86,12 @@ void setProcessOrder(StanHandle *stan, SpecLine *line) {
   }
   for (int k = 1; k <= names; ++k) {
     const char *name = line->asWritten.operands[k];
-    stan->processOrder[k - 1] = static_cast<int16_t>(processNamed(stan, name));
+    stan->processOrder[k - 1] = static_cast<int16_t>(processNamed(stan, name, std::strlen(name)));
     if (stan->processOrder[k - 1] == -1) {
       printCompileMessage(20);
       printFollowUp(name);
     }
   }
-}
-
-// Replaces *text by name with the extension; false when memory runs out.
-bool replaceFileName(char **text, const char *name, const char *extension) {
-  char *fileName = fileNameWithExtension(name, extension);
-  if (fileName == nullptr) return false;
-  cbFree(*text);
-  *text = fileName;
-  return true;
 }
 
 bool setKeyOrder(StanHandle *stan, SpecLine *line) {
@@ -122,7 +105,8 @@ bool setKeyOrder(StanHandle *stan, SpecLine *line) {
   for (int k = 0; k < names; ++k) {
     const char *name = line->asWritten.operands[k + 1];
     char *keyName = dupText(name);
-    if (keyName == nullptr || !replaceFileName(&stan->keyDictFile[k], name, "DCT")) {
+    if (keyName == nullptr ||
+        !replaceFileName(&stan->keyDictFile[k], name, std::strlen(name), "DCT")) {
       cbFree(keyName);
       reportAtSpecLine(stan, 156);
       return false;
@@ -133,35 +117,24 @@ bool setKeyOrder(StanHandle *stan, SpecLine *line) {
   return true;
 }
 
-bool setProcessFiles(StanHandle *stan, SpecLine *line) {
-  const CommandLine &words = line->asWritten;
-  int process = words.count >= 3 ? processNamed(stan, words.operands[1]) : -1;
-  if (process < 0) {
-    specLineError(stan, line, 22);
-    return true;
-  }
-  const char *files = words.operands[2];
-  const char *dictionary = words.count == 3 ? files : words.operands[3];
-  if (!replaceFileName(&stan->processClassFile[process], files, "CLS") ||
-      !replaceFileName(&stan->processPatternFile[process], files, "PAT") ||
-      !replaceFileName(&stan->processDictFile[process], dictionary, "DCT")) {
-    printCompileMessage(157);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
+int processNamed(const StanHandle *stan, const char *name, size_t length) {
+  for (int p = 0; p < stan->processCount; ++p) {
+    const char *processName = stan->processName[p];
+    if (std::strlen(processName) == length && std::memcmp(processName, name, length) == 0) return p;
+  }
+  return -1;
+}
+
 bool commandMisc(StanHandle *stan, SpecLine *line, const char *code) {
+  if (isCode(code, "FL") || isCode(code, "OF") || isCode(code, "AF")) {
+    setFileName(stan, line, code);
+    return true;
+  }
   if (!takesAnyOperands(code) && line->upper.count != 2) {
     specLineError(stan, line, 16);
     return true;
-  }
-  if (isCode(code, "FL")) copyText(stan->inFileName, kFileNameSize, line->asWritten.operands[1]);
-  if (isCode(code, "OF")) copyText(stan->outFileName, kFileNameSize, line->asWritten.operands[1]);
-  if (isCode(code, "AF")) {
-    copyText(stan->auxOutFileName, kAuxFileNameSize, line->asWritten.operands[1]);
   }
   if (isCode(code, "DB")) stan->debug = 1;
   if (isCode(code, "IN")) stan->interactive = 1;

@@ -88,7 +88,7 @@ int readSpecFile(StanHandle *stan, const char *specFile) {
     int cutError = -1;
     int ignored = -1;
     bool words = cutCommandLine(stan->specLine, true, &line.upper, &cutError);
-    if (cutError >= 0) specLineError(stan, &line, cutError);
+    if (cutError >= 0 && !namesFiles(line.upper.operands[0])) specLineError(stan, &line, cutError);
     if (!words) continue;
     cutCommandLine(stan->specLine, false, &line.asWritten, &ignored);
     goOn = dispatchCommand(stan, &line);

@@ -4,6 +4,7 @@
 #ifndef VORN_STANDARDIZER_COMPILER_SPEC_FILE_H
 #define VORN_STANDARDIZER_COMPILER_SPEC_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "standardizer/compiler/command_line.h"
@@ -31,6 +32,21 @@ bool commandStandardize(StanHandle *stan, SpecLine *line);
 bool commandCharList(StanHandle *stan, SpecLine *line, bool separators);
 bool commandMisc(StanHandle *stan, SpecLine *line, const char *code);
 void commandMove(StanHandle *stan, SpecLine *line);
+
+// The statements that name files (spec_file_names.cpp).  namesFiles: whether
+// the upper-cased command word is one of them; its line is not held to the
+// limits of the cut into operands.
+bool namesFiles(const char *command);
+// INFILE, OUTFILE, AUXOUTFILE (code FL, OF, AF): the rest of the line is
+// the file name.
+void setFileName(StanHandle *stan, SpecLine *line, const char *code);
+bool setProcessFiles(StanHandle *stan, SpecLine *line);
+
+// The process whose name is the length characters of name exactly, or -1.
+int processNamed(const StanHandle *stan, const char *name, size_t length);
+// Replaces *text by the length characters of name with the extension;
+// false when memory runs out.
+bool replaceFileName(char **text, const char *name, size_t length, const char *extension);
 
 // Step 8: merges duplicate field specifications and computes positions.
 void finishFormats(StanHandle *stan);

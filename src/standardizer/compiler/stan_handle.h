@@ -4,6 +4,7 @@
 #ifndef VORN_STANDARDIZER_COMPILER_STAN_HANDLE_H
 #define VORN_STANDARDIZER_COMPILER_STAN_HANDLE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "standardizer/compiler/pattern.h"
@@ -32,7 +33,8 @@ constexpr int kFormattedFieldSize = 201;
 constexpr int kMaxUserVars = 15;  // slots; 14 can be defined
 constexpr int kUserVarValueSize = 40;
 constexpr int kValueFileSlots = 10;  // 9 files can be open
-constexpr int kValueFileNameSize = 50;
+constexpr int kValueFileNameSize = 50;   // a name as a pattern file writes it
+constexpr size_t kValueFilePathSize = 100;  // the name it is found under: a table name
 constexpr int kMaxMoveItems = 100;  // items of the auxiliary output list
 constexpr int kMoveLiteralMax = 199;
 constexpr int kOriginalRecordSize = 1024;
@@ -72,7 +74,7 @@ struct AuxList {
 
 struct ValueFile {
   void *stream;
-  char name[kValueFileNameSize];
+  char name[kValueFilePathSize];
   int16_t refCount;
 };
 

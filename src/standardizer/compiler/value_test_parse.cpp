@@ -30,7 +30,8 @@ char upperCased(char c, bool upperCase) {
   return upperCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-int parseValueFile(StanHandle *stan, ValueTest *test, const char *text, int *position) {
+int parseValueFile(StanHandle *stan, const char *patternFile, ValueTest *test, const char *text,
+                   int *position) {
   char name[kMaxFileName + 1];
   int length = 0;
   ++*position;
@@ -39,7 +40,8 @@ int parseValueFile(StanHandle *stan, ValueTest *test, const char *text, int *pos
     name[length++] = text[(*position)++];
   }
   name[length] = '\0';
-  int message = useValueFile(stan, name, 99, &test->valueFile);
+  const char *found = nullptr;
+  int message = useValueFile(stan, patternFile, name, 99, &test->valueFile, &found);
   if (message == 99) {
     printCompileMessage(99);
     printFollowUp(name);
@@ -91,7 +93,8 @@ int parseNumberList(ValueTest *test, const char *text, int *position) {
 
 }  // namespace
 
-int parseValueTest(StanHandle *stan, ValueTest *test, const char *text, int *position) {
+int parseValueTest(StanHandle *stan, const char *patternFile, ValueTest *test, const char *text,
+                   int *position) {
   for (int32_t &number : test->numValue) number = kUnsetNumber;
   test->valueRange = {kUnsetRange, kUnsetRange};
   test->compareWith = kCompareEither;
@@ -103,7 +106,7 @@ int parseValueTest(StanHandle *stan, ValueTest *test, const char *text, int *pos
     skip(text, position, " \t");
     c = text[*position];
   }
-  if (c == '@') return parseValueFile(stan, test, text, position);
+  if (c == '@') return parseValueFile(stan, patternFile, test, text, position);
   if (c == '"') return parseTextList(stan, test, text, position);
   if (c >= '0' && c <= '9') return parseNumberList(test, text, position);
   if (c != '\0' && text[*position + 1] == '(') {
