@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "cli_error.h"
+#include "pipeline/host/error.h"
 #include "commands.h"
 #include "index_files.h"
-#include "key_definition.h"
+#include "pipeline/keys/key_definition.h"
 #include "progress.h"
-#include "standardizer.h"
-#include "text_files.h"
+#include "pipeline/standardize/standardizer.h"
+#include "pipeline/files/text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 struct BuildOptions {
@@ -102,7 +104,7 @@ long indexStandardized(IndexSequence &sequence, const KeyDefinition &definition,
 
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
   KeyDefinition definition = parseKeyParts(options);
-  LibrarySession session;
+  LibrarySession session(clearProgressLine);
   Catalogue catalogue(options.catalogue);
   makeIndexFolders(catalogue);
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadWrite, options.keyType[0],
@@ -139,7 +141,7 @@ void printRecords(const std::string &path, const std::vector<uint32_t> &pointers
 }
 
 void runQuery(const QueryOptions &options) {
-  LibrarySession session;
+  LibrarySession session(clearProgressLine);
   Catalogue catalogue(options.catalogue);
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadOnly);
   std::vector<std::unique_ptr<IndexSequence>> named;

@@ -12,16 +12,19 @@
 #include <memory>
 #include <set>
 
-#include "cli_error.h"
+#include "pipeline/files/paths.h"
+#include "pipeline/host/error.h"
 #include "commands.h"
 #include "index_files.h"
-#include "link_config.h"
-#include "matcher.h"
+#include "pipeline/config/link_config.h"
+#include "pipeline/match/matcher.h"
 #include "progress.h"
-#include "standardizer.h"
-#include "text_files.h"
+#include "pipeline/standardize/standardizer.h"
+#include "pipeline/files/text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 struct LinkOptions {
@@ -195,7 +198,7 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruth(truthPath);
-  LibrarySession session;
+  LibrarySession session(clearProgressLine);
   SpecFile spec(config.spec);
   LinkRun run(config, common);
   run.caseKeys.loadDictionary(run.dictName, config.dictionary);

@@ -3,15 +3,17 @@
 #include <memory>
 #include <vector>
 
-#include "cli_error.h"
+#include "pipeline/host/error.h"
 #include "commands.h"
-#include "host.h"
-#include "match_keys.h"
-#include "matcher.h"
+#include "pipeline/host/session.h"
+#include "pipeline/keys/match_keys.h"
+#include "pipeline/match/matcher.h"
 #include "progress.h"
-#include "text_files.h"
+#include "pipeline/files/text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 struct MatchOptions {
@@ -43,7 +45,7 @@ const char *statusOf(int weight, float cutoff) {
 }
 
 void runMatch(const MatchOptions &options, const CommonOptions &common) {
-  LibrarySession session;
+  LibrarySession session(clearProgressLine);
   MatchKeys keys;
   std::string dictName = dictionaryNameOf(options.dictionary);
   keys.loadDictionary(dictName, options.dictionary);

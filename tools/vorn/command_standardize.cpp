@@ -2,13 +2,16 @@
 // of its input, writing the output lines or only the key strings.
 #include <memory>
 
-#include "cli_error.h"
+#include "pipeline/files/paths.h"
+#include "pipeline/host/error.h"
 #include "commands.h"
 #include "progress.h"
-#include "standardizer.h"
-#include "text_files.h"
+#include "pipeline/standardize/standardizer.h"
+#include "pipeline/files/text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 struct StandardizeOptions {
@@ -38,7 +41,7 @@ std::string outputPath(const StandardizeOptions &options, const SpecFile &spec) 
 }
 
 void runStandardize(const StandardizeOptions &options, const CommonOptions &common) {
-  LibrarySession session;
+  LibrarySession session(clearProgressLine);
   SpecFile spec(options.spec);
   StandardizerFiles files;
   chooseInput(options, spec, files);

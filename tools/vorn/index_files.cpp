@@ -3,13 +3,16 @@
 
 #include <sstream>
 
-#include "cli_error.h"
-#include "code_text.h"
-#include "host.h"
-#include "key_definition.h"
-#include "text_files.h"
+#include "pipeline/files/paths.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/code_text.h"
+#include "pipeline/host/session.h"
+#include "pipeline/keys/key_definition.h"
+#include "pipeline/files/text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 constexpr int16_t kBufferPages = 256;

@@ -1,15 +1,15 @@
 // The configuration of vorn link: a small TOML file that names the
 // specification, the case dictionary, the rules, the catalogue, the two
 // files and the blocking keys. Paths in it are taken from its folder.
-#ifndef VORN_TOOLS_LINK_CONFIG_H
-#define VORN_TOOLS_LINK_CONFIG_H
+#ifndef VORN_PIPELINE_CONFIG_LINK_CONFIG_H
+#define VORN_PIPELINE_CONFIG_LINK_CONFIG_H
 
 #include <string>
 #include <vector>
 
-#include "key_definition.h"
+#include "pipeline/keys/key_definition.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 // One blocking key: an index sequence of the catalogue and the key that
 // both files' records get in it.
@@ -41,6 +41,6 @@ struct LinkConfig {
 // Reads and checks the file; a fault gives its line.
 LinkConfig readLinkConfig(const std::string &path);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

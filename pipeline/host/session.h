@@ -1,18 +1,21 @@
-// The host side of the library for the vorn command: it starts and ends the
+// The host side of the library for the pipelines: it starts and ends the
 // library, sends the library's console text to standard error, writes what
 // the library writes through its file slot, and decides what a file name
 // that the library opens stands for.
-#ifndef VORN_TOOLS_HOST_H
-#define VORN_TOOLS_HOST_H
+#ifndef VORN_PIPELINE_HOST_SESSION_H
+#define VORN_PIPELINE_HOST_SESSION_H
 
 #include <string>
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
-// Starts the library with the vorn command's callbacks; ends it when it goes.
+// Starts the library with the pipelines' callbacks; ends it when it goes.
+// Every run of a pipeline needs one.
 class LibrarySession {
  public:
-  LibrarySession();
+  // beforeMessage, when given, runs before each console text of the
+  // library is shown (the vorn command wipes its progress line).
+  explicit LibrarySession(void (*beforeMessage)() = nullptr);
   ~LibrarySession();
   LibrarySession(const LibrarySession &) = delete;
   LibrarySession &operator=(const LibrarySession &) = delete;
@@ -23,7 +26,7 @@ class LibrarySession {
 int takeStreamError();
 
 // Ends the library's last console line if its text did not, so that the
-// command's own message starts a line of its own.
+// host's own message starts a line of its own.
 void endLibraryLine();
 
 // What a name that the library opens stands for instead of the file of that
@@ -62,11 +65,6 @@ class FolderScope {
   std::string saved_;
 };
 
-// The folder part of path ("." for a bare name), and name taken from folder
-// unless it is absolute.
-std::string folderOf(const std::string &path);
-std::string inFolder(const std::string &folder, const std::string &name);
-
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

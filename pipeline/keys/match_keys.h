@@ -1,13 +1,13 @@
 // A match-key context owned by the vorn command, and reading the fields of
 // its dictionaries' current records.
-#ifndef VORN_TOOLS_MATCH_KEYS_H
-#define VORN_TOOLS_MATCH_KEYS_H
+#ifndef VORN_PIPELINE_KEYS_MATCH_KEYS_H
+#define VORN_PIPELINE_KEYS_MATCH_KEYS_H
 
 #include <string>
 
 #include "vorn/matchkey.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 class MatchKeys {
  public:
@@ -40,6 +40,6 @@ std::string matchKeyCodeText(int32_t code);
 // names its own.
 std::string dictionaryNameOf(const std::string &path);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

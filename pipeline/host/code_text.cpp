@@ -1,7 +1,7 @@
 // Quoting a family's text for a return code.
-#include "code_text.h"
+#include "pipeline/host/code_text.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 std::string codeText(void (*query)(int32_t, char *), int32_t code) {
   char text[80] = "";
@@ -13,4 +13,4 @@ std::string codeText(void (*query)(int32_t, char *), int32_t code) {
   return quoted + " (code " + std::to_string(code) + ")";
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

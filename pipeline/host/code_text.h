@@ -1,16 +1,16 @@
 // The library's texts for its return codes, as the vorn command quotes them:
 // "text (code N)".
-#ifndef VORN_TOOLS_CODE_TEXT_H
-#define VORN_TOOLS_CODE_TEXT_H
+#ifndef VORN_PIPELINE_HOST_CODE_TEXT_H
+#define VORN_PIPELINE_HOST_CODE_TEXT_H
 
 #include <cstdint>
 #include <string>
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 // query is a family's QueryCodeEnum (or one that wraps it).
 std::string codeText(void (*query)(int32_t, char *), int32_t code);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

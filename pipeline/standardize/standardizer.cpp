@@ -1,13 +1,13 @@
 // Compiling a specification and standardizing records with it.
-#include "standardizer.h"
+#include "pipeline/standardize/standardizer.h"
 
 #include <cstring>
 
-#include "cli_error.h"
-#include "code_text.h"
-#include "text_files.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/code_text.h"
+#include "pipeline/files/text_files.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 constexpr int32_t kEndOfInput = 11;
@@ -74,4 +74,4 @@ void Standardizer::finish() {
 
 std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

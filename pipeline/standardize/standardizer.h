@@ -1,20 +1,20 @@
 // A compiled specification reading its records one by one: the match-key
 // context and the standardizer handle, with the input and output the
 // command line chose.
-#ifndef VORN_TOOLS_STANDARDIZER_H
-#define VORN_TOOLS_STANDARDIZER_H
+#ifndef VORN_PIPELINE_STANDARDIZE_STANDARDIZER_H
+#define VORN_PIPELINE_STANDARDIZE_STANDARDIZER_H
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "match_keys.h"
-#include "spec_file.h"
+#include "pipeline/host/session.h"
+#include "pipeline/keys/match_keys.h"
+#include "pipeline/standardize/spec_file.h"
 #include "vorn/standardizer.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 struct StandardizerFiles {
   FileTarget input;
@@ -70,6 +70,6 @@ class Standardizer {
 // The text of a standardizer code.
 std::string standardizerCodeText(int32_t code);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

@@ -1,7 +1,7 @@
-// The vorn command's callbacks: console to standard error, the file slot
+// The pipelines' callbacks: console to standard error, the file slot
 // to the C stream with its write errors kept, and file names resolved
 // through redirects and the folder of the file that named them.
-#include "host.h"
+#include "pipeline/host/session.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <map>
 
-#include "progress.h"
+#include "pipeline/files/paths.h"
 #include "vorn/frame.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 struct RedirectState {
@@ -26,6 +26,7 @@ struct HostFiles {
   std::string folder;
 };
 
+void (*beforeConsoleText)() = nullptr;
 bool consoleLineOpen = false;
 int streamError = 0;
 
@@ -39,7 +40,7 @@ HostFiles &hostFiles() {
 }
 
 void writeConsole(const char *text) {
-  clearProgressLine();
+  if (beforeConsoleText != nullptr) beforeConsoleText();
   std::fputs(text, stderr);
   size_t length = std::strlen(text);
   if (length > 0) consoleLineOpen = text[length - 1] != '\n';
@@ -109,7 +110,8 @@ void endLibraryLine() {
   consoleLineOpen = false;
 }
 
-LibrarySession::LibrarySession() {
+LibrarySession::LibrarySession(void (*beforeMessage)()) {
+  beforeConsoleText = beforeMessage;
   VORN_LibInit();
   VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(writeConsole));
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
@@ -117,7 +119,10 @@ LibrarySession::LibrarySession() {
   VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeStream));
 }
 
-LibrarySession::~LibrarySession() { VORN_LibExit(); }
+LibrarySession::~LibrarySession() {
+  VORN_LibExit();
+  beforeConsoleText = nullptr;
+}
 
 Redirect::Redirect(std::string name, FileTarget target) : name_(std::move(name)) {
   hostFiles().redirects[name_] = RedirectState{std::move(target)};
@@ -131,15 +136,4 @@ FolderScope::FolderScope(const std::string &folder) : saved_(hostFiles().folder)
 
 FolderScope::~FolderScope() { hostFiles().folder = saved_; }
 
-std::string folderOf(const std::string &path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string inFolder(const std::string &folder, const std::string &name) {
-  if (folder.empty() || folder == "." || name.empty() || name[0] == '/') return name;
-  return folder + "/" + name;
-}
-
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

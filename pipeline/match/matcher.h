@@ -1,7 +1,7 @@
 // Scoring candidate records against a case with a rules file: the match
 // control, the loaded rules and one candidate list, ranked by the library.
-#ifndef VORN_TOOLS_MATCHER_H
-#define VORN_TOOLS_MATCHER_H
+#ifndef VORN_PIPELINE_MATCH_MATCHER_H
+#define VORN_PIPELINE_MATCH_MATCHER_H
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "vorn/matcher.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 struct ScoredCandidate {
   long number;  // the number the candidate was added with
@@ -60,6 +60,6 @@ class Matcher {
 // The text of a matcher code.
 std::string matcherCodeText(int32_t code);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

@@ -1,15 +1,15 @@
 // Reading lines and writing output files.
-#include "text_files.h"
+#include "pipeline/files/text_files.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "cli_error.h"
-#include "host.h"
+#include "pipeline/host/error.h"
+#include "pipeline/files/paths.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 LineReader::LineReader(const std::string &path) : path_(path == "-" ? "standard input" : path) {
   stream_ = path == "-" ? stdin : std::fopen(path.c_str(), "r");
@@ -80,4 +80,4 @@ std::string withoutLineEnd(const std::string &text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

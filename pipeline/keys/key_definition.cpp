@@ -1,12 +1,12 @@
 // Parsing key parts and building keys from records.
-#include "key_definition.h"
+#include "pipeline/keys/key_definition.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "match_keys.h"
+#include "pipeline/keys/match_keys.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 [[noreturn]] void badPart(const std::string &text, const char *why) {
@@ -145,4 +145,4 @@ std::string upperCase(std::string text) {
   return text;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

@@ -1,13 +1,13 @@
 // Plain text files as the vorn command reads and writes them: lines without
 // their line ends (LF or CR LF), and output to a file or standard output
 // whose write errors are reported rather than lost.
-#ifndef VORN_TOOLS_TEXT_FILES_H
-#define VORN_TOOLS_TEXT_FILES_H
+#ifndef VORN_PIPELINE_FILES_TEXT_FILES_H
+#define VORN_PIPELINE_FILES_TEXT_FILES_H
 
 #include <cstdio>
 #include <string>
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 class LineReader {
  public:
@@ -56,6 +56,6 @@ std::string trim(const std::string &text);
 // text without a final LF or CR LF (and any CR or LF before them).
 std::string withoutLineEnd(const std::string &text);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

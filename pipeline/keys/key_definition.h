@@ -2,14 +2,14 @@
 // a key comes from (columns of the record, a field of a delimited record,
 // or a field of its standardized match key); the parts are joined with a
 // backslash, so that the first is the key and the rest its payload.
-#ifndef VORN_TOOLS_KEY_DEFINITION_H
-#define VORN_TOOLS_KEY_DEFINITION_H
+#ifndef VORN_PIPELINE_KEYS_KEY_DEFINITION_H
+#define VORN_PIPELINE_KEYS_KEY_DEFINITION_H
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 class MatchKeys;
 
@@ -54,6 +54,6 @@ std::string delimitedField(const std::string &record, char delimiter, int number
 // Upper case in the Windows-1252 code page.
 std::string upperCase(std::string text);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

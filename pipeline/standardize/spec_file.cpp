@@ -1,11 +1,11 @@
 // Reading a specification file and writing the text the compiler reads.
-#include "spec_file.h"
+#include "pipeline/standardize/spec_file.h"
 
-#include "host.h"
-#include "key_definition.h"
-#include "text_files.h"
+#include "pipeline/files/paths.h"
+#include "pipeline/keys/key_definition.h"
+#include "pipeline/files/text_files.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 bool dividesOperands(char c) { return c == ' ' || c == '\t' || c == '(' || c == ')'; }
@@ -67,4 +67,4 @@ std::string SpecFile::compiledText(bool withOutput) const {
   return text;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

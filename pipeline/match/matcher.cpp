@@ -1,14 +1,14 @@
 // The matcher as the vorn command drives it. Each candidate record carries
 // the number it was added with in ten digits after its text, so that the
 // library's ranking can be read back as candidate numbers.
-#include "matcher.h"
+#include "pipeline/match/matcher.h"
 
 #include <cstdio>
 
-#include "cli_error.h"
-#include "code_text.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/code_text.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 constexpr int kNumberWidth = 10;
@@ -77,4 +77,4 @@ std::vector<ScoredCandidate> Matcher::rank(long limit) {
   return ranked;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

@@ -1,15 +1,15 @@
 // Reading the configuration of vorn link with toml++.
-#include "link_config.h"
+#include "pipeline/config/link_config.h"
 
 #include <cctype>
 #include <cstdio>
 #include <set>
 #include <toml++/toml.h>
 
-#include "cli_error.h"
-#include "host.h"
+#include "pipeline/host/error.h"
+#include "pipeline/files/paths.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 // Reading one table of the file, with the file's name and lines for messages.
@@ -143,4 +143,4 @@ LinkConfig readLinkConfig(const std::string &path) {
   return config;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

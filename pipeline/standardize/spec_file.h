@@ -3,13 +3,13 @@
 // the command chooses, and INTERACTIVE is left out (the command always
 // feeds the standardizer a stream). Relative names in the file are taken
 // from its folder.
-#ifndef VORN_TOOLS_SPEC_FILE_H
-#define VORN_TOOLS_SPEC_FILE_H
+#ifndef VORN_PIPELINE_STANDARDIZE_SPEC_FILE_H
+#define VORN_PIPELINE_STANDARDIZE_SPEC_FILE_H
 
 #include <string>
 #include <vector>
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 class SpecFile {
  public:
@@ -42,6 +42,6 @@ class SpecFile {
 // own, and a semicolon starts a comment.
 std::vector<std::string> specOperands(const std::string &line);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

@@ -1,10 +1,10 @@
 // The vorn command's match-key context.
-#include "match_keys.h"
+#include "pipeline/keys/match_keys.h"
 
-#include "cli_error.h"
-#include "code_text.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/code_text.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 constexpr size_t kLongestField = 256;
@@ -58,4 +58,4 @@ void MatchKeys::setRecord(const std::string &dictName, const std::string &text) 
   if (code != 0) failInput("dictionary " + dictName + ": " + matchKeyCodeText(code));
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
