@@ -33,9 +33,13 @@ bool LineReader::next(std::string &line) {
   return true;
 }
 
-OutputFile::OutputFile(const std::string &path)
-    : name_(path.empty() || path == "-" ? "standard output" : path) {
-  stream_ = path.empty() || path == "-" ? stdout : std::fopen(path.c_str(), "w");
+OutputFile::OutputFile(const std::string &path) : name_(path.empty() || path == "-" ? "standard output" : path) {
+  if (path.empty() || path == "-") {
+    stream_ = stdout;
+    return;
+  }
+  if (whyNotReplaceable(path).empty()) replacement_ = std::make_unique<ReplacementFile>(path);
+  stream_ = std::fopen(replacement_ ? replacement_->temporaryPath().c_str() : path.c_str(), "w");
   if (stream_ == nullptr) failInput(path + ": cannot open for writing: " + std::strerror(errno));
 }
 
@@ -54,6 +58,7 @@ void OutputFile::close() {
   bool failed = std::fflush(stream) != 0 || std::ferror(stream);
   if (stream != stdout) failed = std::fclose(stream) != 0 || failed;
   if (failed) failInput(name_ + ": cannot write: " + std::strerror(errno));
+  if (replacement_) replacement_->commit();
 }
 
 void makeFolders(const std::string &folder) {

@@ -1,11 +1,15 @@
-// Plain text files as the vorn command reads and writes them: lines without
+// Plain text files as the pipelines read and write them: lines without
 // their line ends (LF or CR LF), and output to a file or standard output
-// whose write errors are reported rather than lost.
+// whose write errors are reported rather than lost. An output file replaces
+// the file of its name only when it is closed without a fault.
 #ifndef VORN_PIPELINE_FILES_TEXT_FILES_H
 #define VORN_PIPELINE_FILES_TEXT_FILES_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "pipeline/files/replacement_file.h"
 
 namespace vorn::pipeline {
 
@@ -30,19 +34,22 @@ class LineReader {
 
 class OutputFile {
  public:
-  // An empty path or "-" writes standard output.
+  // An empty path or "-" writes standard output. A regular file is written
+  // under a temporary name; a device or a pipe is written directly.
   explicit OutputFile(const std::string &path);
   ~OutputFile();
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
   void write(const std::string &text);
-  // Flushes and closes, reporting a failed write.
+  // Flushes and closes, reporting a failed write, and puts the file in
+  // the place of the one it replaces. Without it the file is left out.
   void close();
   const std::string &name() const { return name_; }
 
  private:
   std::string name_;
+  std::unique_ptr<ReplacementFile> replacement_;
   FILE *stream_;
 };
 

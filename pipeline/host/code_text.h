@@ -1,4 +1,4 @@
-// The library's texts for its return codes, as the vorn command quotes them:
+// The library's texts for its return codes, as the pipelines quote them:
 // "text (code N)".
 #ifndef VORN_PIPELINE_HOST_CODE_TEXT_H
 #define VORN_PIPELINE_HOST_CODE_TEXT_H

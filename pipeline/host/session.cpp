@@ -29,6 +29,8 @@ struct HostFiles {
 void (*beforeConsoleText)() = nullptr;
 bool consoleLineOpen = false;
 int streamError = 0;
+OpenFailure openFailure;
+HeldMessages *heldMessages = nullptr;  // the innermost
 
 void noteStreamError() {
   if (streamError == 0) streamError = errno != 0 ? errno : EIO;
@@ -40,6 +42,7 @@ HostFiles &hostFiles() {
 }
 
 void writeConsole(const char *text) {
+  if (heldMessages != nullptr) return heldMessages->add(text);
   if (beforeConsoleText != nullptr) beforeConsoleText();
   std::fputs(text, stderr);
   size_t length = std::strlen(text);
@@ -48,6 +51,20 @@ void writeConsole(const char *text) {
 
 void writeStream(void *stream, const char *text) {
   if (std::fputs(text, static_cast<FILE *>(stream)) == EOF) noteStreamError();
+}
+
+size_t writeBlock(const void *buffer, size_t size, size_t count, void *stream) {
+  errno = 0;
+  size_t written = std::fwrite(buffer, size, count, static_cast<FILE *>(stream));
+  if (written != count) noteStreamError();
+  return written;
+}
+
+int flushStream(void *stream) {
+  errno = 0;
+  int result = std::fflush(static_cast<FILE *>(stream));
+  if (result != 0) noteStreamError();
+  return result;
 }
 
 int closeStream(void *stream) {
@@ -94,7 +111,10 @@ void *openFile(const char *path, const char *mode) {
     state.openError = stream == nullptr ? errno : 0;
     return stream;
   }
-  return std::fopen(inFolder(files.folder, path).c_str(), mode);
+  std::string resolved = inFolder(files.folder, path);
+  FILE *stream = std::fopen(resolved.c_str(), mode);
+  if (stream == nullptr) openFailure = {resolved, errno};
+  return stream;
 }
 
 }  // namespace
@@ -103,6 +123,20 @@ int takeStreamError() {
   int error = streamError;
   streamError = 0;
   return error;
+}
+
+OpenFailure takeOpenFailure() {
+  OpenFailure failure = openFailure;
+  openFailure = OpenFailure();
+  return failure;
+}
+
+HeldMessages::HeldMessages() : outer_(heldMessages) { heldMessages = this; }
+
+HeldMessages::~HeldMessages() { heldMessages = outer_; }
+
+void HeldMessages::add(const std::string &text) {
+  if (count_++ == 0) first_ = text.substr(0, text.find_last_not_of("\n") + 1);
 }
 
 void endLibraryLine() {
@@ -117,6 +151,8 @@ LibrarySession::LibrarySession(void (*beforeMessage)()) {
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
   VORN_cbSet(VORN_CB_FOPEN, reinterpret_cast<VORN_Callback>(openFile));
   VORN_cbSet(VORN_CB_FCLOSE, reinterpret_cast<VORN_Callback>(closeStream));
+  VORN_cbSet(VORN_CB_FWRITE, reinterpret_cast<VORN_Callback>(writeBlock));
+  VORN_cbSet(VORN_CB_FFLUSH, reinterpret_cast<VORN_Callback>(flushStream));
 }
 
 LibrarySession::~LibrarySession() {

@@ -21,9 +21,40 @@ class LibrarySession {
   LibrarySession &operator=(const LibrarySession &) = delete;
 };
 
-// The error number of the first failed write or close of a stream that the
-// library wrote since the last call (0 for none); a full disk shows here.
+// The error number of the first failed write, flush or close of a stream
+// that the library wrote since the last call (0 for none); a full disk
+// shows here.
 int takeStreamError();
+
+// The last open by the library that failed since the last call: the path
+// as opened and the error number (0 for none).
+struct OpenFailure {
+  std::string path;
+  int error = 0;
+};
+OpenFailure takeOpenFailure();
+
+// While a HeldMessages lives, the library's console messages are not
+// shown: the first is kept and the rest counted, so that the pipeline can
+// report a run of them (a damaged file gives one a page) as one fault.
+class HeldMessages {
+ public:
+  HeldMessages();
+  ~HeldMessages();
+  HeldMessages(const HeldMessages &) = delete;
+  HeldMessages &operator=(const HeldMessages &) = delete;
+
+  // Keeps or counts a message of the library.
+  void add(const std::string &text);
+  long count() const { return count_; }
+  // The first message, without its line end.
+  const std::string &first() const { return first_; }
+
+ private:
+  HeldMessages *outer_;
+  std::string first_;
+  long count_ = 0;
+};
 
 // Ends the library's last console line if its text did not, so that the
 // host's own message starts a line of its own.

@@ -1,4 +1,4 @@
-// The vorn command's match-key context.
+// A pipeline's match-key context.
 #include "pipeline/keys/match_keys.h"
 
 #include "pipeline/host/error.h"

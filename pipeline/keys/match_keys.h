@@ -1,4 +1,4 @@
-// A match-key context owned by the vorn command, and reading the fields of
+// A match-key context owned by a pipeline, and reading the fields of
 // its dictionaries' current records.
 #ifndef VORN_PIPELINE_KEYS_MATCH_KEYS_H
 #define VORN_PIPELINE_KEYS_MATCH_KEYS_H
@@ -35,7 +35,7 @@ class MatchKeys {
 // The text of a match-key code.
 std::string matchKeyCodeText(int32_t code);
 
-// The name the vorn command gives the dictionary of a file: the file's name
+// The name the pipelines give the dictionary of a file: the file's name
 // without its folder and its four-character extension, as the standardizer
 // names its own.
 std::string dictionaryNameOf(const std::string &path);

@@ -1,6 +1,8 @@
 // Compiling a specification and standardizing records with it.
 #include "pipeline/standardize/standardizer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pipeline/host/error.h"
@@ -37,8 +39,12 @@ Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
 }
 
 void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files) {
-  // Opened here first, an output that cannot be written gets the command's own message.
-  if (files.output && files.output->kind == FileTarget::kPath) OutputFile(files.output->value).close();
+  // Opened here first, an output that cannot be written gets the pipeline's own message.
+  if (files.output && files.output->kind == FileTarget::kPath) {
+    FILE *output = std::fopen(files.output->value.c_str(), "w");
+    if (output == nullptr) failInput(files.outputName + ": cannot open for writing: " + std::strerror(errno));
+    std::fclose(output);
+  }
   Redirect specText(kSpecName, {FileTarget::kText, spec.compiledText(files.output.has_value())});
   Redirect input(SpecFile::kInputName, files.input);
   std::optional<Redirect> output;

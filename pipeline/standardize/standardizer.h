@@ -1,6 +1,6 @@
 // A compiled specification reading its records one by one: the match-key
-// context and the standardizer handle, with the input and output the
-// command line chose.
+// context and the standardizer handle, with the input and output its host
+// chose.
 #ifndef VORN_PIPELINE_STANDARDIZE_STANDARDIZER_H
 #define VORN_PIPELINE_STANDARDIZE_STANDARDIZER_H
 

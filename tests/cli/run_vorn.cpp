@@ -16,15 +16,9 @@ void redirect(const std::string &path, int descriptor, int flags) {
   close(file);
 }
 
-}  // namespace
-
-bool haveVornCommand() { return VORN_COMMAND[0] != '\0'; }
-
-VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments, const std::string &input) {
-  TempDir streams;
-  std::string inPath = streams.write("stdin", input);
-  std::string outPath = streams.file("stdout");
-  std::string errPath = streams.file("stderr");
+// Runs vorn in a child process with its standard streams on the three paths.
+pid_t startChild(const std::string &folder, const std::vector<std::string> &arguments, const std::string &inPath,
+                 const std::string &outPath, const std::string &errPath) {
   std::vector<char *> argv;
   std::string program = VORN_COMMAND;
   argv.push_back(program.data());
@@ -41,9 +35,30 @@ VornRun runVorn(const std::string &folder, const std::vector<std::string> &argum
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return child;
+}
+
+}  // namespace
+
+bool haveVornCommand() { return VORN_COMMAND[0] != '\0'; }
+
+int startVorn(const std::string &folder, const std::vector<std::string> &arguments) {
+  return startChild(folder, arguments, "/dev/null", "/dev/null", "/dev/null");
+}
+
+int waitVorn(int process) {
   int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(outPath), readFile(errPath)};
+  waitpid(process, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments, const std::string &input) {
+  TempDir streams;
+  std::string inPath = streams.write("stdin", input);
+  std::string outPath = streams.file("stdout");
+  std::string errPath = streams.file("stderr");
+  int status = waitVorn(startChild(folder, arguments, inPath, outPath, errPath));
+  return {status, readFile(outPath), readFile(errPath)};
 }
 
 }  // namespace vorn::testing

@@ -18,6 +18,14 @@ struct VornRun {
 VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments,
                 const std::string &input = "");
 
+// Starts vorn with arguments in folder, its standard streams on /dev/null,
+// and gives back its process id without waiting for it.
+int startVorn(const std::string &folder, const std::vector<std::string> &arguments);
+
+// Waits for the process started by startVorn: its exit status, or 128 and
+// the number of the signal that ended it.
+int waitVorn(int process);
+
 // Whether this build has the program (tests skip otherwise).
 bool haveVornCommand();
 

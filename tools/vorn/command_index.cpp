@@ -9,6 +9,7 @@
 #include "pipeline/host/error.h"
 #include "commands.h"
 #include "index_files.h"
+#include "index_rebuild.h"
 #include "pipeline/keys/key_definition.h"
 #include "progress.h"
 #include "pipeline/standardize/standardizer.h"
@@ -18,6 +19,8 @@ namespace vorn::cli {
 
 using namespace pipeline;
 namespace {
+
+constexpr const char *kRepairAdvice = "delete it and build its sequences again (vorn index build)";
 
 struct BuildOptions {
   std::string catalogue;
@@ -105,15 +108,17 @@ long indexStandardized(IndexSequence &sequence, const KeyDefinition &definition,
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
   KeyDefinition definition = parseKeyParts(options);
   LibrarySession session(clearProgressLine);
-  Catalogue catalogue(options.catalogue);
+  Catalogue catalogue(options.catalogue, kRepairAdvice);
   makeIndexFolders(catalogue);
+  IndexRebuild rebuild(catalogue, {options.name});
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadWrite, options.keyType[0],
                          options.keyLength[0]);
   sequence.recreate();
   Progress progress("records", common.quiet);
   long indexed = options.spec.empty() ? indexLines(sequence, definition, options, progress)
                                       : indexStandardized(sequence, definition, options, progress);
-  sequence.flush();
+  sequence.close();
+  rebuild.commit();
   std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), progress.count(), indexed);
 }
 
@@ -142,7 +147,7 @@ void printRecords(const std::string &path, const std::vector<uint32_t> &pointers
 
 void runQuery(const QueryOptions &options) {
   LibrarySession session(clearProgressLine);
-  Catalogue catalogue(options.catalogue);
+  Catalogue catalogue(options.catalogue, kRepairAdvice);
   IndexSequence sequence(catalogue, options.name, IndexSequence::kReadOnly);
   std::vector<std::unique_ptr<IndexSequence>> named;
   for (const std::string &name : catalogue.sequenceNames()) {
@@ -184,7 +189,9 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
                     "dictionary of a standardized record: its key string, then the record as read")
       ->needs(spec)
       ->check(CLI::ExistingFile);
-  build->footer("Any earlier contents of the sequence are replaced.");
+  build->footer(
+      "Any earlier contents of the sequence are replaced. The index file is built under a temporary name and "
+      "takes the place of the old one when the build has succeeded.");
   build->callback([options, &common, &run] { run = [options, &common] { runBuild(*options, common); }; });
 }
 

@@ -16,6 +16,7 @@
 #include "pipeline/host/error.h"
 #include "commands.h"
 #include "index_files.h"
+#include "index_rebuild.h"
 #include "pipeline/config/link_config.h"
 #include "pipeline/match/matcher.h"
 #include "progress.h"
@@ -55,6 +56,7 @@ struct LinkRun {
   std::string dictName;
   MatchKeys caseKeys;  // the case dictionary, read by the blocking keys and the matcher
   std::unique_ptr<Catalogue> catalogue;  // outlives the sequences it names
+  std::unique_ptr<IndexRebuild> rebuild;
   std::vector<std::unique_ptr<IndexSequence>> indexes;
   std::vector<std::string> references;  // by record number - 1
   size_t longestReference = 1;
@@ -78,8 +80,11 @@ TruePairs readTruth(const std::string &path) {
 }
 
 void openIndexes(LinkRun &run) {
-  run.catalogue = std::make_unique<Catalogue>(run.config.catalogue);
+  run.catalogue = std::make_unique<Catalogue>(run.config.catalogue, "delete it and run vorn link again");
   makeIndexFolders(*run.catalogue);
+  std::vector<std::string> names;
+  for (const BlockingKey &block : run.config.blocks) names.push_back(block.index);
+  run.rebuild = std::make_unique<IndexRebuild>(*run.catalogue, names);
   for (const BlockingKey &block : run.config.blocks) {
     run.indexes.push_back(std::make_unique<IndexSequence>(*run.catalogue, block.index, IndexSequence::kReadWrite,
                                                           block.keyType, block.keyLength));
@@ -212,6 +217,8 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   openIndexes(run);
   indexReference(run, spec);
   linkInput(run, spec, matcher, options, cutoff, truth, output);
+  for (const auto &index : run.indexes) index->close();
+  run.rebuild->commit();
   output.close();
   printSummary(run.counts, config, truthPath, truth);
 }

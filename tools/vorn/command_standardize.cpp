@@ -6,8 +6,9 @@
 #include "pipeline/host/error.h"
 #include "commands.h"
 #include "progress.h"
-#include "pipeline/standardize/standardizer.h"
+#include "pipeline/files/replacement_file.h"
 #include "pipeline/files/text_files.h"
+#include "pipeline/standardize/standardizer.h"
 
 namespace vorn::cli {
 
@@ -47,13 +48,15 @@ void runStandardize(const StandardizeOptions &options, const CommonOptions &comm
   chooseInput(options, spec, files);
   std::string output = outputPath(options, spec);
   std::unique_ptr<OutputFile> keysFile;
+  std::unique_ptr<ReplacementFile> replacement;  // the output lines, written by the library
   if (options.keysOnly) {
     keysFile = std::make_unique<OutputFile>(output);
   } else if (output.empty() || isStandardStream(output)) {
     files.output = FileTarget{FileTarget::kStandardOutput, ""};
     files.outputName = "standard output";
   } else {
-    files.output = FileTarget{FileTarget::kPath, output};
+    if (whyNotReplaceable(output).empty()) replacement = std::make_unique<ReplacementFile>(output);
+    files.output = FileTarget{FileTarget::kPath, replacement ? replacement->temporaryPath() : output};
     files.outputName = output;
   }
 
@@ -64,6 +67,7 @@ void runStandardize(const StandardizeOptions &options, const CommonOptions &comm
     progress.add();
   }
   standardizer.finish();
+  if (replacement) replacement->commit();
   if (keysFile) keysFile->close();
 }
 

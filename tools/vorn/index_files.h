@@ -1,36 +1,76 @@
 // Index sequences as the vorn command opens them: a catalogue file, read
 // once and handed to the library as host text, and the sequences it names.
 // Relative paths in the catalogue are taken from the catalogue's folder.
+// A fault of an index file is reported once, naming the file: the cause
+// the system gives for a file that cannot be opened or written, else one
+// line for a run of the library's messages about a damaged file.
 #ifndef VORN_TOOLS_INDEX_FILES_H
 #define VORN_TOOLS_INDEX_FILES_H
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "pipeline/host/session.h"
 #include "vorn/index.h"
 
 namespace vorn::cli {
 
+// Return codes of VORN_dbOpen for a file that another process holds, and
+// for a file whose interrupted update left its journal.
+constexpr int32_t kIndexFileInUse = 19;
+constexpr int32_t kIndexFileHasJournal = 20;
+
 class Catalogue {
  public:
-  explicit Catalogue(const std::string &path);
+  // An INDEX line: the sequence's number in its file and its name.
+  struct Sequence {
+    long number;  // -1 when the line has none
+    std::string name;
+  };
+  // An index file: its FILE line and the sequences of its INDEX lines.
+  struct IndexFile {
+    std::string written;   // the path as the FILE line has it
+    std::string location;  // the path from the current folder
+    std::vector<Sequence> sequences;
+    size_t line;           // the FILE line's place among the lines
+  };
+
+  // repairAdvice tells a user what to do about a damaged index file
+  // ("delete it and run vorn link again").
+  Catalogue(const std::string &path, std::string repairAdvice);
 
   const std::string &path() const { return path_; }
   const std::string &folder() const { return folder_; }
+  const std::string &repairAdvice() const { return repairAdvice_; }
   // The names of its sequences (INDEX lines), in order.
   const std::vector<std::string> &sequenceNames() const { return names_; }
-  // The index files (FILE lines), as written.
-  const std::vector<std::string> &files() const { return files_; }
+  const std::vector<IndexFile> &files() const { return files_; }
+  // The file of the sequence name (without regard to case); null for none.
+  const IndexFile *fileOf(const std::string &name) const;
+  // Hands the library the path written (from the catalogue's folder) in
+  // place of the file's own. Only before the first sequence is opened.
+  void openFileAs(const IndexFile &file, const std::string &written);
+  // The path from the current folder that the library opens for file.
+  std::string openedPath(const IndexFile &file) const;
   // The text blocks for VORN_dbOpen.
   const char *const *blocks() const { return blocks_; }
 
  private:
+  void readLines(const std::string &path, bool included);
+  void readLine(const std::string &line);
+  void makeText();
+
   std::string path_;
   std::string folder_;
-  std::string text_;
+  std::string repairAdvice_;
+  std::vector<std::string> lines_;
   std::vector<std::string> names_;
-  std::vector<std::string> files_;
+  std::vector<IndexFile> files_;
+  bool ended_ = false;
+  std::string text_;
   const char *blocks_[2];
 };
 
@@ -41,6 +81,7 @@ class IndexSequence {
   // keyType and keyLength (letters) matter when the sequence is created.
   IndexSequence(const Catalogue &catalogue, const std::string &name, Access access, char keyType = 'R',
                 char keyLength = 'S');
+  // Closes the sequence if close() has not; its faults are not reported.
   ~IndexSequence();
   IndexSequence(const IndexSequence &) = delete;
   IndexSequence &operator=(const IndexSequence &) = delete;
@@ -52,6 +93,8 @@ class IndexSequence {
   void insert(const std::string &key, uint32_t pointer);
   // Writes the insert cache and every changed page to the file.
   void flush();
+  // Writes what is left and closes the sequence, reporting a failed write.
+  void close();
   // The record pointers that query gives, ascending, at most limit of them.
   // Fuzzy terms take the stored keys that score at least threshold (0: the
   // library's default). Names in the query bind to the open sequences.
@@ -61,9 +104,16 @@ class IndexSequence {
 
  private:
   void open();
+  [[noreturn]] void failOpen(int32_t code, const pipeline::HeldMessages &held) const;
+  // Fails when the library reported a fault of the file while held.
+  void checkFile(const pipeline::HeldMessages &held) const;
   void check(int32_t code, const char *operation) const;
+  // Whether the file holds the sequence, as far as its directory tells.
+  bool isInFile() const;
+  std::string fileName() const;
 
   const Catalogue &catalogue_;
+  const Catalogue::IndexFile *file_;
   std::string name_;
   Access access_;
   char keyType_;
@@ -74,6 +124,11 @@ class IndexSequence {
 
 // The text of an index code.
 std::string indexCodeText(int32_t code);
+
+// The numbers of the sequences that the index file at path holds, from the
+// root table of its directory page; none when it is no index file. A file
+// that cannot be read is a fault.
+std::optional<std::set<long>> sequencesInFile(const std::string &path);
 
 // Makes sure the folders of the catalogue's index files exist.
 void makeIndexFolders(const Catalogue &catalogue);
