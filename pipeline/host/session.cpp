@@ -98,6 +98,8 @@ FILE *openTarget(const FileTarget &target, const char *mode) {
       return duplicateStream(STDOUT_FILENO, "w");
     case FileTarget::kNothing:
       return std::fopen("/dev/null", mode);
+    case FileTarget::kPassInput:
+      return target.passInput->open();
   }
   return nullptr;
 }

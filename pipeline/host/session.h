@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pipeline/host/pass_input.h"
+
 namespace vorn::pipeline {
 
 // Starts the library with the pipelines' callbacks; ends it when it goes.
@@ -63,9 +65,10 @@ void endLibraryLine();
 // What a name that the library opens stands for instead of the file of that
 // name.
 struct FileTarget {
-  enum Kind { kPath, kText, kStandardInput, kStandardOutput, kNothing };
+  enum Kind { kPath, kText, kStandardInput, kStandardOutput, kNothing, kPassInput };
   Kind kind;
-  std::string value;  // the path for kPath, the contents for kText
+  std::string value;                // the path for kPath, the contents for kText
+  PassInput *passInput = nullptr;   // for kPassInput: the stream, made on the first open
 };
 
 // While a Redirect lives, the library opening name gets target instead.

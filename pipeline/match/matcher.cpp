@@ -1,20 +1,14 @@
-// The matcher as the vorn command drives it. Each candidate record carries
-// the number it was added with in ten digits after its text, so that the
-// library's ranking can be read back as candidate numbers.
+// The matcher as the pipelines drive it. A candidate is known by its place
+// in the list: the weights are read back by place and ranked here, in the
+// library's order (greater weight first, equal weights in list order).
 #include "pipeline/match/matcher.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "pipeline/host/error.h"
 #include "pipeline/host/code_text.h"
 
 namespace vorn::pipeline {
-namespace {
-
-constexpr int kNumberWidth = 10;
-
-}  // namespace
-
 std::string matcherCodeText(int32_t code) { return codeText(VORN_mtQueryCodeEnum, code); }
 
 Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, const std::string &dictName)
@@ -40,20 +34,17 @@ float Matcher::cutoff() const {
 }
 
 void Matcher::startCase(int textLength) {
-  if (textLength + kNumberWidth > 32767)
+  if (textLength > 32767)
     failInput("candidate records of " + std::to_string(textLength) + " characters are longer than the matcher allows");
   if (list_ != nullptr) check(VORN_mtFreeCands(control_.get(), &list_), "VORN_mtFreeCands");
   textLength_ = textLength;
   count_ = 0;
-  check(VORN_mtNewList(control_.get(), static_cast<int16_t>(textLength + kNumberWidth), &list_), "VORN_mtNewList");
+  check(VORN_mtNewList(control_.get(), static_cast<int16_t>(textLength), &list_), "VORN_mtNewList");
 }
 
-void Matcher::add(const std::string &text, long number) {
+void Matcher::add(const std::string &text) {
   record_.assign(text, 0, static_cast<size_t>(textLength_));
   record_.resize(static_cast<size_t>(textLength_), ' ');
-  char digits[kNumberWidth + 1];
-  std::snprintf(digits, sizeof digits, "%0*ld", kNumberWidth, number);
-  record_ += digits;
   check(VORN_mtNewCand(control_.get(), list_, record_.c_str()), "VORN_mtNewCand");
   ++count_;
 }
@@ -63,17 +54,23 @@ std::vector<ScoredCandidate> Matcher::rank(long limit) {
   if (count_ == 0) return ranked;
   VORN_MatchResult *result = nullptr;
   check(VORN_mtMatch(control_.get(), rules_.get(), list_, &result), "VORN_mtMatch");
-  std::string record(static_cast<size_t>(textLength_ + kNumberWidth) + 1, '\0');
-  for (long place = 1; place <= count_ && place <= limit; ++place) {
+  std::string record(static_cast<size_t>(textLength_) + 1, '\0');
+  for (long place = 1; place <= count_; ++place) {
     int16_t weight = 0;
     char side = ' ';
     float position = 0;
-    check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(-place), record.data(), &weight, &side,
+    check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(place), record.data(), &weight, &side,
                          &position),
           "VORN_mtGetCand");
-    ranked.push_back({std::stol(record.substr(static_cast<size_t>(textLength_), kNumberWidth)), weight});
+    ranked.push_back({place - 1, weight});
   }
   check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
+  auto before = [](const ScoredCandidate &a, const ScoredCandidate &b) {
+    return a.weight != b.weight ? a.weight > b.weight : a.place < b.place;
+  };
+  size_t kept = static_cast<size_t>(std::min(limit, count_));
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(kept), ranked.end(), before);
+  ranked.resize(kept);
   return ranked;
 }
 

@@ -12,8 +12,8 @@
 namespace vorn::pipeline {
 
 struct ScoredCandidate {
-  long number;  // the number the candidate was added with
-  int weight;   // hundredths of a bit
+  long place;  // in the case's candidates, from 0 in the order added
+  int weight;  // hundredths of a bit
 };
 
 class Matcher {
@@ -31,10 +31,11 @@ class Matcher {
   float cutoff() const;
   // Starts the candidates of a case; each text is padded to textLength.
   void startCase(int textLength);
-  void add(const std::string &text, long number);
+  void add(const std::string &text);
   long candidateCount() const { return count_; }
   // Scores the candidates against the dictionary's current record and gives
   // the best limit of them, best first (equal weights in the order added).
+  // Beyond its text a candidate reads as blanks.
   std::vector<ScoredCandidate> rank(long limit);
 
  private:

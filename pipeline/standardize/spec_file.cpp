@@ -55,6 +55,7 @@ void SpecFile::readLine(const std::string &line) {
   std::string command = commandOf(operands);
   if (command == "INFILE" && operands.size() == 2) inFile_ = operands[1];
   if (command == "OUTFILE" && operands.size() == 2) outFile_ = operands[1];
+  if (command == "TEST") limitsRecords_ = true;
 }
 
 std::string SpecFile::compiledText(bool withOutput) const {

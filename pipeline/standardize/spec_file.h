@@ -24,6 +24,8 @@ class SpecFile {
   // The file's own INFILE and OUTFILE names as written (empty when none).
   const std::string &inFile() const { return inFile_; }
   const std::string &outFile() const { return outFile_; }
+  // Whether a TEST line limits the records a compiled handle reads.
+  bool limitsRecords() const { return limitsRecords_; }
   // The text to compile; without output, the text has no OUTFILE.
   std::string compiledText(bool withOutput) const;
 
@@ -35,6 +37,7 @@ class SpecFile {
   std::vector<std::string> lines_;
   std::string inFile_;
   std::string outFile_;
+  bool limitsRecords_ = false;
 };
 
 // A specification line cut into its operands as the compiler cuts it:

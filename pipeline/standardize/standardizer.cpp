@@ -29,35 +29,43 @@ StandardizerFiles readingFile(const std::string &path) {
 }
 
 Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
-    : inputName_(files.inputName),
+    : spec_(spec),
+      files_(files),
+      inputName_(files.inputName),
       outputName_(files.outputName),
       record_(VORN_AS_RECORD_SIZE),
       keys_(VORN_AS_KEYS_SIZE),
       aux_(VORN_AS_AUX_SIZE),
       raw_(VORN_AS_RAW_SIZE) {
-  compile(spec, files);
+  compile();
 }
 
-void Standardizer::compile(const SpecFile &spec, const StandardizerFiles &files) {
+FileTarget Standardizer::inputTarget() {
+  if (files_.input.kind != FileTarget::kPath) return files_.input;
+  passInput_ = std::make_unique<PassInput>(files_.input.value);
+  return {FileTarget::kPassInput, "", passInput_.get()};
+}
+
+void Standardizer::compile() {
   // Opened here first, an output that cannot be written gets the pipeline's own message.
-  if (files.output && files.output->kind == FileTarget::kPath) {
-    FILE *output = std::fopen(files.output->value.c_str(), "w");
-    if (output == nullptr) failInput(files.outputName + ": cannot open for writing: " + std::strerror(errno));
+  if (files_.output && files_.output->kind == FileTarget::kPath) {
+    FILE *output = std::fopen(files_.output->value.c_str(), "w");
+    if (output == nullptr) failInput(files_.outputName + ": cannot open for writing: " + std::strerror(errno));
     std::fclose(output);
   }
-  Redirect specText(kSpecName, {FileTarget::kText, spec.compiledText(files.output.has_value())});
-  Redirect input(SpecFile::kInputName, files.input);
+  Redirect specText(kSpecName, {FileTarget::kText, spec_.compiledText(files_.output.has_value())});
+  Redirect input(SpecFile::kInputName, inputTarget());
   std::optional<Redirect> output;
-  if (files.output) output.emplace(SpecFile::kOutputName, *files.output);
-  FolderScope folder(spec.folder());
+  if (files_.output) output.emplace(SpecFile::kOutputName, *files_.output);
+  FolderScope folder(spec_.folder());
 
   VORN_StanHandle *stan = nullptr;
   int16_t keyLength = 0;
   int16_t code = VORN_asStanComp(kSpecName, &stan, matchKeys_.context(), &keyLength);
   handle_.reset(stan);
-  if (code != 0) failInput(spec.path() + ": the specification does not compile (the messages above say why)");
-  if (input.openError() != 0) failInput(files.inputName + ": cannot open: " + std::strerror(input.openError()));
-  if (VORN_asSetNewFormats(stan) != 0) failInput(spec.path() + ": VORN_asSetNewFormats failed");
+  if (code != 0) failInput(spec_.path() + ": the specification does not compile (the messages above say why)");
+  if (input.openError() != 0) failInput(files_.inputName + ": cannot open: " + std::strerror(input.openError()));
+  if (VORN_asSetNewFormats(stan) != 0) failInput(spec_.path() + ": VORN_asSetNewFormats failed");
 }
 
 bool Standardizer::next() {
@@ -70,6 +78,21 @@ bool Standardizer::next() {
     failInput(inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
   ++recordNumber_;
   return true;
+}
+
+void Standardizer::readNext(const std::string &path) {
+  inputName_ = path;
+  firstCall_ = 1;
+  recordNumber_ = 0;
+  if (passInput_ != nullptr && !spec_.limitsRecords()) {
+    int error = passInput_->moveTo(path);
+    if (error != 0) failInput(path + ": cannot open: " + std::strerror(error));
+    return;
+  }
+  files_ = readingFile(path);
+  handle_.reset();
+  passInput_.reset();
+  compile();
 }
 
 void Standardizer::finish() {

@@ -34,6 +34,11 @@ class Standardizer {
 
   // Reads and standardizes the next record; false at the end of the input.
   bool next();
+  // Reads the file path next, from its first record (numbered 1 again),
+  // with the same compiled specification; for a standardizer that reads a
+  // file and writes no output lines. A specification with TEST, whose
+  // count of records spans a compiled handle's life, is compiled again.
+  void readNext(const std::string &path);
   // Closes the handle and with it the output, and reports a failed write.
   void finish();
   // The last record's key string (the KEYORDER keys one after another).
@@ -53,9 +58,15 @@ class Standardizer {
     void operator()(VORN_StanHandle *stan) const { VORN_asCloseStan(stan); }
   };
 
-  void compile(const SpecFile &spec, const StandardizerFiles &files);
+  void compile();
+  // The input the library opens: a file goes through a PassInput, so that
+  // readNext can put another file in its place.
+  FileTarget inputTarget();
 
+  SpecFile spec_;
+  StandardizerFiles files_;
   MatchKeys matchKeys_;  // outlives the handle, whose dictionaries it holds
+  std::unique_ptr<PassInput> passInput_;  // a file input: outlives the handle, which reads it
   std::unique_ptr<VORN_StanHandle, CloseHandle> handle_;
   std::string inputName_;
   std::string outputName_;

@@ -8,8 +8,8 @@
 
 #include "pipeline/host/error.h"
 #include "commands.h"
-#include "index_files.h"
-#include "index_rebuild.h"
+#include "pipeline/index/index_files.h"
+#include "pipeline/index/index_rebuild.h"
 #include "pipeline/keys/key_definition.h"
 #include "progress.h"
 #include "pipeline/standardize/standardizer.h"

@@ -56,7 +56,7 @@ void runMatch(const MatchOptions &options, const CommonOptions &common) {
     failInput(options.candidates + ": more than " + std::to_string(Matcher::kMaxCandidates) +
               " candidate records, the most one case can be scored against");
   matcher.startCase(static_cast<int>(longestOf(candidates)));
-  for (size_t k = 0; k < candidates.size(); ++k) matcher.add(candidates[k], static_cast<long>(k) + 1);
+  for (const std::string &candidate : candidates) matcher.add(candidate);
 
   OutputFile output(options.output);
   LineReader cases(options.cases);
@@ -68,9 +68,9 @@ void runMatch(const MatchOptions &options, const CommonOptions &common) {
     long rank = 0;
     for (const ScoredCandidate &scored : matcher.rank(limit)) {
       output.write(std::to_string(cases.lineNumber()) + '\t' + std::to_string(++rank) + '\t' +
-                   std::to_string(scored.number) + '\t' + std::to_string(scored.weight) + '\t' +
+                   std::to_string(scored.place + 1) + '\t' + std::to_string(scored.weight) + '\t' +
                    statusOf(scored.weight, matcher.cutoff()) + '\t' +
-                   trimEnd(candidates[static_cast<size_t>(scored.number - 1)]) + '\n');
+                   trimEnd(candidates[static_cast<size_t>(scored.place)]) + '\n');
     }
     progress.add();
   }

@@ -1,5 +1,5 @@
 // Building index files under temporary names and putting them in place.
-#include "index_rebuild.h"
+#include "pipeline/index/index_rebuild.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,7 @@
 #include "pipeline/host/error.h"
 #include "pipeline/keys/key_definition.h"
 
-namespace vorn::cli {
-
-using namespace pipeline;
+namespace vorn::pipeline {
 namespace {
 
 constexpr size_t kCopyBlock = 65536;
@@ -120,4 +118,4 @@ void IndexRebuild::commit() {
   }
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

@@ -3,8 +3,8 @@
 // only once the run has closed them all. A file that also holds sequences
 // the run does not build is copied first and keeps them; any other file
 // starts empty, so that it never keeps an earlier run's size.
-#ifndef VORN_TOOLS_INDEX_REBUILD_H
-#define VORN_TOOLS_INDEX_REBUILD_H
+#ifndef VORN_PIPELINE_INDEX_INDEX_REBUILD_H
+#define VORN_PIPELINE_INDEX_INDEX_REBUILD_H
 
 #include <sys/stat.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "index_files.h"
+#include "pipeline/index/index_files.h"
 #include "pipeline/files/replacement_file.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 class IndexRebuild {
  public:
@@ -30,7 +30,7 @@ class IndexRebuild {
  private:
   struct RebuiltFile {
     const Catalogue::IndexFile *file;
-    std::unique_ptr<pipeline::ReplacementFile> replacement;
+    std::unique_ptr<ReplacementFile> replacement;
     bool copied = false;
     struct stat original = {};  // the file copied, as it was
   };
@@ -40,6 +40,6 @@ class IndexRebuild {
   std::vector<RebuiltFile> files_;
 };
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

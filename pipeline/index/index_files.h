@@ -1,11 +1,11 @@
-// Index sequences as the vorn command opens them: a catalogue file, read
+// Index sequences as the pipelines open them: a catalogue file, read
 // once and handed to the library as host text, and the sequences it names.
 // Relative paths in the catalogue are taken from the catalogue's folder.
 // A fault of an index file is reported once, naming the file: the cause
 // the system gives for a file that cannot be opened or written, else one
 // line for a run of the library's messages about a damaged file.
-#ifndef VORN_TOOLS_INDEX_FILES_H
-#define VORN_TOOLS_INDEX_FILES_H
+#ifndef VORN_PIPELINE_INDEX_INDEX_FILES_H
+#define VORN_PIPELINE_INDEX_INDEX_FILES_H
 
 #include <cstdint>
 #include <optional>
@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "pipeline/host/session.h"
+#include "pipeline/index/key_query.h"
 #include "vorn/index.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 
 // Return codes of VORN_dbOpen for a file that another process holds, and
 // for a file whose interrupted update left its journal.
@@ -99,14 +100,18 @@ class IndexSequence {
   // Fuzzy terms take the stored keys that score at least threshold (0: the
   // library's default). Names in the query bind to the open sequences.
   std::vector<uint32_t> query(const std::string &query, float threshold, size_t limit) const;
+  // The same for a query of keys, run on this sequence's handle.
+  std::vector<uint32_t> query(const KeyQuery &query, float threshold, size_t limit) const;
   VORN_Index *handle() const { return handle_; }
   const std::string &name() const { return name_; }
 
  private:
   void open();
-  [[noreturn]] void failOpen(int32_t code, const pipeline::HeldMessages &held) const;
+  // The pointers of the program the handle holds; query names it in messages.
+  std::vector<uint32_t> pointers(const std::string &query, size_t limit) const;
+  [[noreturn]] void failOpen(int32_t code, const HeldMessages &held) const;
   // Fails when the library reported a fault of the file while held.
-  void checkFile(const pipeline::HeldMessages &held) const;
+  void checkFile(const HeldMessages &held) const;
   void check(int32_t code, const char *operation) const;
   // Whether the file holds the sequence, as far as its directory tells.
   bool isInFile() const;
@@ -133,6 +138,6 @@ std::optional<std::set<long>> sequencesInFile(const std::string &path);
 // Makes sure the folders of the catalogue's index files exist.
 void makeIndexFolders(const Catalogue &catalogue);
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
 
 #endif

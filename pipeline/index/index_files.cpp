@@ -1,5 +1,5 @@
 // Opening, filling and closing index sequences.
-#include "index_files.h"
+#include "pipeline/index/index_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +14,7 @@
 #include "pipeline/keys/key_definition.h"
 #include "pipeline/files/text_files.h"
 
-namespace vorn::cli {
-
-using namespace pipeline;
+namespace vorn::pipeline {
 namespace {
 
 constexpr int16_t kBufferPages = 256;
@@ -250,6 +248,21 @@ std::vector<uint32_t> IndexSequence::query(const std::string &query, float thres
   if (parsed != 0)
     failInput("query '" + query + "': it does not parse at character " + std::to_string(parsed) +
               " (a syntax error, or NAME = with a name that is not an open sequence)");
+  return pointers(query, limit);
+}
+
+std::vector<uint32_t> IndexSequence::query(const KeyQuery &query, float threshold, size_t limit) const {
+  HeldMessages held;
+  std::vector<VORN_QueryItem> program = query.program();
+  int16_t made = VORN_dbParseKeys(handle_, program.data(), static_cast<int32_t>(program.size()), threshold, nullptr);
+  checkFile(held);
+  if (made == -2) failInput("query '" + query.text() + "': out of memory");
+  if (made != 0) failInput("query '" + query.text() + "': the library refuses its item " + std::to_string(made));
+  return pointers(query.text(), limit);
+}
+
+std::vector<uint32_t> IndexSequence::pointers(const std::string &query, size_t limit) const {
+  HeldMessages held;
   int32_t listed = VORN_dbList(handle_);
   checkFile(held);
   if (listed != 0) failInput(fileName() + ": query '" + query + "': the index could not be read");
@@ -264,4 +277,4 @@ std::vector<uint32_t> IndexSequence::query(const std::string &query, float thres
   return pointers;
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline
