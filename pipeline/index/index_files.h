@@ -24,6 +24,9 @@ namespace vorn::pipeline {
 constexpr int32_t kIndexFileInUse = 19;
 constexpr int32_t kIndexFileHasJournal = 20;
 
+// What to do about a damaged index file that vorn index build made.
+constexpr const char *kRebuildAdvice = "delete it and build its sequences again (vorn index build)";
+
 class Catalogue {
  public:
   // An INDEX line: the sequence's number in its file and its name.
