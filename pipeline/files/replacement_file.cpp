@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "pipeline/files/paths.h"
@@ -45,7 +47,12 @@ void installHandlers() {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : kCleanedSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kCleanedSignals) sigaction(signal, &action, nullptr);
+  for (int signal : kCleanedSignals) {
+    // A signal the program was started to ignore stays ignored.
+    struct sigaction previous;
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 // Runs change with the cleaned signals blocked.
@@ -72,15 +79,24 @@ void forgetTemporary(const std::string &path) {
 
 std::string baseName(const std::string &path) { return path.substr(path.find_last_of('/') + 1); }
 
-// The process id of a temporary file's name, "BASE.tmp-PID" or
-// "BASE.tmp-PID-journal"; 0 when name is not one of base.
+// The process id of a temporary file's name, "BASE.tmp-PID-TAG" or
+// "BASE.tmp-PID-TAG-journal"; 0 when name is not one of base.
 pid_t temporaryOwner(const std::string &name, const std::string &base) {
   std::string prefix = base + kTemporaryMark;
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
   std::string rest = name.substr(prefix.size());
   size_t digits = rest.find_first_not_of("0123456789");
-  if (digits == 0 || (digits != std::string::npos && rest.substr(digits) != "-journal")) return 0;
+  if (digits == 0 || digits == std::string::npos || rest[digits] != '-') return 0;
+  size_t tag = rest.find_first_not_of("0123456789abcdef", digits + 1);
+  if (tag == digits + 1 || (tag != std::string::npos && rest.substr(tag) != "-journal")) return 0;
   return static_cast<pid_t>(std::stol(rest.substr(0, digits)));
+}
+
+// ".tmp-PID-TAG" with a random TAG.
+std::string randomSuffix() {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(std::random_device()()));
+  return kTemporaryMark + std::to_string(getpid()) + "-" + tag;
 }
 
 // Removes the temporary files of finalPath that processes which no longer
@@ -117,8 +133,6 @@ void syncFolder(const std::string &folder) {
 
 }  // namespace
 
-std::string temporarySuffix() { return kTemporaryMark + std::to_string(getpid()); }
-
 std::string journalOf(const std::string &path) { return path + "-journal"; }
 
 std::string whyNotReplaceable(const std::string &path) {
@@ -128,7 +142,7 @@ std::string whyNotReplaceable(const std::string &path) {
 }
 
 ReplacementFile::ReplacementFile(std::string finalPath)
-    : finalPath_(std::move(finalPath)), temporaryPath_(finalPath_ + temporarySuffix()) {
+    : finalPath_(std::move(finalPath)), suffix_(randomSuffix()), temporaryPath_(finalPath_ + suffix_) {
   removeStaleTemporaries(finalPath_);
   registerTemporary(temporaryPath_);
   registerTemporary(journalOf(temporaryPath_));

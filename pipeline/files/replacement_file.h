@@ -1,7 +1,8 @@
 // A file written under a temporary name beside the file it replaces and
 // renamed over it only when the run succeeds, so that a failed or
 // interrupted run leaves the previous file as it was. The temporary name is
-// the final one with ".tmp-PID" added; a run that ends on SIGINT, SIGTERM,
+// the final one with ".tmp-PID-TAG" added (TAG a random number, so that
+// processes of one id in different containers do not meet); a run that ends on SIGINT, SIGTERM,
 // SIGHUP or SIGPIPE removes its temporary files first, and a temporary
 // file of a process that no longer runs (one killed with SIGKILL) is
 // removed when a later run makes a file of the same name.
@@ -22,18 +23,18 @@ class ReplacementFile {
 
   const std::string &finalPath() const { return finalPath_; }
   const std::string &temporaryPath() const { return temporaryPath_; }
+  // What the temporary name adds to the final one.
+  const std::string &suffix() const { return suffix_; }
   // Writes the temporary file to the disk and renames it over the final
   // name, which takes the permissions of the file it replaces.
   void commit();
 
  private:
   std::string finalPath_;
+  std::string suffix_;
   std::string temporaryPath_;
   bool committed_ = false;
 };
-
-// What the temporary name of a file adds to its final name.
-std::string temporarySuffix();
 
 // The journal that the library keeps beside the index file path.
 std::string journalOf(const std::string &path);

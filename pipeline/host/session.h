@@ -1,7 +1,8 @@
 // The host side of the library for the pipelines: it starts and ends the
-// library, sends the library's console text to standard error, writes what
-// the library writes through its file slot, and decides what a file name
-// that the library opens stands for.
+// library, sends the library's console text to standard error (or holds it
+// back for the pipeline to report), notes why the library's files could not
+// be opened or written, writes what the library writes through its file
+// slot, and decides what a file name that the library opens stands for.
 #ifndef VORN_PIPELINE_HOST_SESSION_H
 #define VORN_PIPELINE_HOST_SESSION_H
 

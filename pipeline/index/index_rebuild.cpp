@@ -54,7 +54,7 @@ struct stat copyFile(const std::string &from, const std::string &to) {
   if (target == nullptr) {
     int error = errno;
     std::fclose(source);
-    failInput(to + ": cannot open for writing: " + std::strerror(error));
+    failInput(from + ": cannot write its copy " + to + ": " + std::strerror(error));
   }
   char block[kCopyBlock];
   size_t read;
@@ -66,7 +66,7 @@ struct stat copyFile(const std::string &from, const std::string &to) {
   std::fclose(source);
   written = std::fclose(target) == 0 && written;
   if (readFailed) failInput(from + ": cannot read: " + std::strerror(error));
-  if (!written) failInput(to + ": cannot write: " + std::strerror(errno));
+  if (!written) failInput(from + ": cannot write its copy " + to + ": " + std::strerror(errno));
   return status;
 }
 
@@ -89,20 +89,20 @@ IndexRebuild::IndexRebuild(Catalogue &catalogue, const std::vector<std::string> 
 
 void IndexRebuild::start(Catalogue &catalogue, RebuiltFile &rebuilt, const std::vector<std::string> &sequences) {
   const Catalogue::IndexFile &file = *rebuilt.file;
-  std::string written = file.written + temporarySuffix();
-  if (written.size() > kLongestFilePath)
-    failInput(catalogue.path() + ": FILE " + file.written + ": the path is too long to build under a temporary name " +
-              "(at most " + std::to_string(kLongestFilePath - temporarySuffix().size()) + " characters)");
   std::string fault = whyNotReplaceable(file.location);
   if (!fault.empty()) failInput(file.location + ": cannot replace it: " + fault);
   rebuilt.replacement = std::make_unique<ReplacementFile>(file.location);
+  const std::string &suffix = rebuilt.replacement->suffix();
+  if (file.written.size() + suffix.size() > kLongestFilePath)
+    failInput(catalogue.path() + ": FILE " + file.written + ": the path is too long to build under a temporary name " +
+              "(at most " + std::to_string(kLongestFilePath - suffix.size()) + " characters)");
   const std::string &temporary = rebuilt.replacement->temporaryPath();
   if (holdsOthers(file, sequences)) {
     rebuilt.original = copyFile(file.location, temporary);
     if (exists(journalOf(file.location))) copyFile(journalOf(file.location), journalOf(temporary));
     rebuilt.copied = true;
   }
-  catalogue.openFileAs(file, written);
+  catalogue.openFileAs(file, file.written + suffix);
 }
 
 void IndexRebuild::commit() {

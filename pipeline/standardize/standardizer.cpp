@@ -96,9 +96,10 @@ void Standardizer::readNext(const std::string &path) {
 }
 
 void Standardizer::finish() {
-  handle_.reset();
+  int32_t code = VORN_asCloseStan(handle_.release());
   int error = takeStreamError();
   if (error != 0) failInput(outputName_ + ": cannot write: " + std::strerror(error));
+  if (code != 0) failInput(inputName_ + ": closing the standardizer: " + standardizerCodeText(code));
 }
 
 std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }

@@ -22,7 +22,7 @@ const std::string kExample = VORN_SOURCE_DIR "/examples/link/";
 // Lines "K0000001" ... of count distinct keys.
 std::string keyLines(long count) {
   std::string lines;
-  char line[24];
+  char line[32];
   for (long n = 1; n <= count; ++n) {
     std::snprintf(line, sizeof line, "K%07ld\n", n);
     lines += line;
@@ -93,9 +93,41 @@ TEST_F(FailedRunTest, LeavesThePreviousFilesAsTheyWere) {
     ASSERT_FALSE(before[0].empty()) << c.files[0];
     run = vorn(c.bad);
     EXPECT_EQ(run.status, 1) << c.bad[0] << ": " << run.err;
-    for (size_t f = 0; f < c.files.size(); ++f) EXPECT_EQ(readFile(dir.file(c.files[f])), before[f]) << c.files[f];
+    for (size_t f = 0; f < c.files.size(); ++f) EXPECT_TRUE(readFile(dir.file(c.files[f])) == before[f]) << c.files[f];
     EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>()) << c.bad[0];
   }
+}
+
+// A file size limit stands in for a full disk.
+TEST_F(FailedRunTest, AFullDiskFailsTheRunAndKeepsThePreviousFiles) {
+  linkConfig();
+  ASSERT_EQ(vorn({"link", "link.conf"}).status, 0);
+  std::string stn = kExample + "link.stn";
+  ASSERT_EQ(vorn({"standardize", stn, "-i", "input.txt", "-o", "std.txt"}).status, 0);
+  std::vector<std::string> files = {"work/links.txt", "work/link.vix", "std.txt"};
+  std::vector<std::string> before;
+  for (const std::string &file : files) before.push_back(readFile(dir.file(file)));
+  dir.write("many.txt", keyLines(20000));
+  dir.write("many.xrf", "FILE work/link.vix\nINDEX 1 NAMEYEAR\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"link", "link.conf"}, "vorn: work/link.vix: cannot write: File too large\n"},
+      {{"index", "build", "many.xrf", "NAMEYEAR", "--key", "1-8", "many.txt"},
+       "vorn: work/link.vix: cannot write its copy work/link.vix.tmp-"},
+      {{"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"},
+       "vorn: work/people.vix: cannot write: File too large\n"},
+      {{"standardize", stn, "-i", "many.txt", "-o", "std.txt"}, "vorn: std.txt: cannot write: File too large\n"},
+  };
+  for (const Case &c : cases) {
+    VornRun run = runVorn(dir.path(), c.arguments, "", 100000);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    for (size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(readFile(dir.file(files[f])) == before[f]) << files[f];
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
+  }
+  EXPECT_NE(access(dir.file("work/people.vix").c_str(), F_OK), 0) << "a failed first build leaves no file";
 }
 
 TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
@@ -104,16 +136,31 @@ TEST_F(FailedRunTest, AKilledBuildLeavesThePreviousIndexUsable) {
   dir.write("many.txt", keyLines(200000));
   for (int signal : {SIGTERM, SIGKILL}) {
     int process = startVorn(dir.path(), {"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"});
-    std::string temporary = dir.file("work/people.vix.tmp-" + std::to_string(process));
-    while (access(temporary.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto start = std::chrono::steady_clock::now();
+    while (temporaries(dir.path()).empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::string> made = temporaries(dir.path());
     kill(process, signal);
     ASSERT_EQ(waitVorn(process), 128 + signal) << "the build ended before the signal";
-    EXPECT_EQ(index(), before) << signal;
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(made[0].find("/work/people.vix.tmp-" + std::to_string(process) + "-"), std::string::npos) << made[0];
+    EXPECT_TRUE(index() == before) << signal;
     EXPECT_EQ(vorn({"index", "query", "people.xrf", "NAME", "K0000002"}).out, "2\n") << signal;
-    EXPECT_EQ(access(temporary.c_str(), F_OK) == 0, signal == SIGKILL) << signal;
+    EXPECT_EQ(access(made[0].c_str(), F_OK) == 0, signal == SIGKILL) << signal;
   }
   // The next run removes what the killed one left.
   buildNames("few.txt");
+  EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
+}
+
+TEST_F(FailedRunTest, TwoBuildsAtOnceLeaveOneWholeIndex) {
+  dir.write("many.txt", keyLines(50000));
+  std::vector<std::string> build = {"index", "build", "people.xrf", "NAME", "--key", "1-8", "many.txt"};
+  int first = startVorn(dir.path(), build);
+  int second = startVorn(dir.path(), build);
+  EXPECT_EQ(waitVorn(first), 0);
+  EXPECT_EQ(waitVorn(second), 0);
+  EXPECT_EQ(vorn({"index", "query", "people.xrf", "NAME", "K0000001 / K0050000"}).out, "1\n50000\n");
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
 }
 

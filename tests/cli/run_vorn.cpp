@@ -2,8 +2,11 @@
 #include "run_vorn.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "support/temp_dir.h"
 
@@ -18,7 +21,7 @@ void redirect(const std::string &path, int descriptor, int flags) {
 
 // Runs vorn in a child process with its standard streams on the three paths.
 pid_t startChild(const std::string &folder, const std::vector<std::string> &arguments, const std::string &inPath,
-                 const std::string &outPath, const std::string &errPath) {
+                 const std::string &outPath, const std::string &errPath, long fileSizeLimit = 0) {
   std::vector<char *> argv;
   std::string program = VORN_COMMAND;
   argv.push_back(program.data());
@@ -32,6 +35,11 @@ pid_t startChild(const std::string &folder, const std::vector<std::string> &argu
     redirect(inPath, STDIN_FILENO, O_RDONLY);
     redirect(outPath, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(errPath, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fileSizeLimit > 0) {
+      rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -52,12 +60,13 @@ int waitVorn(int process) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments, const std::string &input) {
+VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments, const std::string &input,
+                long fileSizeLimit) {
   TempDir streams;
   std::string inPath = streams.write("stdin", input);
   std::string outPath = streams.file("stdout");
   std::string errPath = streams.file("stderr");
-  int status = waitVorn(startChild(folder, arguments, inPath, outPath, errPath));
+  int status = waitVorn(startChild(folder, arguments, inPath, outPath, errPath, fileSizeLimit));
   return {status, readFile(outPath), readFile(errPath)};
 }
 

@@ -14,9 +14,11 @@ struct VornRun {
   std::string err;
 };
 
-// Runs vorn with arguments in folder; standard input reads input.
+// Runs vorn with arguments in folder; standard input reads input. A
+// fileSizeLimit above 0 makes writes beyond that many bytes of a file fail
+// as on a full disk (with "File too large").
 VornRun runVorn(const std::string &folder, const std::vector<std::string> &arguments,
-                const std::string &input = "");
+                const std::string &input = "", long fileSizeLimit = 0);
 
 // Starts vorn with arguments in folder, its standard streams on /dev/null,
 // and gives back its process id without waiting for it.
