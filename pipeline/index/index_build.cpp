@@ -30,8 +30,7 @@ void indexLines(IndexSequence &sequence, const IndexBuild &build, ProgressPass &
   }
 }
 
-void indexStandardized(IndexSequence &sequence, const IndexBuild &build, ProgressPass &pass,
-                       IndexBuildCounts &counts) {
+void indexStandardized(IndexSequence &sequence, const IndexBuild &build, ProgressPass &pass, IndexBuildCounts &counts) {
   MatchKeys recordKeys;
   RecordView view;
   if (!build.dictionary.empty()) {

@@ -13,11 +13,16 @@ constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 }  // namespace
 
 LinkRun::LinkRun(const LinkConfig &config, const TruePairs &truth, ProgressSink &progress)
-    : config_(config), truth_(truth), progress_(progress), spec_(config.spec), dictName_(dictionaryNameOf(config.dictionary)) {
+    : config_(config),
+      truth_(truth),
+      progress_(progress),
+      spec_(config.spec),
+      dictName_(dictionaryNameOf(config.dictionary)) {
   caseKeys_.loadDictionary(dictName_, config.dictionary);
   matcher_ = std::make_unique<Matcher>(caseKeys_.context(), config.rules, dictName_);
   cutoff_ = config.hasCutoff ? config.cutoff : matcher_->cutoff();
-  if (cutoff_ < 0) failInput(config.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config.path);
+  if (cutoff_ < 0)
+    failInput(config.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config.path);
 }
 
 void LinkRun::openIndexes() {

@@ -43,7 +43,7 @@ struct LinkedRecord {
   struct Candidate {
     long reference;  // the reference record's number
     int weight;
-    bool isLink;     // the weight reaches the cutoff
+    bool isLink;  // the weight reaches the cutoff
   };
   long input;  // the input record's number
   std::vector<Candidate> candidates;

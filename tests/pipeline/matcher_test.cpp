@@ -44,7 +44,8 @@ const std::vector<std::string> kCandidates = {"JON       SMITH       19800101", 
 
 TEST_F(MatcherTest, BestWeightFirstAndEqualWeightsInTheOrderAdded) {
   using Ranking = std::vector<std::pair<long, int>>;
-  EXPECT_EQ(ranked("JOHN      SMITH       19800101", kCandidates), (Ranking{{0, 1151}, {2, -438}, {3, -527}, {1, -1070}}));
+  EXPECT_EQ(ranked("JOHN      SMITH       19800101", kCandidates),
+            (Ranking{{0, 1151}, {2, -438}, {3, -527}, {1, -1070}}));
   EXPECT_EQ(ranked("MARY      JONES", kCandidates), (Ranking{{1, 845}, {3, 228}, {0, -527}, {2, -527}}));
   EXPECT_EQ(ranked("MARY      JONES", kCandidates, 3), (Ranking{{1, 845}, {3, 228}, {0, -527}}));
   EXPECT_EQ(ranked("JOHN      SMITH       19800101", kCandidates, 1), (Ranking{{0, 1151}}));
@@ -54,8 +55,8 @@ TEST_F(MatcherTest, BestWeightFirstAndEqualWeightsInTheOrderAdded) {
 TEST_F(MatcherTest, ACandidateReadsAsBlanksBeyondItsText) {
   // The rules read the date of birth at columns 23 to 30; no candidate has one.
   std::vector<std::pair<long, int>> shortTexts = ranked("JOHN      SMITH       19800101", {"JON       SMITH", "JOHN"});
-  std::vector<std::pair<long, int>> padded =
-      ranked("JOHN      SMITH       19800101", {"JON       SMITH" + std::string(15, ' '), "JOHN" + std::string(26, ' ')});
+  std::vector<std::pair<long, int>> padded = ranked(
+      "JOHN      SMITH       19800101", {"JON       SMITH" + std::string(15, ' '), "JOHN" + std::string(26, ' ')});
   EXPECT_EQ(shortTexts, padded);
 }
 

@@ -12,9 +12,7 @@
 namespace vorn::testing {
 namespace {
 
-VORN_QueryItem key(const char *text, char flag = ' ', VORN_Index *index = nullptr) {
-  return {'K', flag, index, text};
-}
+VORN_QueryItem key(const char *text, char flag = ' ', VORN_Index *index = nullptr) { return {'K', flag, index, text}; }
 VORN_QueryItem op(char type) { return {type, ' ', nullptr, nullptr}; }
 
 using KeyProgramMemory = QueryTest;
