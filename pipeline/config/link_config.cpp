@@ -6,8 +6,9 @@
 #include <set>
 #include <toml++/toml.h>
 
-#include "pipeline/host/error.h"
 #include "pipeline/files/paths.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 namespace {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pipeline/host/error.h"
 #include "pipeline/files/paths.h"
+#include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 
@@ -83,6 +83,21 @@ std::string trim(const std::string &text) {
 std::string withoutLineEnd(const std::string &text) {
   size_t end = text.find_last_not_of("\r\n");
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string upperCase(std::string text) {
+  for (char &c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte != 0xF7 && byte != 0xFF)) {
+      byte = static_cast<unsigned char>(byte - 0x20);
+    } else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) {
+      byte = static_cast<unsigned char>(byte - 0x10);
+    } else if (byte == 0xFF) {
+      byte = 0x9F;
+    }
+    c = static_cast<char>(byte);
+  }
+  return text;
 }
 
 }  // namespace vorn::pipeline

@@ -62,6 +62,8 @@ std::string trimEnd(const std::string &text);
 std::string trim(const std::string &text);
 // text without a final LF or CR LF (and any CR or LF before them).
 std::string withoutLineEnd(const std::string &text);
+// Upper case in the Windows-1252 code page.
+std::string upperCase(std::string text);
 
 }  // namespace vorn::pipeline
 

@@ -8,11 +8,10 @@
 #include <sstream>
 
 #include "pipeline/files/paths.h"
-#include "pipeline/host/error.h"
-#include "pipeline/host/code_text.h"
-#include "pipeline/host/session.h"
-#include "pipeline/keys/key_definition.h"
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/code_text.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/session.h"
 
 namespace vorn::pipeline {
 namespace {

@@ -7,7 +7,6 @@
 
 #include "pipeline/files/text_files.h"
 #include "pipeline/index/index_files.h"
-#include "pipeline/keys/key_definition.h"
 
 namespace vorn::pipeline {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
-#include "pipeline/keys/key_definition.h"
 
 namespace vorn::pipeline {
 namespace {

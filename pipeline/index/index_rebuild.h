@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/index/index_files.h"
 #include "pipeline/files/replacement_file.h"
+#include "pipeline/index/index_files.h"
 
 namespace vorn::pipeline {
 

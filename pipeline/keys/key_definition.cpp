@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/keys/match_keys.h"
 
 namespace vorn::pipeline {
@@ -128,21 +129,6 @@ std::string delimitedField(const std::string &record, char delimiter, int number
     }
   }
   return current == number ? field : std::string();
-}
-
-std::string upperCase(std::string text) {
-  for (char &c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte != 0xF7 && byte != 0xFF)) {
-      byte = static_cast<unsigned char>(byte - 0x20);
-    } else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) {
-      byte = static_cast<unsigned char>(byte - 0x10);
-    } else if (byte == 0xFF) {
-      byte = 0x9F;
-    }
-    c = static_cast<char>(byte);
-  }
-  return text;
 }
 
 }  // namespace vorn::pipeline

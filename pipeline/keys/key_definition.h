@@ -51,9 +51,6 @@ std::string buildKey(const KeyDefinition &definition, const RecordView &record);
 // delimiters and are dropped.
 std::string delimitedField(const std::string &record, char delimiter, int number);
 
-// Upper case in the Windows-1252 code page.
-std::string upperCase(std::string text);
-
 }  // namespace vorn::pipeline
 
 #endif

@@ -1,8 +1,8 @@
 // A pipeline's match-key context.
 #include "pipeline/keys/match_keys.h"
 
-#include "pipeline/host/error.h"
 #include "pipeline/host/code_text.h"
+#include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 namespace {

@@ -2,6 +2,7 @@
 #include "pipeline/link/link_run.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pipeline/host/error.h"
 
@@ -12,17 +13,17 @@ constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 
 }  // namespace
 
-LinkRun::LinkRun(const LinkConfig &config, const TruePairs &truth, ProgressSink &progress)
-    : config_(config),
-      truth_(truth),
+LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
+    : config_(std::move(config)),
+      truth_(std::move(truth)),
       progress_(progress),
-      spec_(config.spec),
-      dictName_(dictionaryNameOf(config.dictionary)) {
-  caseKeys_.loadDictionary(dictName_, config.dictionary);
-  matcher_ = std::make_unique<Matcher>(caseKeys_.context(), config.rules, dictName_);
-  cutoff_ = config.hasCutoff ? config.cutoff : matcher_->cutoff();
+      spec_(config_.spec),
+      dictName_(dictionaryNameOf(config_.dictionary)) {
+  caseKeys_.loadDictionary(dictName_, config_.dictionary);
+  matcher_ = std::make_unique<Matcher>(caseKeys_.context(), config_.rules, dictName_);
+  cutoff_ = config_.hasCutoff ? config_.cutoff : matcher_->cutoff();
   if (cutoff_ < 0)
-    failInput(config.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config.path);
+    failInput(config_.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config_.path);
 }
 
 void LinkRun::openIndexes() {

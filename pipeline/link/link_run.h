@@ -53,7 +53,7 @@ class LinkRun {
  public:
   // Reads the specification, the case dictionary and the rules; fails when
   // there is no cutoff. A library session must be open.
-  LinkRun(const LinkConfig &config, const TruePairs &truth, ProgressSink &progress);
+  LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
   LinkRun(const LinkRun &) = delete;
   LinkRun &operator=(const LinkRun &) = delete;
 
@@ -76,8 +76,8 @@ class LinkRun {
   KeyQuery candidateQuery(const RecordView &view) const;
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
 
-  const LinkConfig &config_;
-  const TruePairs &truth_;
+  LinkConfig config_;
+  TruePairs truth_;
   ProgressSink &progress_;
   SpecFile spec_;
   std::string dictName_;

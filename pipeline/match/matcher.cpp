@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "pipeline/host/error.h"
 #include "pipeline/host/code_text.h"
+#include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 std::string matcherCodeText(int32_t code) { return codeText(VORN_mtQueryCodeEnum, code); }

@@ -2,7 +2,6 @@
 #include "pipeline/standardize/spec_file.h"
 
 #include "pipeline/files/paths.h"
-#include "pipeline/keys/key_definition.h"
 #include "pipeline/files/text_files.h"
 
 namespace vorn::pipeline {

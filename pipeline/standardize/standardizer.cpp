@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pipeline/host/error.h"
-#include "pipeline/host/code_text.h"
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/code_text.h"
+#include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 namespace {
