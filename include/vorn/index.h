@@ -129,6 +129,38 @@ int16_t VORN_dbParse(VORN_Index *index, const char *query, float threshold, VORN
 int32_t VORN_dbList(VORN_Index *index);
 int32_t VORN_dbGetNext(VORN_Index *index);
 int32_t VORN_dbFind(VORN_Index *index, const char *key);
+
+/* Extension: a query given as keys and operators instead of a text, for a
+   host that holds its keys already: nothing is quoted or parsed.  The items
+   form a postfix program: a key is an operand, '#' (not) takes the last
+   operand, '&' (and), '/' (or) and '$' (exclusive or) take the last two; so
+   the items A B / C & are the query (A / B) & C.  A key's flag means what
+   it means in a query text: ' ' the exact key; '?' the key and the stored
+   keys that resemble it; 'P' those whose key part resembles the key's (the
+   payload, if the key has one, must match); 'S' the same for the payload;
+   '\\' every key whose key part is the key's when its payload is empty
+   (the key ends in its backslash), else the exact key.  A key is looked up
+   in its index, which must be open, or in the handle given here when its
+   index is NULL.  Fuzzy keys are expanded with threshold and callback as
+   VORN_dbParse expands them.  The program replaces the handle's, as a
+   parsed one does, and runs the same way; no items give the program of an
+   empty query text.
+   Returns 0; -1 for a bad handle; -2 when memory runs out; else the number
+   (from 1) of the first wrong item: an unknown type or flag, a null key or
+   one of more than 79 characters, an index that is not open, an operator
+   without its operands, or (the last item) a program that leaves more
+   than one operand.  A negative count, or null items with a positive
+   count, gives 1.  After a failure the handle has no program. */
+typedef struct VORN_QueryItem {
+  char type;          /* 'K' a key, or an operator: '#', '&', '/', '$' */
+  char flag;          /* of a key: ' ', '?', 'P', 'S' or '\\' */
+  VORN_Index *index;  /* of a key: the sequence it is looked up in; NULL: the handle's */
+  const char *key;    /* of a key: its text */
+} VORN_QueryItem;
+
+int16_t VORN_dbParseKeys(VORN_Index *index, const VORN_QueryItem *items, int32_t count, float threshold,
+                         VORN_FuzzyFn callback);
+
 VORN_QueryResult *VORN_dbReturnQueryResult(VORN_Index *index);
 uint32_t VORN_dbGetNextQueryResult(VORN_QueryResult *result);
 void     VORN_dbDeleteQueryResult(VORN_QueryResult *result);

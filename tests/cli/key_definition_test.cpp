@@ -1,12 +1,12 @@
 // Key parts: their syntax, and the keys built from records.
-#include "key_definition.h"
+#include "pipeline/keys/key_definition.h"
 
 #include <gtest/gtest.h>
 
-#include "match_keys.h"
+#include "pipeline/keys/match_keys.h"
 #include "support/temp_dir.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 std::string keyOf(const std::vector<std::string> &parts, const std::string &record, char delimiter = '\0') {
@@ -75,4 +75,4 @@ TEST(KeyDefinitionTest, MatchKeyFieldsReadTheDictionarysRecord) {
 }
 
 }  // namespace
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

@@ -1,12 +1,12 @@
 // The configuration of vorn link: the example's file, and faults with their lines.
-#include "link_config.h"
+#include "pipeline/config/link_config.h"
 
 #include <gtest/gtest.h>
 
-#include "cli_error.h"
+#include "pipeline/host/error.h"
 #include "support/temp_dir.h"
 
-namespace vorn::cli {
+namespace vorn::pipeline {
 namespace {
 
 constexpr char kRequired[] =
@@ -69,12 +69,12 @@ TEST(LinkConfigTest, FaultsNameTheirLine) {
     try {
       readLinkConfig(path);
       ADD_FAILURE() << "no fault found: " << c.message;
-    } catch (const CliError &error) {
-      EXPECT_EQ(error.status(), kExitBadInput);
+    } catch (const Error &error) {
+      EXPECT_EQ(error.kind(), Error::kBadInput);
       EXPECT_NE(std::string(error.what()).find(dir.file(c.message)), std::string::npos) << error.what();
     }
   }
 }
 
 }  // namespace
-}  // namespace vorn::cli
+}  // namespace vorn::pipeline

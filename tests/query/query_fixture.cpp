@@ -2,6 +2,7 @@
 #include "query_fixture.h"
 
 #include "index/query/program.h"
+#include "support/fault_injection.h"
 
 namespace vorn::testing {
 
@@ -37,6 +38,26 @@ std::vector<uint32_t> resultSet(VORN_Index *index) {
   }
   VORN_dbDeleteQueryResult(result);
   return pointers;
+}
+
+void QueryTest::sweepFuzzyProgram(const std::function<int16_t(VORN_Index *)> &make) {
+  VORN_Index *setup = open("NAMES", 'S');
+  ASSERT_NE(setup, nullptr);
+  for (uint32_t n = 1; n <= 150; ++n) ASSERT_EQ(VORN_dbInsert(setup, ("SMITH\\" + std::to_string(n)).c_str(), n, 0), 0);
+  close(setup);
+  sweepAllocationFailures([&](long) {
+    int32_t code;
+    VORN_Index *index = openWith(catalogueText(), "NAMES", 'S', 'S', 1, &code, 10);
+    if (index == nullptr) return;
+    int16_t made = make(index);
+    EXPECT_TRUE(made == 0 || made == -2) << made;
+    if (made == 0) {
+      EXPECT_EQ(index->segments->programCount, 1 + 300 + 1 + 200 + 1) << "150 keys of SMITH\\, the best 100 of SMITH+";
+    } else {
+      EXPECT_EQ(VORN_dbList(index), -2);
+    }
+    close(index);
+  });
 }
 
 }  // namespace vorn::testing

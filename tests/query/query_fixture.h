@@ -4,6 +4,7 @@
 #define VORN_TESTS_QUERY_QUERY_FIXTURE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ std::vector<int64_t> segmentWise(VORN_Index *index);
 // The pointers of the handle's program run as a result set; a set of all
 // records reads as {0xFFFFFFFF}; no set at all as {0}.
 std::vector<uint32_t> resultSet(VORN_Index *index);
+
+// Programs that fill up with fuzzy candidates while allocations fail.
+class QueryTest : public IndexTest {
+ protected:
+  // Stores the keys SMITH\1 to SMITH\150 in NAMES; then, failing each
+  // allocation in turn, lets make build a program on a fresh handle that
+  // ORs every key of the key part SMITH with the best hundred of the fuzzy
+  // key part SMITH, and checks that the program is whole or absent.
+  void sweepFuzzyProgram(const std::function<int16_t(VORN_Index *)> &make);
+};
 
 }  // namespace vorn::testing
 

@@ -11,6 +11,7 @@ namespace vorn::testing {
 namespace {
 
 using QueryParse = IndexTest;
+using QueryParseMemory = QueryTest;
 
 TEST_F(QueryParse, PrecedenceAndAdjacentTerms) {
   VORN_Index *index = open("NAMES");
@@ -103,24 +104,8 @@ TEST_F(QueryParse, NamesBindTermsAndGroups) {
   EXPECT_EQ(program[5].index, names);
 }
 
-TEST_F(QueryParse, MemoryRunningOutLeavesNoProgram) {
-  VORN_Index *setup = open("NAMES", 'S');
-  ASSERT_NE(setup, nullptr);
-  for (uint32_t n = 1; n <= 150; ++n) ASSERT_EQ(VORN_dbInsert(setup, ("SMITH\\" + std::to_string(n)).c_str(), n, 0), 0);
-  close(setup);
-  sweepAllocationFailures([&](long) {
-    int32_t code;
-    VORN_Index *index = openWith(catalogueText(), "NAMES", 'S', 'S', 1, &code, 10);
-    if (index == nullptr) return;
-    int16_t parsed = VORN_dbParse(index, "SMITH\\ / SMITH+", 0, nullptr);
-    EXPECT_TRUE(parsed == 0 || parsed == -2) << parsed;
-    if (parsed == 0) {
-      EXPECT_EQ(index->segments->programCount, 1 + 300 + 1 + 200 + 1) << "150 keys of SMITH\\, the best 100 of SMITH+";
-    } else {
-      EXPECT_EQ(VORN_dbList(index), -2);
-    }
-    close(index);
-  });
+TEST_F(QueryParseMemory, RunningOutLeavesNoProgram) {
+  sweepFuzzyProgram([](VORN_Index *index) { return VORN_dbParse(index, "SMITH\\ / SMITH+", 0, nullptr); });
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
 // vorn index build: fills an index sequence with the keys of a file's
-// records; the record pointer is the record's number (its line number when
-// every record is one line). vorn index query: the record pointers, or the
-// records, that a query gives.
-#include <cctype>
+// records (pipeline/index/index_build.h). vorn index query: the record
+// pointers, or the records, that a query gives.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
-#include "cli_error.h"
 #include "commands.h"
-#include "index_files.h"
-#include "index_rebuild.h"
-#include "key_definition.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
+#include "pipeline/host/session.h"
+#include "pipeline/index/index_build.h"
+#include "pipeline/index/index_query.h"
 #include "progress.h"
-#include "standardizer.h"
-#include "text_files.h"
 
 namespace vorn::cli {
-namespace {
 
-constexpr const char *kRepairAdvice = "delete it and build its sequences again (vorn index build)";
+using namespace pipeline;
+namespace {
 
 struct BuildOptions {
   std::string catalogue;
@@ -56,106 +54,29 @@ KeyDefinition parseKeyParts(const BuildOptions &options) {
   return definition;
 }
 
-// Inserts the record's key, if it has one; counts the records indexed.
-void indexRecord(IndexSequence &sequence, const KeyDefinition &definition, const RecordView &view,
-                 long pointer, long &indexed) {
-  std::string key = buildKey(definition, view);
-  if (key.empty()) return;
-  sequence.insert(key, static_cast<uint32_t>(pointer));
-  ++indexed;
-}
-
-long indexLines(IndexSequence &sequence, const KeyDefinition &definition, const BuildOptions &options,
-                Progress &progress) {
-  LineReader reader(options.file);
-  RecordView view;
-  std::string line;
-  view.raw = &line;
-  view.delimiter = options.delimiter.empty() ? '\0' : options.delimiter[0];
-  long indexed = 0;
-  while (reader.next(line)) {
-    indexRecord(sequence, definition, view, reader.lineNumber(), indexed);
-    progress.add();
-  }
-  return indexed;
-}
-
-long indexStandardized(IndexSequence &sequence, const KeyDefinition &definition, const BuildOptions &options,
-                       Progress &progress) {
-  MatchKeys recordKeys;
-  RecordView view;
-  if (!options.dictionary.empty()) {
-    view.dictName = dictionaryNameOf(options.dictionary);
-    recordKeys.loadDictionary(view.dictName, options.dictionary);
-    view.matchKeys = &recordKeys;
-  }
-  view.delimiter = options.delimiter.empty() ? '\0' : options.delimiter[0];
-  Standardizer standardizer(SpecFile(options.spec), readingFile(options.file));
-  std::string raw;
-  view.raw = &raw;
-  long indexed = 0;
-  while (standardizer.next()) {
-    raw = standardizer.rawRecord();
-    if (view.matchKeys != nullptr) recordKeys.setRecord(view.dictName, standardizer.recordText());
-    indexRecord(sequence, definition, view, standardizer.recordNumber(), indexed);
-    progress.add();
-  }
-  return indexed;
-}
-
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
-  KeyDefinition definition = parseKeyParts(options);
-  LibrarySession session;
-  Catalogue catalogue(options.catalogue, kRepairAdvice);
-  makeIndexFolders(catalogue);
-  IndexRebuild rebuild(catalogue, {options.name});
-  IndexSequence sequence(catalogue, options.name, IndexSequence::kReadWrite, options.keyType[0],
-                         options.keyLength[0]);
-  sequence.recreate();
-  Progress progress("records", common.quiet);
-  long indexed = options.spec.empty() ? indexLines(sequence, definition, options, progress)
-                                      : indexStandardized(sequence, definition, options, progress);
-  sequence.close();
-  rebuild.commit();
-  std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), progress.count(), indexed);
-}
-
-// Whether the query names the sequence: "NAME =" in any case.
-bool namesSequence(const std::string &query, const std::string &name) {
-  std::string text = upperCase(query);
-  std::string wanted = upperCase(name);
-  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
-    size_t next = text.find_first_not_of(' ', at + wanted.size());
-    bool starts = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
-    if (starts && next != std::string::npos && text[next] == '=') return true;
-  }
-  return false;
-}
-
-void printRecords(const std::string &path, const std::vector<uint32_t> &pointers, OutputFile &output) {
-  LineReader reader(path);
-  std::string line;
-  size_t next = 0;
-  while (next < pointers.size() && reader.next(line)) {
-    if (static_cast<uint32_t>(reader.lineNumber()) != pointers[next]) continue;
-    output.write(line + '\n');
-    ++next;
-  }
+  IndexBuild build;
+  build.key = parseKeyParts(options);
+  build.catalogue = options.catalogue;
+  build.name = options.name;
+  build.keyType = options.keyType[0];
+  build.keyLength = options.keyLength[0];
+  build.delimiter = options.delimiter.empty() ? '\0' : options.delimiter[0];
+  build.spec = options.spec;
+  build.dictionary = options.dictionary;
+  build.file = options.file;
+  LibrarySession session(clearProgressLine);
+  ProgressDisplay progress(common.quiet);
+  IndexBuildCounts counts = buildIndex(build, progress);
+  std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), counts.read, counts.indexed);
 }
 
 void runQuery(const QueryOptions &options) {
-  LibrarySession session;
-  Catalogue catalogue(options.catalogue, kRepairAdvice);
-  IndexSequence sequence(catalogue, options.name, IndexSequence::kReadOnly);
-  std::vector<std::unique_ptr<IndexSequence>> named;
-  for (const std::string &name : catalogue.sequenceNames()) {
-    if (upperCase(name) != upperCase(options.name) && namesSequence(options.query, name))
-      named.push_back(std::make_unique<IndexSequence>(catalogue, name, IndexSequence::kReadOnly));
-  }
-  std::vector<uint32_t> pointers = sequence.query(options.query, options.threshold, SIZE_MAX);
+  LibrarySession session(clearProgressLine);
+  std::vector<uint32_t> pointers = queryIndex(options.catalogue, options.name, options.query, options.threshold);
   OutputFile output("");
   if (!options.records.empty()) {
-    printRecords(options.records, pointers, output);
+    forEachLineAt(options.records, pointers, [&output](const std::string &line) { output.write(line + '\n'); });
   } else {
     for (uint32_t pointer : pointers) output.write(std::to_string(pointer) + '\n');
   }

@@ -1,17 +1,17 @@
 // vorn match: scores a file of candidate records against each case of a
-// case file under a rules file, and prints the ranked candidates.
+// case file under a rules file (pipeline/match/match_run.h), and prints the
+// ranked candidates.
 #include <memory>
-#include <vector>
 
-#include "cli_error.h"
 #include "commands.h"
-#include "host.h"
-#include "match_keys.h"
-#include "matcher.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/session.h"
+#include "pipeline/match/match_run.h"
 #include "progress.h"
-#include "text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
 struct MatchOptions {
@@ -23,55 +23,23 @@ struct MatchOptions {
   long top = 0;
 };
 
-std::vector<std::string> readAllLines(const std::string &path) {
-  LineReader reader(path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (reader.next(line)) lines.push_back(line);
-  return lines;
-}
-
-size_t longestOf(const std::vector<std::string> &lines) {
-  size_t longest = 1;
-  for (const std::string &line : lines) longest = std::max(longest, line.size());
-  return longest;
-}
-
 const char *statusOf(int weight, float cutoff) {
   if (cutoff < 0) return "-";
   return weight >= cutoff ? "link" : "below";
 }
 
 void runMatch(const MatchOptions &options, const CommonOptions &common) {
-  LibrarySession session;
-  MatchKeys keys;
-  std::string dictName = dictionaryNameOf(options.dictionary);
-  keys.loadDictionary(dictName, options.dictionary);
-  Matcher matcher(keys.context(), options.rules, dictName);
-
-  std::vector<std::string> candidates = readAllLines(options.candidates);
-  if (static_cast<long>(candidates.size()) > Matcher::kMaxCandidates)
-    failInput(options.candidates + ": more than " + std::to_string(Matcher::kMaxCandidates) +
-              " candidate records, the most one case can be scored against");
-  matcher.startCase(static_cast<int>(longestOf(candidates)));
-  for (size_t k = 0; k < candidates.size(); ++k) matcher.add(candidates[k], static_cast<long>(k) + 1);
-
+  LibrarySession session(clearProgressLine);
+  MatchRun run(options.rules, options.dictionary, options.candidates);
   OutputFile output(options.output);
-  LineReader cases(options.cases);
-  Progress progress("cases", common.quiet);
+  ProgressDisplay progress(common.quiet);
   long limit = options.top > 0 ? options.top : Matcher::kMaxCandidates;
-  std::string line;
-  while (cases.next(line)) {
-    keys.setRecord(dictName, line);
-    long rank = 0;
-    for (const ScoredCandidate &scored : matcher.rank(limit)) {
-      output.write(std::to_string(cases.lineNumber()) + '\t' + std::to_string(++rank) + '\t' +
-                   std::to_string(scored.number) + '\t' + std::to_string(scored.weight) + '\t' +
-                   statusOf(scored.weight, matcher.cutoff()) + '\t' +
-                   trimEnd(candidates[static_cast<size_t>(scored.number - 1)]) + '\n');
-    }
-    progress.add();
-  }
+  float cutoff = run.cutoff();
+  run.scoreCases(options.cases, limit, progress, [&output, cutoff](const RankedCandidate &ranked) {
+    output.write(std::to_string(ranked.caseLine) + '\t' + std::to_string(ranked.rank) + '\t' +
+                 std::to_string(ranked.candidate) + '\t' + std::to_string(ranked.weight) + '\t' +
+                 statusOf(ranked.weight, cutoff) + '\t' + trimEnd(ranked.record) + '\n');
+  });
   output.close();
 }
 

@@ -1,77 +1,28 @@
 // vorn standardize: compiles a specification and standardizes every record
-// of its input, writing the output lines or only the key strings.
+// of its input, writing the output lines or only the key strings
+// (pipeline/standardize/standardize_run.h).
 #include <memory>
 
-#include "cli_error.h"
 #include "commands.h"
+#include "pipeline/host/session.h"
+#include "pipeline/standardize/standardize_run.h"
 #include "progress.h"
-#include "replacement_file.h"
-#include "standardizer.h"
-#include "text_files.h"
 
 namespace vorn::cli {
+
+using namespace pipeline;
 namespace {
 
-struct StandardizeOptions {
-  std::string spec;
-  std::string input;
-  std::string output;
-  bool keysOnly = false;
-};
-
-bool isStandardStream(const std::string &path) { return path == "-"; }
-
-// -i, else the specification's INFILE, else standard input.
-void chooseInput(const StandardizeOptions &options, const SpecFile &spec, StandardizerFiles &files) {
-  std::string path = !options.input.empty() ? options.input : inFolder(spec.folder(), spec.inFile());
-  if (path.empty() || isStandardStream(path)) {
-    files.input = {FileTarget::kStandardInput, ""};
-    files.inputName = "standard input";
-  } else {
-    files.input = {FileTarget::kPath, path};
-    files.inputName = path;
-  }
-}
-
-// -o, else the specification's OUTFILE, else standard output ("" or "-").
-std::string outputPath(const StandardizeOptions &options, const SpecFile &spec) {
-  return !options.output.empty() ? options.output : inFolder(spec.folder(), spec.outFile());
-}
-
-void runStandardize(const StandardizeOptions &options, const CommonOptions &common) {
-  LibrarySession session;
-  SpecFile spec(options.spec);
-  StandardizerFiles files;
-  chooseInput(options, spec, files);
-  std::string output = outputPath(options, spec);
-  std::unique_ptr<OutputFile> keysFile;
-  std::unique_ptr<ReplacementFile> replacement;  // the output lines, written by the library
-  if (options.keysOnly) {
-    keysFile = std::make_unique<OutputFile>(output);
-  } else if (output.empty() || isStandardStream(output)) {
-    files.output = FileTarget{FileTarget::kStandardOutput, ""};
-    files.outputName = "standard output";
-  } else {
-    if (whyNotReplaceable(output).empty()) replacement = std::make_unique<ReplacementFile>(output);
-    files.output = FileTarget{FileTarget::kPath, replacement ? replacement->temporaryPath() : output};
-    files.outputName = output;
-  }
-
-  Standardizer standardizer(spec, files);
-  Progress progress("records", common.quiet);
-  while (standardizer.next()) {
-    if (keysFile) keysFile->write(standardizer.keys() + '\n');
-    progress.add();
-  }
-  standardizer.finish();
-  if (replacement) replacement->commit();
-  if (keysFile) keysFile->close();
+void runStandardize(const StandardizeRun &options, const CommonOptions &common) {
+  LibrarySession session(clearProgressLine);
+  ProgressDisplay progress(common.quiet);
+  standardizeFile(options, progress);
 }
 
 }  // namespace
 
 void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRun &run) {
-  auto options = std::make_shared<StandardizeOptions>();
+  auto options = std::make_shared<StandardizeRun>();
   CLI::App *command =
       app.add_subcommand("standardize", "Compile a specification and standardize every record of its input");
   command->add_option("SPEC", options->spec, "standardizer specification file")

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "cli_error.h"
 #include "commands.h"
-#include "host.h"
+#include "exit_status.h"
+#include "pipeline/host/session.h"
 #include "progress.h"
 
 namespace {
@@ -32,11 +32,11 @@ int runVorn(int argc, char **argv) {
   }
   try {
     run();
-  } catch (const CliError &error) {
+  } catch (const vorn::pipeline::Error &error) {
     clearProgressLine();
-    endLibraryLine();
+    vorn::pipeline::endLibraryLine();
     std::fprintf(stderr, "vorn: %s\n", error.what());
-    return error.status();
+    return exitStatusOf(error);
   }
   return kExitSuccess;
 }

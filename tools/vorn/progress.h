@@ -5,7 +5,10 @@
 #define VORN_TOOLS_PROGRESS_H
 
 #include <chrono>
+#include <optional>
 #include <string>
+
+#include "pipeline/host/progress_sink.h"
 
 namespace vorn::cli {
 
@@ -29,6 +32,20 @@ class Progress {
   long count_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+// A counter for each pass of a pipeline run.
+class ProgressDisplay final : public pipeline::ProgressSink {
+ public:
+  explicit ProgressDisplay(bool quiet) : quiet_(quiet) {}
+
+  void startPass(const std::string &what) override { progress_.emplace(what, quiet_); }
+  void recordDone() override { progress_->add(); }
+  void endPass() override { progress_.reset(); }
+
+ private:
+  bool quiet_;
+  std::optional<Progress> progress_;
 };
 
 // Wipes the counter's line, if one is showing, so that a message can take

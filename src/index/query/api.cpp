@@ -11,6 +11,12 @@ VORN_API int16_t VORN_dbParse(VORN_Index *index, const char *query, float thresh
   return parseQuery(index, query, threshold, callback);
 }
 
+VORN_API int16_t VORN_dbParseKeys(VORN_Index *index, const VORN_QueryItem *items, int32_t count, float threshold,
+                                  VORN_FuzzyFn callback) {
+  if (!isIndexHandle(index)) return VORN_DB_PARSE_BAD_HANDLE;
+  return parseKeys(index, items, count, threshold, callback);
+}
+
 VORN_API VORN_QueryResult *VORN_dbReturnQueryResult(VORN_Index *index) {
   if (!isIndexHandle(index)) return nullptr;
   return queryResult(index);

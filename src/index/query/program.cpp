@@ -8,6 +8,7 @@ namespace vorn {
 namespace {
 
 constexpr int32_t kProgramGrowth = 210;
+constexpr float kDefaultThreshold = 700.0f;
 
 }  // namespace
 
@@ -15,6 +16,23 @@ void clearProgram(SegmentStack *stack) {
   stack->programCount = 0;
   stack->hasProgram = true;
 }
+
+SegmentStack *startProgram(Index *index) {
+  SegmentStack *stack = segmentStackOf(index);
+  if (stack == nullptr) return nullptr;
+  clearProgram(stack);
+  stack->hasProgram = false;
+  index->query.ended = 1;
+  return stack;
+}
+
+int16_t finishProgram(SegmentStack *stack, int16_t code) {
+  stack->hasProgram = code == kProgramMade;
+  if (code != kProgramMade) stack->programCount = 0;
+  return code;
+}
+
+float fuzzyThreshold(float threshold) { return threshold < 1.0f ? kDefaultThreshold : threshold; }
 
 bool appendItem(SegmentStack *stack, const ProgramItem &item) {
   if (stack->programCount == stack->programCapacity) {

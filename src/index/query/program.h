@@ -10,6 +10,9 @@
 namespace vorn {
 
 constexpr int kMaxTermLength = 79;
+constexpr int16_t kProgramMade = 0;
+constexpr int16_t kProgramBadHandle = -1;
+constexpr int16_t kProgramNoMemory = -2;
 
 struct ProgramItem {
   char type;              // 'K' key operand, 'N' empty operand, '#', '$', '&', '/'
@@ -24,6 +27,13 @@ struct ProgramItem {
 
 // Empties the program of stack (which then has one, of no items).
 void clearProgram(SegmentStack *stack);
+// Starts a new program for index: the old one is dropped and the handle's
+// run ended.  The stack, or null when memory runs out.
+SegmentStack *startProgram(Index *index);
+// Keeps the program made when code is kProgramMade, else leaves none; gives code.
+int16_t finishProgram(SegmentStack *stack, int16_t code);
+// The threshold that fuzzy terms are expanded with: below 1, the default.
+float fuzzyThreshold(float threshold);
 // Appends an item; false when memory runs out.
 bool appendItem(SegmentStack *stack, const ProgramItem &item);
 bool appendKey(SegmentStack *stack, Index *index, const char *key, char flag);

@@ -15,6 +15,10 @@ namespace vorn {
 // memory runs out, else the position (from 1) of the error.
 int16_t parseQuery(Index *index, const char *query, float threshold, VORN_FuzzyFn callback);
 
+// VORN_dbParseKeys: the program of count items, keys and operators in
+// postfix order; codes as parseQuery, the position being the item's.
+int16_t parseKeys(Index *index, const VORN_QueryItem *items, int32_t count, float threshold, VORN_FuzzyFn callback);
+
 // VORN_dbReturnQueryResult: the set of the handle's program, or null.
 ResultSet *queryResult(Index *index);
 

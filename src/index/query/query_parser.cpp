@@ -13,10 +13,9 @@
 namespace vorn {
 namespace {
 
-constexpr int16_t kParsed = 0;
-constexpr int16_t kNoMemory = VORN_DB_PARSE_NO_MEMORY;
+constexpr int16_t kParsed = kProgramMade;
+constexpr int16_t kNoMemory = kProgramNoMemory;
 constexpr int kMaxBindingDepth = 14;
-constexpr float kDefaultThreshold = 700.0f;
 
 // The 1-based position reported for an offending token.
 int16_t errorAt(const QueryToken &token) { return static_cast<int16_t>(token.position < 32766 ? token.position + 1 : 32767); }
@@ -115,11 +114,8 @@ int16_t toPostfix(SegmentStack *program, const QueryToken *tokens, int count, fl
 }
 
 int16_t parse(Index *index, const char *query, float threshold, VORN_FuzzyFn callback) {
-  SegmentStack *stack = segmentStackOf(index);
+  SegmentStack *stack = startProgram(index);
   if (stack == nullptr) return kNoMemory;
-  clearProgram(stack);
-  stack->hasProgram = false;
-  index->query.ended = 1;
   QueryToken tokens[kMaxQueryTokens];
   int count = 0;
   int32_t position = 0;
@@ -127,10 +123,8 @@ int16_t parse(Index *index, const char *query, float threshold, VORN_FuzzyFn cal
     return static_cast<int16_t>(position < 32767 ? position : 32767);
   int16_t code = checkSyntax(tokens, count);
   if (code == kParsed) code = bindNames(index, tokens, count);
-  if (code == kParsed) code = toPostfix(stack, tokens, count, threshold < 1.0f ? kDefaultThreshold : threshold, callback);
-  stack->hasProgram = code == kParsed;
-  if (code != kParsed) stack->programCount = 0;
-  return code;
+  if (code == kParsed) code = toPostfix(stack, tokens, count, fuzzyThreshold(threshold), callback);
+  return finishProgram(stack, code);
 }
 
 }  // namespace

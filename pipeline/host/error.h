@@ -1,0 +1,34 @@
+// The failures of a pipeline run: a message that says what went wrong and
+// where (a file, perhaps its line), and what kind of fault it is, so that a
+// host can answer it (the vorn command picks its exit status by the kind).
+#ifndef VORN_PIPELINE_HOST_ERROR_H
+#define VORN_PIPELINE_HOST_ERROR_H
+
+#include <stdexcept>
+#include <string>
+
+namespace vorn::pipeline {
+
+class Error : public std::runtime_error {
+ public:
+  enum Kind {
+    kBadInput,  // a file, a compile or load, or a library call failed
+    kUsage,     // the request names impossible things
+  };
+
+  Error(Kind kind, const std::string &message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+[[noreturn]] inline void failInput(const std::string &message) { throw Error(Error::kBadInput, message); }
+[[noreturn]] inline void failUsage(const std::string &message) { throw Error(Error::kUsage, message); }
+
+// "file:line: " for messages about one line of a file.
+inline std::string at(const std::string &file, long line) { return file + ":" + std::to_string(line) + ": "; }
+
+}  // namespace vorn::pipeline
+
+#endif

@@ -1,0 +1,98 @@
+// A link run on two files. Both are standardized with one compiled
+// specification; the reference file's records are indexed on the blocking
+// keys; each input record's candidates are the reference records that
+// share one of its blocking keys, and are scored under the rules; each
+// input record's result names its best candidate, the weight and whether it
+// reaches the cutoff.
+//
+// A record, for the case dictionary, the blocking keys and the rules, is
+// its key string (the KEYORDER keys one after another) followed by the
+// record as read.
+#ifndef VORN_PIPELINE_LINK_LINK_RUN_H
+#define VORN_PIPELINE_LINK_LINK_RUN_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pipeline/config/link_config.h"
+#include "pipeline/host/progress_sink.h"
+#include "pipeline/index/index_files.h"
+#include "pipeline/index/index_rebuild.h"
+#include "pipeline/keys/match_keys.h"
+#include "pipeline/link/true_pairs.h"
+#include "pipeline/match/matcher.h"
+#include "pipeline/standardize/spec_file.h"
+#include "pipeline/standardize/standardizer.h"
+
+namespace vorn::pipeline {
+
+struct LinkCounts {
+  long inputRecords = 0;
+  long referenceRecords = 0;
+  long candidatePairs = 0;
+  long casesCut = 0;  // input records with more candidates than max_candidates
+  long links = 0;
+  long trueLinks = 0;
+};
+
+// What one input record links to: its best candidate, and with every asked
+// for the others at or above the cutoff after it; none without candidates.
+struct LinkedRecord {
+  struct Candidate {
+    long reference;  // the reference record's number
+    int weight;
+    bool isLink;  // the weight reaches the cutoff
+  };
+  long input;  // the input record's number
+  std::vector<Candidate> candidates;
+};
+
+class LinkRun {
+ public:
+  // Reads the specification, the case dictionary and the rules; fails when
+  // there is no cutoff. A library session must be open.
+  LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
+  LinkRun(const LinkRun &) = delete;
+  LinkRun &operator=(const LinkRun &) = delete;
+
+  // The configuration's cutoff, else the rules'.
+  float cutoff() const { return cutoff_; }
+  // The first pass: builds the blocking keys' sequences anew (in temporary
+  // files) from the reference file.
+  void indexReference();
+  // The second pass: scores each input record's candidates and hands its
+  // result to take; every gives all the links of a record, not the best only.
+  void linkInput(bool every, const std::function<void(const LinkedRecord &)> &take);
+  // Closes the sequences and puts their files in place of the old ones.
+  void finish();
+  const LinkCounts &counts() const { return counts_; }
+
+ private:
+  void openIndexes();
+  // Puts the standardizer's record into the case dictionary and view.
+  std::string viewRecord(RecordView &view, std::string &raw);
+  KeyQuery candidateQuery(const RecordView &view) const;
+  LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
+
+  LinkConfig config_;
+  TruePairs truth_;
+  ProgressSink &progress_;
+  SpecFile spec_;
+  std::string dictName_;
+  MatchKeys caseKeys_;  // the case dictionary, read by the blocking keys and the matcher
+  std::unique_ptr<Matcher> matcher_;
+  float cutoff_ = 0;
+  std::unique_ptr<Catalogue> catalogue_;  // outlives the sequences it names
+  std::unique_ptr<IndexRebuild> rebuild_;
+  std::vector<std::unique_ptr<IndexSequence>> indexes_;  // one per blocking key
+  std::unique_ptr<Standardizer> standardizer_;           // both passes'
+  std::vector<std::string> references_;                  // by record number - 1
+  size_t longestReference_ = 1;
+  LinkCounts counts_;
+};
+
+}  // namespace vorn::pipeline
+
+#endif

@@ -1,0 +1,20 @@
+// The true pairs of a link run: which input record truly goes with which
+// reference record, for counting the links found that are true. The file
+// holds two record numbers a line; blank lines and lines that start with #
+// are left out.
+#ifndef VORN_PIPELINE_LINK_TRUE_PAIRS_H
+#define VORN_PIPELINE_LINK_TRUE_PAIRS_H
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace vorn::pipeline {
+
+using TruePairs = std::set<std::pair<long, long>>;  // input record, reference record
+
+TruePairs readTruePairs(const std::string &path);
+
+}  // namespace vorn::pipeline
+
+#endif

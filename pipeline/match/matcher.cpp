@@ -1,0 +1,78 @@
+// The matcher as the pipelines drive it. A candidate is known by its place
+// in the list: the weights are read back by place and ranked here, in the
+// library's order (greater weight first, equal weights in list order).
+#include "pipeline/match/matcher.h"
+
+#include <algorithm>
+
+#include "pipeline/host/code_text.h"
+#include "pipeline/host/error.h"
+
+namespace vorn::pipeline {
+std::string matcherCodeText(int32_t code) { return codeText(VORN_mtQueryCodeEnum, code); }
+
+Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, const std::string &dictName)
+    : rulesPath_(rulesPath) {
+  VORN_MatchControl *control = nullptr;
+  check(VORN_mtInit(&control, context), "VORN_mtInit");
+  control_.reset(control);
+  VORN_MatchRules *rules = nullptr;
+  int32_t code = VORN_mtLoad(control, rulesPath.c_str(), dictName.c_str(), nullptr, &rules);
+  if (code == VORN_MT_INVALID_MATCH_KEY)
+    failInput(rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
+  if (code != VORN_MT_OK) failInput(rulesPath + ": the rules do not load: " + matcherCodeText(code));
+  rules_.reset(rules);
+}
+
+void Matcher::check(int32_t code, const char *operation) const {
+  if (code != VORN_MT_OK) failInput(rulesPath_ + ": " + operation + ": " + matcherCodeText(code));
+}
+
+float Matcher::cutoff() const {
+  float cutoff = -1.0f;
+  VORN_mtGetCutoff(rules_.get(), &cutoff);
+  return cutoff;
+}
+
+void Matcher::startCase(int textLength) {
+  if (textLength > 32767)
+    failInput("candidate records of " + std::to_string(textLength) + " characters are longer than the matcher allows");
+  if (list_ != nullptr) check(VORN_mtFreeCands(control_.get(), &list_), "VORN_mtFreeCands");
+  textLength_ = textLength;
+  count_ = 0;
+  check(VORN_mtNewList(control_.get(), static_cast<int16_t>(textLength), &list_), "VORN_mtNewList");
+}
+
+void Matcher::add(const std::string &text) {
+  record_.assign(text, 0, static_cast<size_t>(textLength_));
+  record_.resize(static_cast<size_t>(textLength_), ' ');
+  check(VORN_mtNewCand(control_.get(), list_, record_.c_str()), "VORN_mtNewCand");
+  ++count_;
+}
+
+std::vector<ScoredCandidate> Matcher::rank(long limit) {
+  std::vector<ScoredCandidate> ranked;
+  if (count_ == 0) return ranked;
+  VORN_MatchResult *result = nullptr;
+  check(VORN_mtMatch(control_.get(), rules_.get(), list_, &result), "VORN_mtMatch");
+  std::string record(static_cast<size_t>(textLength_) + 1, '\0');
+  for (long place = 1; place <= count_; ++place) {
+    int16_t weight = 0;
+    char side = ' ';
+    float position = 0;
+    check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(place), record.data(), &weight, &side,
+                         &position),
+          "VORN_mtGetCand");
+    ranked.push_back({place - 1, weight});
+  }
+  check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
+  auto before = [](const ScoredCandidate &a, const ScoredCandidate &b) {
+    return a.weight != b.weight ? a.weight > b.weight : a.place < b.place;
+  };
+  size_t kept = static_cast<size_t>(std::min(limit, count_));
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(kept), ranked.end(), before);
+  ranked.resize(kept);
+  return ranked;
+}
+
+}  // namespace vorn::pipeline

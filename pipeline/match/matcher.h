@@ -1,0 +1,66 @@
+// Scoring candidate records against a case with a rules file: the match
+// control, the loaded rules and one candidate list, ranked by the library.
+#ifndef VORN_PIPELINE_MATCH_MATCHER_H
+#define VORN_PIPELINE_MATCH_MATCHER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vorn/matcher.h"
+
+namespace vorn::pipeline {
+
+struct ScoredCandidate {
+  long place;  // in the case's candidates, from 0 in the order added
+  int weight;  // hundredths of a bit
+};
+
+class Matcher {
+ public:
+  // The candidates of one case: the largest number of them, and the length
+  // of their text.
+  static constexpr long kMaxCandidates = 32767;
+
+  // Loads rulesPath against the dictionary dictName of context.
+  Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, const std::string &dictName);
+  Matcher(const Matcher &) = delete;
+  Matcher &operator=(const Matcher &) = delete;
+
+  // The rules' CUTOFF weight, or a negative value when they have none.
+  float cutoff() const;
+  // Starts the candidates of a case; each text is padded to textLength.
+  void startCase(int textLength);
+  void add(const std::string &text);
+  long candidateCount() const { return count_; }
+  // Scores the candidates against the dictionary's current record and gives
+  // the best limit of them, best first (equal weights in the order added).
+  // Beyond its text a candidate reads as blanks.
+  std::vector<ScoredCandidate> rank(long limit);
+
+ private:
+  void check(int32_t code, const char *operation) const;
+
+  struct CloseControl {
+    void operator()(VORN_MatchControl *control) const { VORN_mtClose(control); }
+  };
+  struct FreeRules {
+    void operator()(VORN_MatchRules *rules) const { VORN_mtFreeRules(&rules); }
+  };
+
+  std::string rulesPath_;
+  // The control releases its candidate lists and results when it closes.
+  std::unique_ptr<VORN_MatchControl, CloseControl> control_;
+  std::unique_ptr<VORN_MatchRules, FreeRules> rules_;
+  VORN_CandidateList *list_ = nullptr;
+  int textLength_ = 0;
+  long count_ = 0;
+  std::string record_;
+};
+
+// The text of a matcher code.
+std::string matcherCodeText(int32_t code);
+
+}  // namespace vorn::pipeline
+
+#endif
