@@ -13,12 +13,30 @@ std::string commandOf(const std::vector<std::string> &operands) {
   return operands.empty() ? std::string() : upperCase(operands[0]);
 }
 
+bool isNameEdge(char c) { return dividesOperands(c) || c == '\r'; }
+
+// The file name of an INFILE or OUTFILE line, as the compiler reads it: the
+// rest of the line after the statement, up to a comment, without blanks,
+// tabs and parentheses at either end.
+std::string fileNameOf(const std::string &line, const std::string &command) {
+  size_t start = line.find_first_not_of(" \t");
+  std::string rest = line.substr(start == std::string::npos ? line.size() : start + command.size());
+  rest = rest.substr(0, rest.find(';'));
+  size_t first = 0;
+  while (first < rest.size() && isNameEdge(rest[first])) ++first;
+  size_t end = rest.size();
+  while (end > first && isNameEdge(rest[end - 1])) --end;
+  return rest.substr(first, end - first);
+}
+
+bool namesAFile(const std::string &command) { return command == "INFILE" || command == "OUTFILE"; }
+
 // Whether the compiled text leaves the line out: it names the input and
 // the output itself. A line the compiler would refuse stays, so that it does.
-bool isLeftOut(const std::vector<std::string> &operands) {
-  std::string command = commandOf(operands);
+bool isLeftOut(const std::string &line) {
+  std::string command = commandOf(specOperands(line));
   if (command == "INTERACTIVE") return true;
-  return (command == "INFILE" || command == "OUTFILE") && operands.size() == 2;
+  return namesAFile(command) && !fileNameOf(line, command).empty();
 }
 
 }  // namespace
@@ -50,16 +68,17 @@ SpecFile::SpecFile(const std::string &path) : path_(path), folder_(folderOf(path
 }
 
 void SpecFile::readLine(const std::string &line) {
-  std::vector<std::string> operands = specOperands(line);
-  std::string command = commandOf(operands);
-  if (command == "INFILE" && operands.size() == 2) inFile_ = operands[1];
-  if (command == "OUTFILE" && operands.size() == 2) outFile_ = operands[1];
+  std::string command = commandOf(specOperands(line));
+  if (namesAFile(command)) {
+    std::string name = fileNameOf(line, command);
+    if (!name.empty()) (command == "INFILE" ? inFile_ : outFile_) = name;
+  }
   if (command == "TEST") limitsRecords_ = true;
 }
 
 std::string SpecFile::compiledText(bool withOutput) const {
   std::string text;
-  for (const std::string &line : lines_) text += (isLeftOut(specOperands(line)) ? ";" : line) + '\n';
+  for (const std::string &line : lines_) text += (isLeftOut(line) ? ";" : line) + '\n';
   text += std::string("INFILE ") + kInputName + '\n';
   if (withOutput) text += std::string("OUTFILE ") + kOutputName + '\n';
   // Messages about the file as a whole quote its last line: let that be this.

@@ -60,6 +60,15 @@ TEST_F(StandardizeCommandTest, SpecificationFilesAreTakenFromItsFolder) {
   EXPECT_EQ(readFile(elsewhere.file("mine.txt")), kKey1 + "\n" + kKey2 + "\n");
 }
 
+// INFILE and OUTFILE take the rest of their line, as the library reads them.
+TEST_F(StandardizeCommandTest, FileNamesWithHyphensAndBlanks) {
+  dir.write("my-names in.txt", kInput);
+  spec("INFILE (my-names in.txt) ; the input\nOUTFILE out-file.txt\n");
+  VornRun run = runVorn(dir.path(), {"standardize", "ADDR.STN", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(dir.file("out-file.txt")), kKey1 + "1 MAIN ST\n" + kKey2 + "22 north oak avenue\n");
+}
+
 TEST_F(StandardizeCommandTest, FailuresNameTheirFile) {
   struct Case {
     std::string spec;
