@@ -172,6 +172,7 @@ void IndexSequence::open() {
   created_ = code == VORN_DB_FILE_CREATED || code == VORN_DB_SEQUENCE_CREATED;
   if (access_ == kReadOnly && created_)
     failInput(fileName() + ": index " + name_ + " has not been built yet (vorn index build)");
+  takeOpenFailure();  // a missing file that the open then made
   checkFile(held);
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
 }
@@ -214,6 +215,10 @@ void IndexSequence::checkStreams() const {
 void IndexSequence::checkFile(const HeldMessages &held) const {
   checkStreams();
   if (held.count() == 0) return;
+  OpenFailure failure = takeOpenFailure();
+  if (failure.error != 0)
+    failInput(failure.path + ": cannot open: " + std::strerror(failure.error) + " (the library says: " + held.first() +
+              ")");
   std::string more = held.count() > 1 ? " and " + std::to_string(held.count() - 1) + " more messages" : "";
   failInput(fileName() + ": the index file is damaged (the library says: " + held.first() + more + "); " +
             catalogue_.repairAdvice());
