@@ -310,7 +310,8 @@ TEST(MatcherCodes, Texts) {
                                          {14, "Invalid handle or maximum number of cases exceeded"},
                                          {27, "Record count file open failure"},
                                          {28, "The maximum number of candidates in a list has been exceeded"},
-                                         {29, "Return code undefined"},
+                                         {29, "The match definition or its field could not be found"},
+                                         {30, "Return code undefined"},
                                          {-1, "Return code undefined"}}) {
     VORN_mtQueryCodeEnum(t.code, text);
     EXPECT_STREQ(text, t.text) << t.code;
