@@ -19,14 +19,6 @@ constexpr const char *kNameRules =
     "VAR FIRST 1 10 S\nVAR LAST 11 12 S\n"
     "MATCH CHAR FN FIRST .9 .1\nMATCH CHAR LN LAST .8 .2\n";
 
-std::string person(const std::string &first, const std::string &last) {
-  std::string record = first;
-  record.resize(10, ' ');
-  record += last;
-  record.resize(22, ' ');
-  return record;
-}
-
 // N followed by the number, built without the pattern that g++ 12 warns about wrongly.
 std::string numbered(int n) {
   std::string name = "N";
