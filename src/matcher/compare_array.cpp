@@ -31,7 +31,8 @@ void readItems(const MatchDefinition &definition, const char *caseRecord, const 
   cases->count = definition.keyItemCount;
   cases->missingFlag = kCaseMissing;
   for (int32_t i = 0; i < cases->count; ++i) {
-    cases->items[i] = fieldAt(caseRecord, table.keyOffset[i], table.keyLength[i], definition.keyMissingType);
+    cases->items[i] = fieldAt(caseRecord, definition.keyOffset + i * definition.keyItemLength,
+                              definition.keyItemLength, definition.keyMissingType);
   }
   candidates->count = candidateCount;
   candidates->missingFlag = kCandidateMissing;

@@ -319,8 +319,8 @@ bool checkArrayUse(RulesLoad &load, const MatchStatement &statement) {
   return true;
 }
 
-void fillArrayPart(VORN_MatchRules &rules, const MatchStatement &statement, MatchDefinition *definition) {
-  MatchVariable &variable = rules.variables[statement.variables[0]];
+void fillArrayPart(const VORN_MatchRules &rules, const MatchStatement &statement, MatchDefinition *definition) {
+  const MatchVariable &variable = rules.variables[statement.variables[0]];
   definition->elementType = statement.element->code;
   definition->arrayNumber = variable.arrayNumber;
   definition->keyItemCount = statement.itemCount;
@@ -333,11 +333,7 @@ void fillArrayPart(VORN_MatchRules &rules, const MatchStatement &statement, Matc
     definition->countPlace = FieldPlace{count.begin, count.length};
     definition->countMissingType = count.missingType;
   }
-  int16_t itemLength = static_cast<int16_t>(statement.keyLength[0] / statement.itemCount);
-  for (int i = 0; i < statement.itemCount; ++i) {
-    variable.items->keyOffset[i] = static_cast<int16_t>(statement.keyOffset[0] + i * itemLength);
-    variable.items->keyLength[i] = itemLength;
-  }
+  definition->keyItemLength = static_cast<int16_t>(statement.keyLength[0] / statement.itemCount);
 }
 
 // Puts definition last among the definitions of its variable 1.

@@ -55,13 +55,11 @@ enum MatchMode : int16_t {
   kEither = 4,
 };
 
-// Where the items of an array variable lie: in the candidate record (from
-// ARRAY_ITEM or ARRAY_ADJ) and in the match key (from its MATCH ARRAY).
+// Where the items of an array variable lie in the candidate record (from
+// ARRAY_ITEM or ARRAY_ADJ).
 struct ItemTable {
   int16_t candidateBegin[kMaxItems];
   int16_t candidateLength[kMaxItems];
-  int16_t keyOffset[kMaxItems];
-  int16_t keyLength[kMaxItems];
 };
 
 struct MatchDefinition;
@@ -117,6 +115,7 @@ struct MatchDefinition {
   int16_t elementType;    // ARRAY: the comparison of the items
   int16_t arrayNumber;    // ARRAY: the variable's array number
   int16_t keyItemCount;   // ARRAY: items in the match key
+  int16_t keyItemLength;  // ARRAY: each, one after the other from the match-key field's offset
   int16_t countVariable;  // ARRAY: the variable holding the item count, or kNoVariable
   FieldPlace countPlace;
   char countMissingType;

@@ -301,5 +301,25 @@ TEST_F(ComparisonDetailTest, DefinitionsApplyInTheOrderOfTheirVariables) {
   EXPECT_EQ(VORN_mtEndMatch(control, &result), 0);
 }
 
+TEST_F(ComparisonDetailTest, AnArrayComparedWithTwoKeyFieldsReadsTheItemsOfEach) {
+  ASSERT_EQ(load("ARRAY_ADJ ITEMS 1 4 3 S\nMATCH ARRAY CHAR AR 3 ITEMS .9 .1\nMATCH ARRAY CHAR LN 2 ITEMS .9 .1\n"), 0)
+      << console.text();
+  setCase({{"AR", "OAK ELM ASH "}, {"LN", "FIR   PINE  "}});
+  VORN_CandidateList *list = makeList(12, {"OAK ELM ASH ", "PINEFIR     "});
+  VORN_MatchResult *result = nullptr;
+  ASSERT_EQ(VORN_mtMatch(control, rules, list, &result), 0);
+  std::vector<int16_t> outcomes;
+  for (int16_t k = 1; k <= 2; ++k) {
+    for (int16_t d = 0; d < 2; ++d) {
+      int16_t outcome = 0;
+      EXPECT_EQ(VORN_mtGetCompare(control, result, k, d, &outcome, nullptr), 0);
+      outcomes.push_back(outcome);
+    }
+  }
+  EXPECT_EQ(outcomes, (std::vector<int16_t>{kAgree, kDisagree, kDisagree, kAgree}))
+      << "AR in three items of 4, LN in two of 6: FIR and PINE, cut to the candidate's 4";
+  EXPECT_EQ(VORN_mtEndMatch(control, &result), 0);
+}
+
 }  // namespace
 }  // namespace vorn::testing

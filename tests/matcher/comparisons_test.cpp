@@ -279,12 +279,13 @@ struct ArrayFixture {
   ArrayFixture(int16_t caseItems, int16_t candidateItems) {
     definition.elementType = kChar;
     definition.keyItemCount = caseItems;
+    definition.keyItemLength = 2;
     definition.candidateItemCount = candidateItems;
     definition.variables[0] = FieldPlace{0, 2};
     definition.items = &table;
     for (int16_t i = 0; i < kMaxItems; ++i) {
-      table.keyOffset[i] = table.candidateBegin[i] = static_cast<int16_t>(2 * i);
-      table.keyLength[i] = table.candidateLength[i] = 2;
+      table.candidateBegin[i] = static_cast<int16_t>(2 * i);
+      table.candidateLength[i] = 2;
     }
   }
   int16_t compare(const char *caseRecord, const char *candidate, CompareContext context) const {

@@ -90,8 +90,8 @@ TEST_F(RulesLoadTest, CompilesEveryStatement) {
   EXPECT_EQ(array.paramCount, 1);
   EXPECT_EQ(array.keyItemCount, 3);
   EXPECT_EQ(array.countPlace.begin, 14);
-  EXPECT_EQ(array.items->keyOffset[2], 39 + 8);
-  EXPECT_EQ(array.items->keyLength[2], 4);
+  EXPECT_EQ(array.keyOffset, 39);
+  EXPECT_EQ(array.keyItemLength, 4);
 
   const MatchVariable &row = rules->variables[5];
   EXPECT_EQ(row.arrayNumber, 1);
