@@ -10,6 +10,9 @@
 namespace vorn {
 namespace {
 
+static_assert(VORN_MT_NAME_SIZE == kMaxNameLength + 1 && VORN_MT_KEY_SIZE == kKeyNameSize,
+              "the name buffers of the header hold the names of the rules");
+
 // The definition of that number (from 0, in statement order), or null.
 const MatchDefinition *definitionAt(const VORN_MatchRules *rules, int16_t number) {
   return number >= 0 && number < rules->definitionCount ? &rules->definitions[number] : nullptr;
