@@ -1,6 +1,7 @@
 // Fuzzes matcher rules files: the input is loaded as rules over the link
-// example's dictionary, and a case is matched against a few candidates
-// that agree with it in part.
+// example's dictionary, its definitions are read back, and a case is
+// matched against a few candidates that agree with it in part; the weights
+// of a candidate's comparisons must add up to its total.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +33,43 @@ std::string recordOf(const std::vector<std::pair<const char *, const char *>> &f
   return record;
 }
 
+// Reads every definition back as a host that explains scores would.
+void describe(VORN_MatchRules *rules, int16_t count) {
+  char name[VORN_MT_NAME_SIZE], mode[VORN_MT_NAME_SIZE], key[VORN_MT_KEY_SIZE];
+  int16_t reverse, keys, variables, first, length;
+  float m, u, param1, param2;
+  for (int16_t d = 0; d < count; ++d) {
+    if (VORN_mtGetDef(rules, d, name, mode, &reverse, &keys, &variables) != 0) std::abort();
+    for (int16_t k = 0; k < keys; ++k) {
+      if (VORN_mtGetDefKey(rules, d, k, key, &first, &length) != 0) std::abort();
+    }
+    for (int16_t v = 0; v < variables; ++v) {
+      if (VORN_mtGetDefVar(rules, d, v, name, &first, &length) != 0) std::abort();
+    }
+    VORN_mtGetDefParams(rules, d, &m, &u, &keys, &param1, &param2);
+    VORN_mtGetDefWeights(rules, d, &first, &length, &reverse);
+  }
+}
+
+// The weights of the definitions add up to the candidate's total.
+void checkComparisons(VORN_MatchResult *result, int16_t index, int16_t count, int16_t total) {
+  int32_t sum = 0;
+  for (int16_t d = 0; d < count; ++d) {
+    int16_t outcome = 0, weight = 0;
+    if (VORN_mtGetCompare(control, result, index, d, &outcome, &weight) != 0) std::abort();
+    if (outcome < VORN_MT_OUTCOME_AGREEMENT || outcome > VORN_MT_OUTCOME_MISSING) std::abort();
+    sum += weight;
+  }
+  sum = sum > INT16_MAX ? INT16_MAX : sum < INT16_MIN ? INT16_MIN : sum;
+  if (sum != total) std::abort();
+}
+
 void match(VORN_MatchRules *rules) {
   float cutoff;
   VORN_mtGetCutoff(rules, &cutoff);
+  int16_t count = 0;
+  VORN_mtGetNumDefs(rules, &count);
+  describe(rules, count);
   VORN_CandidateList *list = nullptr;
   if (VORN_mtNewList(control, recordLength, &list) != 0) return;
   for (const std::string &candidate : candidates) VORN_mtNewCand(control, list, candidate.c_str());
@@ -46,7 +81,9 @@ void match(VORN_MatchRules *rules) {
     char side;
     float position;
     for (int16_t k = 0; k <= static_cast<int16_t>(candidates.size()) + 1; ++k) {
-      VORN_mtGetCand(control, result, k, record.data(), &weight, &side, &position);
+      if (VORN_mtGetCand(control, result, k, record.data(), &weight, &side, &position) == 0) {
+        checkComparisons(result, k, count, weight);
+      }
     }
     VORN_mtEndMatch(control, &result);
   }

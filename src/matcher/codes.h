@@ -26,6 +26,7 @@ enum MatcherCode : int32_t {
   kMtBadRecordNumber = VORN_MT_BAD_RECORD_NUMBER,
   kMtNoSuchCandidate = VORN_MT_NO_SUCH_CANDIDATE,
   kMtListFull = VORN_MT_LIST_FULL,
+  kMtNoSuchDefinition = VORN_MT_NO_SUCH_DEFINITION,
 };
 
 // The text of a matcher code into buffer (kCodeTextSize bytes).

@@ -15,18 +15,19 @@ Field variableField(const MatchDefinition &definition, const char *candidateReco
   return fieldAt(candidateRecord, place.begin, place.length, definition.variableMissingType);
 }
 
-// LR_CHAR and LR_UNCERT: the left variable, the right one, or the better of both.
-int16_t compareLeftRight(const MatchDefinition &definition, const Field &caseValue, const Field &left,
-                         const Field &right, const CompareContext &context) {
+// LR_CHAR and LR_UNCERT: the left variable, the right one, or the better
+// of both; M when no side was decided for BASED_PREV.
+Score compareLeftRight(const MatchDefinition &definition, const Field &caseValue, const Field &left,
+                       const Field &right, const CompareContext &context) {
   int16_t type = definition.type == kLrChar ? kChar : kUncert;
   if (definition.mode == kBasedPrev) {
-    if (context.side == kLeftSide) return compareValues(type, caseValue, left, definition, context).weight;
-    if (context.side == kRightSide) return compareValues(type, caseValue, right, definition, context).weight;
-    return definition.middle;
+    if (context.side == kLeftSide) return compareValues(type, caseValue, left, definition, context);
+    if (context.side == kRightSide) return compareValues(type, caseValue, right, definition, context);
+    return Score{definition.middle, kNoneMissing};
   }
-  int16_t leftWeight = compareValues(type, caseValue, left, definition, context).weight;
-  int16_t rightWeight = compareValues(type, caseValue, right, definition, context).weight;
-  return rightWeight > leftWeight ? rightWeight : leftWeight;
+  Score leftScore = compareValues(type, caseValue, left, definition, context);
+  Score rightScore = compareValues(type, caseValue, right, definition, context);
+  return rightScore.weight > leftScore.weight ? rightScore : leftScore;
 }
 
 }  // namespace
@@ -70,8 +71,8 @@ bool valueMissing(int16_t type, const Field &value) {
   }
 }
 
-int16_t compareDefinition(const MatchDefinition &definition, const char *caseRecord,
-                          const char *candidateRecord, CompareContext &context) {
+Score compareDefinition(const MatchDefinition &definition, const char *caseRecord, const char *candidateRecord,
+                        CompareContext &context) {
   Field caseValue = keyField(definition, caseRecord);
   Field candidate[4];
   for (int which = 0; which < 4; ++which) candidate[which] = variableField(definition, candidateRecord, which);
@@ -81,20 +82,20 @@ int16_t compareDefinition(const MatchDefinition &definition, const char *caseRec
     case kIntervalNo:
     case kIntervalPar:
       return compareInterval(definition.type == kIntervalPar, caseValue, candidate[0], candidate[1], definition,
-                             context).weight;
-    case kDoubleInterval: return compareDoubleInterval(caseValue, candidate, definition, context).weight;
+                             context);
+    case kDoubleInterval: return compareDoubleInterval(caseValue, candidate, definition, context);
     case kArray: return compareArray(definition, caseRecord, candidateRecord, context);
     case kDistance:
     case kIntToInt: {
       Field secondKey =
           fieldAt(caseRecord, definition.keyOffset2, definition.keyLength2, definition.keyMissingType);
       if (definition.type == kDistance) {
-        return compareDistance(caseValue, secondKey, candidate[0], candidate[1], definition).weight;
+        return compareDistance(caseValue, secondKey, candidate[0], candidate[1], definition);
       }
       Field caseEnds[2] = {caseValue, secondKey};
-      return compareIntToInt(caseEnds, candidate, definition).weight;
+      return compareIntToInt(caseEnds, candidate, definition);
     }
-    default: return compareValues(definition.type, caseValue, candidate[0], definition, context).weight;
+    default: return compareValues(definition.type, caseValue, candidate[0], definition, context);
   }
 }
 

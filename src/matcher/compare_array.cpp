@@ -31,7 +31,8 @@ void readItems(const MatchDefinition &definition, const char *caseRecord, const 
   cases->count = definition.keyItemCount;
   cases->missingFlag = kCaseMissing;
   for (int32_t i = 0; i < cases->count; ++i) {
-    cases->items[i] = fieldAt(caseRecord, table.keyOffset[i], table.keyLength[i], definition.keyMissingType);
+    cases->items[i] = fieldAt(caseRecord, definition.keyOffset + i * definition.keyItemLength,
+                              definition.keyItemLength, definition.keyMissingType);
   }
   candidates->count = candidateCount;
   candidates->missingFlag = kCandidateMissing;
@@ -88,17 +89,21 @@ int32_t pairItems(const MatchDefinition &definition, ItemSide *outer, ItemSide *
 
 }  // namespace
 
-int16_t compareArray(const MatchDefinition &definition, const char *caseRecord, const char *candidateRecord,
-                     const CompareContext &context) {
+Score compareArray(const MatchDefinition &definition, const char *caseRecord, const char *candidateRecord,
+                   const CompareContext &context) {
   bool countGiven = context.hasItemCount && context.itemCount <= definition.candidateItemCount;
   int32_t candidateCount = countGiven ? context.itemCount : definition.candidateItemCount;
-  if (definition.keyItemCount <= 0 || candidateCount <= 0) return definition.middle;
+  if (uint8_t sides = missingSides(definition.keyItemCount <= 0, candidateCount <= 0)) {
+    return missingScore(definition, sides);
+  }
 
   ItemSide cases, candidates;
   readItems(definition, caseRecord, candidateRecord, candidateCount, &cases, &candidates);
   testItems(definition.elementType, &cases);
   testItems(definition.elementType, &candidates);
-  if (cases.presentCount == 0 || candidates.presentCount == 0) return definition.middle;
+  if (uint8_t sides = missingSides(cases.presentCount == 0, candidates.presentCount == 0)) {
+    return missingScore(definition, sides);
+  }
 
   int32_t divisor = cases.presentCount;
   int32_t candidatePresent = countGiven ? candidateCount : candidates.presentCount;
@@ -108,8 +113,8 @@ int16_t compareArray(const MatchDefinition &definition, const char *caseRecord, 
   int32_t pairs = 0;
   int32_t total = caseOuter ? pairItems(definition, &cases, &candidates, context, &pairs)
                             : pairItems(definition, &candidates, &cases, context, &pairs);
-  if (pairs == 0 || divisor == 0) return definition.disagreement;
-  return scored(total / divisor).weight;
+  if (pairs == 0 || divisor == 0) return scored(definition.disagreement);
+  return scored(total / divisor);
 }
 
 }  // namespace vorn

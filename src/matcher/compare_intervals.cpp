@@ -46,6 +46,13 @@ float positionIn(const Interval &interval, int64_t value) {
   return static_cast<float>(interval.reversed ? 100.0 - percent : percent);
 }
 
+// Whether an interval of D_INT takes the side: a weight above M from
+// present values (a missing value weighs 0 under MISSING_WEIGHT NEUTRAL,
+// which may lie above M).
+bool decidesSide(const Score &score, const MatchDefinition &definition) {
+  return score.missing == kNoneMissing && score.weight > definition.middle;
+}
+
 }  // namespace
 
 Score compareInterval(bool parity, const Field &caseValue, const Field &low, const Field &high,
@@ -78,12 +85,12 @@ Score compareDoubleInterval(const Field &caseValue, const Field candidate[4],
                             const MatchDefinition &definition, CompareContext &context) {
   context.position = 50.0f;
   Score left = compareInterval(true, caseValue, candidate[0], candidate[1], definition, context);
-  if (left.weight > definition.middle) {
+  if (decidesSide(left, definition)) {
     context.side = kLeftSide;
     return left;
   }
   Score right = compareInterval(true, caseValue, candidate[2], candidate[3], definition, context);
-  if (right.weight > definition.middle) context.side = kRightSide;
+  if (decidesSide(right, definition)) context.side = kRightSide;
   return right;
 }
 

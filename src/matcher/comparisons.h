@@ -32,10 +32,11 @@ struct Score {
 // Sets up the context for the comparisons of one candidate.
 CompareContext startCandidate(int16_t centuryBase, int16_t centuryPivot);
 
-// The weight of definition for a candidate: the case record holds the
-// match key, the candidate record reaches every column the rules name.
-int16_t compareDefinition(const MatchDefinition &definition, const char *caseRecord,
-                          const char *candidateRecord, CompareContext &context);
+// The weight of definition for a candidate, and the values it found
+// missing: the case record holds the match key, the candidate record
+// reaches every column the rules name.
+Score compareDefinition(const MatchDefinition &definition, const char *caseRecord,
+                        const char *candidateRecord, CompareContext &context);
 
 // A comparison of one case value with one candidate value by type, which
 // is one of the types an array element can have.
@@ -65,8 +66,8 @@ Score compareDoubleInterval(const Field &caseValue, const Field candidate[4],
                             const MatchDefinition &definition, CompareContext &context);
 Score compareIntToInt(const Field caseEnds[2], const Field candidateEnds[2],
                       const MatchDefinition &definition);
-int16_t compareArray(const MatchDefinition &definition, const char *caseRecord,
-                     const char *candidateRecord, const CompareContext &context);
+Score compareArray(const MatchDefinition &definition, const char *caseRecord, const char *candidateRecord,
+                   const CompareContext &context);
 
 }  // namespace vorn
 

@@ -19,6 +19,7 @@ void releaseList(VORN_CandidateList *list) {
 void releaseResult(VORN_MatchResult *result) {
   for (size_t i = 0; i < result->blocks.count; ++i) cbFree(result->blocks[i]);
   result->blocks.release();
+  result->comparisons.release();
   cbFree(result);
 }
 

@@ -41,6 +41,12 @@ struct EntryBlock {
   ResultEntry entries[kEntryBlockSize];
 };
 
+// What one definition gave one candidate.
+struct Comparison {
+  int16_t weight;
+  int16_t outcome;        // VORN_MT_OUTCOME_AGREEMENT ...
+};
+
 }  // namespace vorn
 
 struct VORN_CandidateList {
@@ -61,6 +67,8 @@ struct VORN_MatchResult {
   int16_t ordered;
   int16_t inUse;
   vorn::PlainArray<vorn::EntryBlock *> blocks;
+  int16_t definitionCount;       // of the rules
+  vorn::PlainArray<vorn::Comparison> comparisons;   // definitionCount a candidate, in list order
 };
 
 struct VORN_MatchControl {
@@ -129,6 +137,15 @@ int32_t matchCase(VORN_MatchControl *control, VORN_MatchRules *rules, VORN_Candi
 // matcher code.
 int32_t readCandidate(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
                       int16_t *weight, char *side, float *position);
+
+// The place in its list, from 0, of the candidate that index (as for
+// readCandidate) names.  0 or a matcher code.
+int32_t readListPosition(VORN_MatchResult *result, int16_t index, int16_t *position);
+
+// What definition (from 0, below the result's definition count) gave the
+// candidate that index names; each output may be null.  0 or a matcher code.
+int32_t readComparison(VORN_MatchResult *result, int16_t index, int16_t definition, int16_t *outcome,
+                       int16_t *weight);
 
 // Gives the result back to its control.
 void endMatch(VORN_MatchResult *result);

@@ -32,15 +32,29 @@ void readItemCount(const MatchDefinition &definition, const char *candidate, Com
   context->itemCount = static_cast<int16_t>(number.value < INT16_MAX ? number.value : INT16_MAX);
 }
 
+// Which weight a comparison gave: a missing value, A, D, or one between.
+int16_t outcomeOf(const MatchDefinition &definition, const Score &score) {
+  if (score.missing != kNoneMissing) return VORN_MT_OUTCOME_MISSING;
+  if (score.weight == definition.agreement) return VORN_MT_OUTCOME_AGREEMENT;
+  if (score.weight == definition.disagreement) return VORN_MT_OUTCOME_DISAGREEMENT;
+  return VORN_MT_OUTCOME_PARTIAL;
+}
+
+// Applies the definitions by variable, in the order of the variables and,
+// for one variable, of its definitions; what each gave goes into
+// comparisons, at the definition's number.
 void scoreCandidate(const VORN_MatchControl &control, const VORN_MatchRules &rules, const char *candidate,
-                    ResultEntry *entry) {
+                    ResultEntry *entry, Comparison *comparisons) {
   CompareContext context = startCandidate(control.centuryBase, control.centuryPivot);
   int32_t total = 0;
   for (int v = 0; v < rules.variableCount; ++v) {
-    const MatchDefinition *definition = rules.variables[v].definition;
-    if (definition == nullptr) continue;
-    if (definition->type == kArray) readItemCount(*definition, candidate, &context);
-    total += compareDefinition(*definition, rules.caseRecord, candidate, context);
+    for (const MatchDefinition *definition = rules.variables[v].definition; definition != nullptr;
+         definition = definition->next) {
+      if (definition->type == kArray) readItemCount(*definition, candidate, &context);
+      Score score = compareDefinition(*definition, rules.caseRecord, candidate, context);
+      comparisons[definition - rules.definitions] = Comparison{score.weight, outcomeOf(*definition, score)};
+      total += score.weight;
+    }
   }
   if (total > INT16_MAX) total = INT16_MAX;
   if (total < INT16_MIN) total = INT16_MIN;
@@ -78,7 +92,11 @@ int32_t takeResult(VORN_MatchControl *control, VORN_MatchResult **out) {
   return kMtOk;
 }
 
-bool growEntries(VORN_MatchResult *result, int32_t candidates) {
+// Room for the entries and comparisons of candidates, kept from earlier matches where it suffices.
+bool growEntries(VORN_MatchResult *result, int32_t candidates, int16_t definitionCount) {
+  size_t comparisons = static_cast<size_t>(candidates) * static_cast<size_t>(definitionCount);
+  if (!result->comparisons.reserve(comparisons)) return false;
+  result->comparisons.count = comparisons;
   size_t needed = static_cast<size_t>((candidates + kEntryBlockSize - 1) / kEntryBlockSize);
   if (!result->blocks.reserve(needed)) return false;
   while (result->blocks.count < needed) {
@@ -109,7 +127,8 @@ void scoreList(const VORN_MatchControl &control, VORN_MatchRules *rules, VORN_Ma
         record = rules->candidateRecord;
       }
       ResultEntry &entry = resultEntry(result, number);
-      scoreCandidate(control, *rules, record, &entry);
+      Comparison *comparisons = result->comparisons.items + (number - 1) * rules->definitionCount;
+      scoreCandidate(control, *rules, record, &entry, comparisons);
       if (number == 1 || entry.weight > result->bestWeight) {
         result->best = static_cast<int16_t>(number);
         result->bestWeight = entry.weight;
@@ -134,7 +153,8 @@ int32_t matchCase(VORN_MatchControl *control, VORN_MatchRules *rules, VORN_Candi
   result->best = 0;
   result->bestWeight = 0;
   result->ordered = 0;
-  if (!growEntries(result, list->count)) return kMtNoMemory;
+  result->definitionCount = rules->definitionCount;
+  if (!growEntries(result, list->count, rules->definitionCount)) return kMtNoMemory;
   result->inUse = 1;
   *out = result;
   if (list->count == 0) return kMtNoCandidates;

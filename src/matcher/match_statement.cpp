@@ -64,16 +64,25 @@ const TypeLayout *findType(const char *operand) {
   return nullptr;
 }
 
+struct ModeWord {
+  const char *word;
+  int16_t code;
+  ModeWords words;
+};
+
+constexpr ModeWord kModeWords[] = {{"ZERO_VAL", kZeroVal, kIntervalModes},
+                                   {"ZERO_NUL", kZeroNul, kIntervalModes},
+                                   {"BASED_PREV", kBasedPrev, kLrModes},
+                                   {"EITHER", kEither, kLrModes}};
+
+const char *typeKeyword(int16_t code) {
+  for (const TypeLayout &type : kTypes) {
+    if (type.code == code) return type.keyword;
+  }
+  return "";
+}
+
 bool findMode(const char *operand, ModeWords words, int16_t *mode) {
-  struct ModeWord {
-    const char *word;
-    int16_t code;
-    ModeWords words;
-  };
-  static constexpr ModeWord kModeWords[] = {{"ZERO_VAL", kZeroVal, kIntervalModes},
-                                            {"ZERO_NUL", kZeroNul, kIntervalModes},
-                                            {"BASED_PREV", kBasedPrev, kLrModes},
-                                            {"EITHER", kEither, kLrModes}};
   for (const ModeWord &candidate : kModeWords) {
     if (candidate.words == words && std::strncmp(operand, candidate.word, std::strlen(candidate.word)) == 0) {
       *mode = candidate.code;
@@ -211,8 +220,22 @@ bool checkVariables(RulesLoad &load, MatchStatement *statement) {
       return false;
     }
   }
-  if (load.rules->variables[statement->variables[0]].definition != nullptr) {
-    reportProblem(load, "Only one MATCH allowed for each field-one");
+  return true;
+}
+
+// A variable may be variable 1 of several definitions, each with another
+// match-key field: the same pair compared twice would count its evidence twice.
+bool checkNewPair(RulesLoad &load, const MatchStatement &statement) {
+  const MatchVariable &variable = load.rules->variables[statement.variables[0]];
+  for (const MatchDefinition *earlier = variable.definition; earlier != nullptr; earlier = earlier->next) {
+    if (earlier->keyOffset == statement.keyOffset[0] && earlier->keyLength == statement.keyLength[0]) {
+      reportProblem(load, "Match key field %s is already compared with %s on line %d",
+                    operand(load, statement.places.keys), variable.name, earlier->line);
+      return false;
+    }
+  }
+  if (load.rules->definitionCount == kMaxDefinitions) {
+    reportProblem(load, "Maximum number of MATCH statements exceeded");
     return false;
   }
   return true;
@@ -296,8 +319,8 @@ bool checkArrayUse(RulesLoad &load, const MatchStatement &statement) {
   return true;
 }
 
-void fillArrayPart(VORN_MatchRules &rules, const MatchStatement &statement, MatchDefinition *definition) {
-  MatchVariable &variable = rules.variables[statement.variables[0]];
+void fillArrayPart(const VORN_MatchRules &rules, const MatchStatement &statement, MatchDefinition *definition) {
+  const MatchVariable &variable = rules.variables[statement.variables[0]];
   definition->elementType = statement.element->code;
   definition->arrayNumber = variable.arrayNumber;
   definition->keyItemCount = statement.itemCount;
@@ -310,16 +333,20 @@ void fillArrayPart(VORN_MatchRules &rules, const MatchStatement &statement, Matc
     definition->countPlace = FieldPlace{count.begin, count.length};
     definition->countMissingType = count.missingType;
   }
-  int16_t itemLength = static_cast<int16_t>(statement.keyLength[0] / statement.itemCount);
-  for (int i = 0; i < statement.itemCount; ++i) {
-    variable.items->keyOffset[i] = static_cast<int16_t>(statement.keyOffset[0] + i * itemLength);
-    variable.items->keyLength[i] = itemLength;
-  }
+  definition->keyItemLength = static_cast<int16_t>(statement.keyLength[0] / statement.itemCount);
+}
+
+// Puts definition last among the definitions of its variable 1.
+void attachDefinition(MatchVariable &variable, MatchDefinition *definition) {
+  MatchDefinition **end = &variable.definition;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = definition;
 }
 
 void buildDefinition(RulesLoad &load, bool reverse, const MatchStatement &statement) {
   VORN_MatchRules &rules = *load.rules;
   MatchDefinition &definition = rules.definitions[rules.definitionCount++];
+  definition.line = load.lineNumber;
   definition.type = statement.type->code;
   definition.mode = statement.mode;
   definition.reverse = reverse ? 1 : 0;
@@ -328,8 +355,14 @@ void buildDefinition(RulesLoad &load, bool reverse, const MatchStatement &statem
   definition.keyOffset2 = statement.keyOffset[1];
   definition.keyLength2 = statement.keyLength[1];
   definition.keyMissingType = statement.keyMissingType;
+  definition.keyCount = statement.type->keys;
+  for (int k = 0; k < statement.type->keys; ++k) {
+    copyText(definition.keyNames[k], kKeyNameSize, operand(load, statement.places.keys + k));
+  }
+  definition.variableCount = statement.type->variables;
   for (int v = 0; v < statement.type->variables; ++v) {
     const MatchVariable &variable = rules.variables[statement.variables[v]];
+    definition.variableNumbers[v] = statement.variables[v];
     definition.variables[v] = FieldPlace{variable.begin, variable.length};
   }
   definition.variableMissingType = rules.variables[statement.variables[0]].missingType;
@@ -347,10 +380,25 @@ void buildDefinition(RulesLoad &load, bool reverse, const MatchStatement &statem
   definition.frequency = noFrequency ? 'N' : 'Y';
   definition.countVariable = kNoVariable;
   if (statement.type->code == kArray) fillArrayPart(rules, statement, &definition);
-  rules.variables[statement.variables[0]].definition = &definition;
+  attachDefinition(rules.variables[statement.variables[0]], &definition);
 }
 
 }  // namespace
+
+void typeName(const MatchDefinition &definition, char *type) {
+  constexpr size_t kSize = kMaxNameLength + 1;
+  size_t length = copyText(type, kSize, typeKeyword(definition.type));
+  if (definition.type != kArray) return;
+  length += copyText(type + length, kSize - length, " ");
+  copyText(type + length, kSize - length, typeKeyword(definition.elementType));
+}
+
+const char *modeName(const MatchDefinition &definition) {
+  for (const ModeWord &word : kModeWords) {
+    if (word.code == definition.mode) return word.word;
+  }
+  return "";
+}
 
 void readMatch(RulesLoad &load, bool reverse) {
   MatchStatement statement{};
@@ -358,7 +406,8 @@ void readMatch(RulesLoad &load, bool reverse) {
   statement.places = placesOf(*statement.type, *statement.element);
   if (!checkOperandCount(load, statement) || !checkKeys(load, &statement) || !checkItemCount(load, &statement) ||
       !checkVariables(load, &statement) || !checkProbabilities(load, &statement) ||
-      !checkParams(load, &statement) || !checkMode(load, &statement) || !checkArrayUse(load, statement)) {
+      !checkParams(load, &statement) || !checkMode(load, &statement) || !checkArrayUse(load, statement) ||
+      !checkNewPair(load, statement)) {
     return;
   }
   buildDefinition(load, reverse, statement);

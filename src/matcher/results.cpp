@@ -1,5 +1,6 @@
 // Match results: reading candidates back in list order, as the best, or
-// in order of weight (sorted once, lazily), and ending a match.
+// in order of weight (sorted once, lazily), with their places in the list
+// and what each definition gave them, and ending a match.
 #include "matcher/codes.h"
 #include "matcher/control.h"
 
@@ -43,6 +44,20 @@ void putInOrderOfWeight(VORN_MatchResult *result) {
   result->ordered = 1;
 }
 
+// The candidate number, from 1, that a candidate index names.
+int32_t candidateNumber(VORN_MatchResult *result, int16_t index, int32_t *number) {
+  if (result->count == 0) return kMtNoCandidates;
+  int32_t place = index < 0 ? -int32_t{index} : index;
+  if (place > result->count) return kMtNoSuchCandidate;
+  *number = index;
+  if (index == -1) *number = result->best;
+  if (index < -1) {
+    if (result->ordered == 0) putInOrderOfWeight(result);
+    *number = orderAt(result, place - 1);
+  }
+  return kMtOk;
+}
+
 }  // namespace
 
 ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number) {
@@ -52,16 +67,9 @@ ResultEntry &resultEntry(VORN_MatchResult *result, int32_t number) {
 
 int32_t readCandidate(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index, char *record,
                       int16_t *weight, char *side, float *position) {
-  if (result->count == 0) return kMtNoCandidates;
-  int32_t place = index < 0 ? -int32_t{index} : index;
-  if (place > result->count) return kMtNoSuchCandidate;
-
-  int32_t number = index;
-  if (index == -1) number = result->best;
-  if (index < -1) {
-    if (result->ordered == 0) putInOrderOfWeight(result);
-    number = orderAt(result, place - 1);
-  }
+  int32_t number = 0;
+  int32_t code = candidateNumber(result, index, &number);
+  if (code != kMtOk) return code;
   const char *stored = candidateRecord(control, result->list, number);
   if (stored == nullptr) return kMtNoSuchCandidate;
   const ResultEntry &entry = resultEntry(result, number);
@@ -69,6 +77,26 @@ int32_t readCandidate(VORN_MatchControl *control, VORN_MatchResult *result, int1
   if (weight != nullptr) *weight = entry.weight;
   if (side != nullptr) *side = entry.side;
   if (position != nullptr) *position = entry.position;
+  return kMtOk;
+}
+
+int32_t readListPosition(VORN_MatchResult *result, int16_t index, int16_t *position) {
+  int32_t number = 0;
+  int32_t code = candidateNumber(result, index, &number);
+  if (code == kMtOk && position != nullptr) *position = static_cast<int16_t>(number - 1);
+  return code;
+}
+
+int32_t readComparison(VORN_MatchResult *result, int16_t index, int16_t definition, int16_t *outcome,
+                       int16_t *weight) {
+  int32_t number = 0;
+  int32_t code = candidateNumber(result, index, &number);
+  if (code != kMtOk) return code;
+  size_t at = static_cast<size_t>(number - 1) * static_cast<size_t>(result->definitionCount) +
+              static_cast<size_t>(definition);
+  const Comparison &comparison = result->comparisons[at];
+  if (outcome != nullptr) *outcome = comparison.outcome;
+  if (weight != nullptr) *weight = comparison.weight;
   return kMtOk;
 }
 

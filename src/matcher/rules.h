@@ -11,6 +11,7 @@
 namespace vorn {
 
 constexpr int kMaxVariables = 24;
+constexpr int kMaxDefinitions = 64;
 constexpr int kMaxItems = 25;
 constexpr int kMaxNameLength = 32;
 constexpr int kMaxDictNameLength = 39;
@@ -40,6 +41,12 @@ enum ComparisonType : int16_t {
   kIntToInt = 19,
 };
 
+// The weight of a comparison that finds a value missing (MISSING_WEIGHT).
+enum MissingWeight : int16_t {
+  kMissingHalf = 0,      // the middle weight (A + D) / 2
+  kMissingNeutral = 1,   // 0
+};
+
 enum MatchMode : int16_t {
   kModeNone = 0,
   kZeroVal = 1,
@@ -48,20 +55,18 @@ enum MatchMode : int16_t {
   kEither = 4,
 };
 
-// Where the items of an array variable lie: in the candidate record (from
-// ARRAY_ITEM or ARRAY_ADJ) and in the match key (from its MATCH ARRAY).
+// Where the items of an array variable lie in the candidate record (from
+// ARRAY_ITEM or ARRAY_ADJ).
 struct ItemTable {
   int16_t candidateBegin[kMaxItems];
   int16_t candidateLength[kMaxItems];
-  int16_t keyOffset[kMaxItems];
-  int16_t keyLength[kMaxItems];
 };
 
 struct MatchDefinition;
 
 struct MatchVariable {
   char name[kMaxNameLength + 1];
-  MatchDefinition *definition;   // the MATCH whose variable 1 this is, or null
+  MatchDefinition *definition;   // the first MATCH whose variable 1 this is, or null
   ItemTable *items;              // array variables only
   int16_t begin;                 // from 0
   int16_t length;                // for ARRAY_ADJ the length of one item
@@ -78,7 +83,11 @@ struct FieldPlace {
   int16_t length;
 };
 
+constexpr int kKeyNameSize = 3;     // a match-key field name and its terminator
+
 struct MatchDefinition {
+  MatchDefinition *next;     // the next definition of the same variable 1, or null
+  int32_t line;              // of its statement in the rules file
   int16_t type;       // ComparisonType
   int16_t mode;       // MatchMode
   int16_t reverse;    // 1 for RMATCH
@@ -87,11 +96,16 @@ struct MatchDefinition {
   int16_t keyOffset2;  // the second match-key field (DISTANCE, INT_TO_INT)
   int16_t keyLength2;
   char keyMissingType;
+  int16_t keyCount;          // match-key fields the type compares: 1 or 2
+  char keyNames[2][kKeyNameSize];
+  int16_t variableCount;     // candidate variables the type compares: 1 to 4
+  int16_t variableNumbers[4];
   FieldPlace variables[4];   // candidate fields of variables 1 to 4
   char variableMissingType;  // of variable 1
   int16_t agreement;         // weights
   int16_t disagreement;
   int16_t middle;  // (agreement + disagreement) / 2
+  int16_t missingWeight;     // MissingWeight
   float m;         // the m and u probabilities as written
   float u;
   float param1;  // PARAM values, 0 when absent
@@ -101,6 +115,7 @@ struct MatchDefinition {
   int16_t elementType;    // ARRAY: the comparison of the items
   int16_t arrayNumber;    // ARRAY: the variable's array number
   int16_t keyItemCount;   // ARRAY: items in the match key
+  int16_t keyItemLength;  // ARRAY: each, one after the other from the match-key field's offset
   int16_t countVariable;  // ARRAY: the variable holding the item count, or kNoVariable
   FieldPlace countPlace;
   char countMissingType;
@@ -115,8 +130,9 @@ struct VORN_MatchRules {
   int16_t variableCount;
   int16_t definitionCount;
   float cutoff;                  // -1.0 without CUTOFF
+  int16_t missingWeight;         // MissingWeight, for every definition
   vorn::MatchVariable variables[vorn::kMaxVariables];
-  vorn::MatchDefinition definitions[vorn::kMaxVariables];
+  vorn::MatchDefinition definitions[vorn::kMaxDefinitions];   // in the order of their statements
   vorn::ItemTable itemTables[vorn::kMaxVariables];
   int16_t arrayCount;
   char dictName[vorn::kMaxDictNameLength + 1];
@@ -142,6 +158,18 @@ int32_t loadRules(VORN_MatchKeyContext *context, const char *rulesFile, const ch
 
 // Closes the message file and releases the rules handle.
 void releaseRules(VORN_MatchRules *rules);
+
+// The weight of a comparison that finds a value missing.
+inline int16_t missingWeightOf(const MatchDefinition &definition) {
+  return definition.missingWeight == kMissingNeutral ? 0 : definition.middle;
+}
+
+// The type of a definition as a rules file names it, "ARRAY " and the
+// element type for an array, into type (kMaxNameLength + 1 characters).
+void typeName(const MatchDefinition &definition, char *type);
+
+// The mode word of a definition, or an empty text.
+const char *modeName(const MatchDefinition &definition);
 
 }  // namespace vorn
 

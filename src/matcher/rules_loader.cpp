@@ -30,7 +30,7 @@ void readReverseMatch(RulesLoad &load) { readMatch(load, true); }
 constexpr Statement kStatements[] = {
     {"VAR", readVar},         {"ARRAY_ADJ", readArrayAdj},     {"ARRAY_SEP", readArraySep},
     {"ARRAY_ITEM", readArrayItem}, {"VARTYPE", readVarType}, {"MATCH", readMatchStatement},
-    {"RMATCH", readReverseMatch}, {"CUTOFF", readCutoff},
+    {"RMATCH", readReverseMatch}, {"CUTOFF", readCutoff}, {"MISSING_WEIGHT", readMissingWeight},
 };
 
 void reportSplitProblem(RulesLoad &load, SplitProblem problem) {
@@ -130,6 +130,7 @@ int32_t startLoad(VORN_MatchRules *rules, VORN_MatchKeyContext *context, const c
 }
 
 int32_t finishLoad(VORN_MatchRules *rules) {
+  for (int d = 0; d < rules->definitionCount; ++d) rules->definitions[d].missingWeight = rules->missingWeight;
   rules->candidateExtent = candidateExtent(*rules);
   rules->candidateRecord = static_cast<char *>(cbMalloc(static_cast<size_t>(rules->candidateExtent) + 1));
   return rules->candidateRecord == nullptr ? kMtNoMemory : kMtOk;

@@ -18,6 +18,7 @@ struct RulesLoad {
   OperandLine line;
   bool failed;
   bool afterArraySep;          // the line before this one was an ARRAY_SEP statement
+  int32_t missingWeightLine;   // of the MISSING_WEIGHT statement, 0 before it
 };
 
 // Writes a problem of the current line to the message file and the
@@ -33,6 +34,7 @@ void readArraySep(RulesLoad &load);
 void readArrayItem(RulesLoad &load);
 void readArrayAdj(RulesLoad &load);
 void readVarType(RulesLoad &load);
+void readMissingWeight(RulesLoad &load);
 void readCutoff(RulesLoad &load);
 void readMatch(RulesLoad &load, bool reverse);
 

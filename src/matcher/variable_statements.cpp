@@ -1,5 +1,6 @@
 // The statements that describe the candidate record and the rules' own
-// settings: VAR, ARRAY_SEP, ARRAY_ITEM, ARRAY_ADJ, VARTYPE and CUTOFF.
+// settings: VAR, ARRAY_SEP, ARRAY_ITEM, ARRAY_ADJ, VARTYPE, MISSING_WEIGHT
+// and CUTOFF.
 #include <cstring>
 
 #include "frame/text.h"
@@ -212,7 +213,25 @@ void readVarType(RulesLoad &load) {
   if (number == kNoVariable) return reportProblem(load, "Field must be previously defined for VARTYPE");
   MatchDefinition *definition = load.rules->variables[number].definition;
   if (definition == nullptr) return reportProblem(load, "Field must have a MATCH before VARTYPE");
-  definition->frequency = 'N';
+  for (; definition != nullptr; definition = definition->next) definition->frequency = 'N';
+}
+
+void readMissingWeight(RulesLoad &load) {
+  const OperandLine &line = load.line;
+  if (line.count != 2) return reportProblem(load, "Invalid number of operands for MISSING_WEIGHT");
+  int16_t weight;
+  if (strCmpNoCase(line.operands[1], "HALF") == 0) {
+    weight = kMissingHalf;
+  } else if (strCmpNoCase(line.operands[1], "NEUTRAL") == 0) {
+    weight = kMissingNeutral;
+  } else {
+    return reportProblem(load, "MISSING_WEIGHT must be HALF or NEUTRAL");
+  }
+  if (load.missingWeightLine != 0) {
+    return reportProblem(load, "MISSING_WEIGHT already given on line %d", load.missingWeightLine);
+  }
+  load.missingWeightLine = load.lineNumber;
+  load.rules->missingWeight = weight;
 }
 
 void readCutoff(RulesLoad &load) {

@@ -38,9 +38,9 @@ inline Score scored(int32_t weight) {
   return Score{static_cast<int16_t>(weight), kNoneMissing};
 }
 
-// The middle weight, for a comparison that found values missing.
+// The missing weight, for a comparison that found values missing.
 inline Score missingScore(const MatchDefinition &definition, uint8_t sides) {
-  return Score{definition.middle, sides};
+  return Score{missingWeightOf(definition), sides};
 }
 
 inline uint8_t missingSides(bool caseMissing, bool candidateMissing) {

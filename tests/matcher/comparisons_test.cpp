@@ -147,7 +147,7 @@ TEST(Comparisons, ExtremeValuesStayInRange) {
   std::string caseRecord = std::string(huge).substr(0, 20) + std::string(20, '9');
   std::string candidate = std::string("-") + std::string(19, '9') + std::string("-") + std::string(19, '9');
   CompareContext context = startCandidate(1900, 93);
-  EXPECT_EQ(compareDefinition(distance, caseRecord.c_str(), candidate.c_str(), context), kD);
+  EXPECT_EQ(compareDefinition(distance, caseRecord.c_str(), candidate.c_str(), context).weight, kD);
 }
 
 TEST(Comparisons, ValuesAreComparedOverTheirFirst1024Characters) {
@@ -158,7 +158,7 @@ TEST(Comparisons, ValuesAreComparedOverTheirFirst1024Characters) {
     definition.keyLength = 1100;
     definition.variables[0] = FieldPlace{0, 1100};
     CompareContext context = startCandidate(1900, 93);
-    return compareDefinition(definition, a.c_str(), b.c_str(), context);
+    return compareDefinition(definition, a.c_str(), b.c_str(), context).weight;
   };
   b[1050] = 'B';
   EXPECT_EQ(compareLong(kChar), kA);
@@ -186,7 +186,7 @@ MatchDefinition fieldsDefinition(int16_t type, int variables, int16_t mode = kMo
 }
 
 int16_t compare(const MatchDefinition &definition, const Records &records, CompareContext *context) {
-  return compareDefinition(definition, records.caseRecord.c_str(), records.candidate.c_str(), *context);
+  return compareDefinition(definition, records.caseRecord.c_str(), records.candidate.c_str(), *context).weight;
 }
 
 TEST(Comparisons, IntervalsSetThePosition) {
@@ -279,16 +279,17 @@ struct ArrayFixture {
   ArrayFixture(int16_t caseItems, int16_t candidateItems) {
     definition.elementType = kChar;
     definition.keyItemCount = caseItems;
+    definition.keyItemLength = 2;
     definition.candidateItemCount = candidateItems;
     definition.variables[0] = FieldPlace{0, 2};
     definition.items = &table;
     for (int16_t i = 0; i < kMaxItems; ++i) {
-      table.keyOffset[i] = table.candidateBegin[i] = static_cast<int16_t>(2 * i);
-      table.keyLength[i] = table.candidateLength[i] = 2;
+      table.candidateBegin[i] = static_cast<int16_t>(2 * i);
+      table.candidateLength[i] = 2;
     }
   }
   int16_t compare(const char *caseRecord, const char *candidate, CompareContext context) const {
-    return compareArray(definition, caseRecord, candidate, context);
+    return compareArray(definition, caseRecord, candidate, context).weight;
   }
 };
 

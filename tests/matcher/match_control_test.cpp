@@ -19,14 +19,6 @@ constexpr const char *kNameRules =
     "VAR FIRST 1 10 S\nVAR LAST 11 12 S\n"
     "MATCH CHAR FN FIRST .9 .1\nMATCH CHAR LN LAST .8 .2\n";
 
-std::string person(const std::string &first, const std::string &last) {
-  std::string record = first;
-  record.resize(10, ' ');
-  record += last;
-  record.resize(22, ' ');
-  return record;
-}
-
 // N followed by the number, built without the pattern that g++ 12 warns about wrongly.
 std::string numbered(int n) {
   std::string name = "N";
@@ -310,7 +302,8 @@ TEST(MatcherCodes, Texts) {
                                          {14, "Invalid handle or maximum number of cases exceeded"},
                                          {27, "Record count file open failure"},
                                          {28, "The maximum number of candidates in a list has been exceeded"},
-                                         {29, "Return code undefined"},
+                                         {29, "The match definition or its field could not be found"},
+                                         {30, "Return code undefined"},
                                          {-1, "Return code undefined"}}) {
     VORN_mtQueryCodeEnum(t.code, text);
     EXPECT_STREQ(text, t.text) << t.code;

@@ -23,6 +23,15 @@ constexpr const char *kPersonDictionary =
     "FN c 10 s\nLN c 12 s\nBD n 8 z\nAG n 3 n\nHN n 6 z\nAR c 12 s\nX1 n 4 s\nY1 n 4 s\n";
 constexpr int16_t kPersonLength = 59;
 
+// A candidate with the first name in columns 1-10 and the last name in 11-22.
+inline std::string person(const std::string &first, const std::string &last) {
+  std::string record = first;
+  record.resize(10, ' ');
+  record += last;
+  record.resize(22, ' ');
+  return record;
+}
+
 class MatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {

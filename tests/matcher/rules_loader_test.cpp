@@ -90,8 +90,8 @@ TEST_F(RulesLoadTest, CompilesEveryStatement) {
   EXPECT_EQ(array.paramCount, 1);
   EXPECT_EQ(array.keyItemCount, 3);
   EXPECT_EQ(array.countPlace.begin, 14);
-  EXPECT_EQ(array.items->keyOffset[2], 39 + 8);
-  EXPECT_EQ(array.items->keyLength[2], 4);
+  EXPECT_EQ(array.keyOffset, 39);
+  EXPECT_EQ(array.keyItemLength, 4);
 
   const MatchVariable &row = rules->variables[5];
   EXPECT_EQ(row.arrayNumber, 1);
@@ -164,7 +164,8 @@ TEST_F(RulesLoadTest, EveryProblemIsReported) {
       {"MATCH DISTANCE X1 ZZ LOW NAME .9 .1 5", {"Match key field (2) undefined"}},
       {"MATCH CHAR FN NOPE .9 .1", {"Candidate field name (1) undefined"}},
       {"MATCH LR_CHAR FN NAME NOPE .9 .1 EITHER", {"Candidate field name (2) undefined"}},
-      {"MATCH CHAR FN HIGH .9 .1", {"Only one MATCH allowed for each field-one"}},
+      {"MATCH CHAR LN HIGH .9 .1", {"Match key field LN is already compared with HIGH on line 4"}},
+      {"RMATCH CHAR ln high .9 .1", {"Match key field ln is already compared with HIGH on line 4"}},
       {"MATCH CHAR FN NAME .9x .1", {"Invalid character in MPROB [.9x]"}},
       {"MATCH CHAR FN NAME .9 -.1", {"Invalid character in UPROB [-.1]"}},
       {"MATCH CHAR FN NAME 1 .1", {"MATCH probabilities must be between 0 and 1"}},
@@ -202,6 +203,9 @@ TEST_F(RulesLoadTest, EveryProblemIsReported) {
       {"MATCH DELTA AG LOW .9 .1 50 -99999999999999999999",
        {"PARAM must be beween 0 and 100 percent for DELTA_PERCENT fields"}},
       {"CUTOFF -99999999999999999999", {"Non-negative weight expected"}},
+      {"MISSING_WEIGHT", {"Invalid number of operands for MISSING_WEIGHT"}},
+      {"MISSING_WEIGHT HALF NEUTRAL", {"Invalid number of operands for MISSING_WEIGHT"}},
+      {"MISSING_WEIGHT ZERO", {"MISSING_WEIGHT must be HALF or NEUTRAL"}},
   };
   for (const Problem &c : cases) {
     console.clear();
@@ -219,6 +223,9 @@ TEST_F(RulesLoadTest, AcceptedEdgesOfTheChecks) {
       "RMATCH CHAR FN NAME .9 .1",              "MATCH NUMBER AG LOW .9 .1",
       "MATCH DOUBLE HN NAME LOW HIGH LOW .9 .1 ZERO_VAL", "MATCH INT_TO_INT X1 Y1 LOW HIGH .9 .1 ANYTHING",
       "MATCH ARRAY DATE8 AR 3 LIST .9 .1 2 ; element with p1",
+      "MATCH CHAR FN HIGH .9 .1 ; HIGH is compared with LN too",
+      "missing_weight neutral",
+      "MISSING_WEIGHT Half",
   };
   for (const char *line : lines) {
     console.clear();
@@ -257,6 +264,58 @@ TEST_F(RulesLoadTest, AtMost24Variables) {
   }
   EXPECT_EQ(load(text), kMtSyntaxErrors);
   EXPECT_EQ(console.text(), problem(25, "Maximum number of variables exceeded", "VAR V25 25 1 S\n"));
+}
+
+TEST_F(RulesLoadTest, MissingWeightIsGivenOnceAndAppliesToEveryDefinition) {
+  EXPECT_EQ(load("VAR NAME 1 10 S\nMISSING_WEIGHT NEUTRAL\nMATCH CHAR FN NAME .8 .1\nMISSING_WEIGHT NEUTRAL\n"),
+            kMtSyntaxErrors);
+  EXPECT_EQ(console.text(),
+            problem(4, "MISSING_WEIGHT already given on line 2", "MISSING_WEIGHT NEUTRAL\n"));
+
+  const std::string text = "VAR NAME 1 10 S\nMATCH CHAR FN NAME .8 .1\nMATCH CHAR LN NAME .8 .1\n";
+  for (const char *setting : {"", "MISSING_WEIGHT HALF\n", "MISSING_WEIGHT NEUTRAL\n"}) {
+    ASSERT_EQ(load(text + setting), 0) << console.text();
+    bool neutral = std::string(setting).find("NEUTRAL") != std::string::npos;
+    EXPECT_EQ(rules->missingWeight, neutral ? kMissingNeutral : kMissingHalf);
+    for (int d = 0; d < 2; ++d) {
+      EXPECT_EQ(missingWeightOf(rules->definitions[d]), neutral ? 0 : 42) << setting << d;
+    }
+  }
+}
+
+TEST_F(RulesLoadTest, AVariableMayBeComparedWithSeveralKeyFields) {
+  ASSERT_EQ(load("VAR FIRST 1 10 S\nVAR LAST 11 12 S\n"
+                 "MATCH CHAR FN FIRST .9 .1\n"
+                 "MATCH CHAR LN LAST .9 .1\n"
+                 "MATCH UNCERT LN FIRST .6 .2 700 ; swapped names\n"
+                 "MATCH UNCERT FN LAST .6 .2 700\n"
+                 "VARTYPE FIRST NOFREQ\n"),
+            0)
+      << console.text();
+  ASSERT_EQ(rules->definitionCount, 4);
+  const MatchDefinition *first = rules->variables[0].definition;
+  ASSERT_EQ(first, &rules->definitions[0]);
+  ASSERT_EQ(first->next, &rules->definitions[2]) << "a variable's definitions in statement order";
+  EXPECT_EQ(first->next->next, nullptr);
+  EXPECT_EQ(first->next->keyOffset, 10);
+  EXPECT_EQ(rules->variables[1].definition, &rules->definitions[1]);
+  EXPECT_EQ(rules->definitions[1].next, &rules->definitions[3]);
+  EXPECT_EQ(first->frequency, 'N') << "VARTYPE marks every definition of the variable";
+  EXPECT_EQ(first->next->frequency, 'N');
+  EXPECT_EQ(rules->definitions[1].frequency, 'Y');
+}
+
+TEST_F(RulesLoadTest, AtMost64Definitions) {
+  const char *keys[] = {"FN", "LN", "BD", "AG", "HN", "AR", "X1", "Y1"};
+  std::string text;
+  for (int v = 1; v <= 9; ++v) text += "VAR V" + std::to_string(v) + " " + std::to_string(v) + " 1 S\n";
+  for (int d = 0; d < 64; ++d) {
+    text += std::string("MATCH CHAR ") + keys[d % 8] + " V" + std::to_string(d / 8 + 1) + " .9 .1\n";
+  }
+  ASSERT_EQ(load(text), 0) << console.text();
+  EXPECT_EQ(rules->definitionCount, 64);
+  EXPECT_EQ(load(text + "MATCH CHAR FN V9 .9 .1\n"), kMtSyntaxErrors);
+  EXPECT_EQ(console.text(), problem(74, "Maximum number of MATCH statements exceeded", "MATCH CHAR FN V9 .9 .1\n"));
 }
 
 TEST_F(RulesLoadTest, MessagesAlsoGoToTheMessageFile) {
