@@ -69,6 +69,8 @@ int32_t VORN_mtFreeCands(VORN_MatchControl *control, VORN_CandidateList **list);
 int32_t VORN_mtMatch(VORN_MatchControl *control, VORN_MatchRules *rules,
                      VORN_CandidateList *list, VORN_MatchResult **result);
 int32_t VORN_mtEndMatch(VORN_MatchControl *control, VORN_MatchResult **result);
+/* record, weight, side and position may each be NULL when not wanted; a
+   host that reads weights only passes NULL for record and copies nothing. */
 int32_t VORN_mtGetCand(VORN_MatchControl *control, VORN_MatchResult *result, int16_t index,
                        char *record, int16_t *weight, char *side, float *position);
 void    VORN_mtQueryCodeEnum(int32_t code, char *buffer);

@@ -55,13 +55,9 @@ std::vector<ScoredCandidate> Matcher::rank(long limit) {
   if (count_ == 0) return ranked;
   VORN_MatchResult *result = nullptr;
   check(VORN_mtMatch(control_.get(), rules_.get(), list_, &result), "VORN_mtMatch");
-  std::string record(static_cast<size_t>(textLength_) + 1, '\0');
   for (long place = 1; place <= count_; ++place) {
     int16_t weight = 0;
-    char side = ' ';
-    float position = 0;
-    check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(place), record.data(), &weight, &side,
-                         &position),
+    check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(place), nullptr, &weight, nullptr, nullptr),
           "VORN_mtGetCand");
     ranked.push_back({place - 1, weight});
   }
