@@ -41,6 +41,10 @@ class ConfigTable {
     std::string value = text(key, required);
     return value.empty() ? value : inFolder(folderOf(path_), value);
   }
+  // A path, or "-" for standard input.
+  std::string inputPath(const char *key) const {
+    return text(key, true) == "-" ? "-" : path(key, true);
+  }
   double number(const char *key, double low, double high, double otherwise) const {
     const toml::node *node = find(key);
     if (node == nullptr) return otherwise;
@@ -132,8 +136,11 @@ LinkConfig readLinkConfig(const std::string &path) {
   config.dictionary = top.path("dictionary", true);
   config.rules = top.path("rules", true);
   config.catalogue = top.path("catalogue", true);
-  config.input = top.path("input", true);
-  config.reference = top.path("reference", true);
+  config.input = top.inputPath("input");
+  config.reference = top.inputPath("reference");
+  if (config.input == "-" && config.reference == "-")
+    failUsage(at(path, static_cast<long>(top.find("reference")->source().begin.line)) +
+              "the input and the reference cannot both be standard input ('-')");
   config.output = top.path("output", false);
   config.truth = top.path("truth", false);
   config.hasCutoff = top.find("cutoff") != nullptr;

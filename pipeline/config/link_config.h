@@ -27,8 +27,8 @@ struct LinkConfig {
   std::string dictionary;  // describes a record's key string followed by the record
   std::string rules;
   std::string catalogue;
-  std::string input;
-  std::string reference;
+  std::string input;       // "-": standard input
+  std::string reference;   // "-": standard input (not both)
   std::string output;      // empty: standard output
   std::string truth;       // empty: none
   bool hasCutoff = false;  // the configuration's cutoff replaces the rules' CUTOFF

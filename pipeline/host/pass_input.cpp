@@ -2,10 +2,23 @@
 #include "pipeline/host/pass_input.h"
 
 #include <stdio_ext.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace vorn::pipeline {
+
+FILE *duplicateStream(int descriptor, const char *mode) {
+  int copy = dup(descriptor);
+  if (copy < 0) return nullptr;
+  FILE *stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+FILE *openForReading(const std::string &path) {
+  return path == "-" ? duplicateStream(STDIN_FILENO, "r") : std::fopen(path.c_str(), "r");
+}
 
 PassInput::PassInput(std::string path) : firstPath_(std::move(path)) {}
 
@@ -14,7 +27,7 @@ PassInput::~PassInput() {
 }
 
 FILE *PassInput::open() {
-  file_ = std::fopen(firstPath_.c_str(), "r");
+  file_ = openForReading(firstPath_);
   if (file_ == nullptr) return nullptr;
   cookie_io_functions_t functions = {readFile, nullptr, nullptr, closeFile};
   stream_ = fopencookie(this, "r", functions);
@@ -29,7 +42,7 @@ FILE *PassInput::open() {
 
 int PassInput::moveTo(const std::string &path) {
   if (stream_ == nullptr) return EBADF;
-  FILE *next = std::fopen(path.c_str(), "r");
+  FILE *next = openForReading(path);
   if (next == nullptr) return errno;
   if (file_ != nullptr) std::fclose(file_);
   file_ = next;

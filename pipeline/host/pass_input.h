@@ -1,7 +1,8 @@
 // The input stream of a standardizer that reads one file after another:
 // the library opens the stream once, at the compile, and reads it to its
 // end; the host then puts the next file behind the same stream, so that one
-// compiled specification serves every pass of a run.
+// compiled specification serves every pass of a run. A path "-" is
+// standard input.
 #ifndef VORN_PIPELINE_HOST_PASS_INPUT_H
 #define VORN_PIPELINE_HOST_PASS_INPUT_H
 
@@ -9,6 +10,12 @@
 #include <string>
 
 namespace vorn::pipeline {
+
+// A stream of its own over standard input or output, so that closing it
+// leaves the program's own stream open.
+FILE *duplicateStream(int descriptor, const char *mode);
+// The file path for reading; "-" is standard input, in a stream of its own.
+FILE *openForReading(const std::string &path);
 
 class PassInput {
  public:

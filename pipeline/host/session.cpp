@@ -75,16 +75,6 @@ int closeStream(void *stream) {
   return result;
 }
 
-// A stream of its own over standard input or output, so that the library
-// closing it leaves the program's own streams open.
-FILE *duplicateStream(int descriptor, const char *mode) {
-  int copy = dup(descriptor);
-  if (copy < 0) return nullptr;
-  FILE *stream = fdopen(copy, mode);
-  if (stream == nullptr) close(copy);
-  return stream;
-}
-
 FILE *openTarget(const FileTarget &target, const char *mode) {
   switch (target.kind) {
     case FileTarget::kPath:

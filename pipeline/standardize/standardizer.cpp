@@ -16,6 +16,8 @@ constexpr const char *kSpecName = "::vorn::spec";
 
 void standardizerCodes(int32_t code, char *text) { VORN_asQueryCodeEnum(code, text); }
 
+std::string inputNameOf(const std::string &path) { return path == "-" ? "standard input" : path; }
+
 }  // namespace
 
 std::string standardizerCodeText(int32_t code) { return codeText(standardizerCodes, code); }
@@ -23,7 +25,7 @@ std::string standardizerCodeText(int32_t code) { return codeText(standardizerCod
 StandardizerFiles readingFile(const std::string &path) {
   StandardizerFiles files;
   files.input = {FileTarget::kPath, path};
-  files.inputName = path;
+  files.inputName = inputNameOf(path);
   return files;
 }
 
@@ -80,12 +82,12 @@ bool Standardizer::next() {
 }
 
 void Standardizer::readNext(const std::string &path) {
-  inputName_ = path;
+  inputName_ = inputNameOf(path);
   firstCall_ = 1;
   recordNumber_ = 0;
   if (passInput_ != nullptr && !spec_.limitsRecords()) {
     int error = passInput_->moveTo(path);
-    if (error != 0) failInput(path + ": cannot open: " + std::strerror(error));
+    if (error != 0) failInput(inputName_ + ": cannot open: " + std::strerror(error));
     return;
   }
   files_ = readingFile(path);

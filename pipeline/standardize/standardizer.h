@@ -23,7 +23,7 @@ struct StandardizerFiles {
   std::string outputName;
 };
 
-// Reading the file path, writing no output lines.
+// Reading the file path ("-": standard input), writing no output lines.
 StandardizerFiles readingFile(const std::string &path);
 
 class Standardizer {

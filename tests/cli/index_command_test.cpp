@@ -73,6 +73,13 @@ TEST_F(IndexCommandTest, RebuildingReplacesTheSequence) {
   EXPECT_EQ(query("CITY", "BOSTON"), "");
 }
 
+TEST_F(IndexCommandTest, BuildsFromStandardInput) {
+  VornRun run = runVorn(dir.path(), {"index", "build", "people.xrf", "CITY", "--key", "12-21", "-"}, kPeople);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "CITY: 6 records read, 6 indexed\n");
+  EXPECT_EQ(query("CITY", "DENVER"), "2\n3\n");
+}
+
 TEST_F(IndexCommandTest, DelimitedFields) {
   VornRun run = vorn({"index", "build", "people.xrf", "CSV", "--delimiter", ",", "--key", "#2", "people.csv"});
   ASSERT_EQ(run.status, 0) << run.err;

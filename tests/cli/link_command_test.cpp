@@ -93,6 +93,29 @@ TEST_F(LinkCommandTest, RunsFromAnotherFolder) {
   EXPECT_NE(run.err.find("true links         695 of 700"), std::string::npos) << run.err;
 }
 
+// Either file may be standard input, the input read after the reference
+// through the same stream; both at once cannot be.
+TEST_F(LinkCommandTest, StandardInput) {
+  std::string text = readFile(dir.file("link.conf"));
+  std::string config = text;
+  dir.write("input.conf", config.replace(config.find("\"input.txt\""), 11, "\"-\""));
+  VornRun run = runVorn(dir.path(), {"link", "input.conf"}, readFile(dir.file("input.txt")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(withoutWeights(run.out), "1 1 link\n2 3 link\n3 - none\n4 2 link\n");
+  config = text;
+  dir.write("reference.conf", config.replace(config.find("\"reference.txt\""), 15, "\"-\""));
+  run = runVorn(dir.path(), {"link", "reference.conf"}, readFile(dir.file("reference.txt")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(withoutWeights(run.out), "1 1 link\n2 3 link\n3 - none\n4 2 link\n");
+  std::string both = readFile(dir.file("input.conf"));
+  dir.write("both.conf", both.replace(both.find("\"reference.txt\""), 15, "\"-\""));
+  run = runVorn(dir.path(), {"link", "both.conf"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("both.conf:5: the input and the reference cannot both be standard input ('-')"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(LinkCommandTest, TheConfigurationsCutoffAndCandidateLimit) {
   config("cutoff = 32767\nmax_candidates = 1\noutput = \"out/links.txt\"\n");
   VornRun run = link();

@@ -57,6 +57,25 @@ TEST_F(MatchCommandTest, TopKeepsTheBestAndWritesTheOutputFile) {
             "2\t1\t2\t845\tlink\tMARY      JONES       19751212\n");
 }
 
+TEST_F(MatchCommandTest, EitherFileFromStandardInputButNotBoth) {
+  std::string expected = match({"--top", "1"}).out;
+  ASSERT_NE(expected, "");
+  std::vector<std::string> arguments = {"match", "rules.txt", "--dict", "person.dct", "--top", "1"};
+  std::vector<std::string> fromCases = arguments, fromCandidates = arguments, fromBoth = arguments;
+  fromCases.insert(fromCases.end(), {"--case", "-", "--candidates", "candidates.txt"});
+  fromCandidates.insert(fromCandidates.end(), {"--case", "cases.txt", "--candidates", "-"});
+  fromBoth.insert(fromBoth.end(), {"--case", "-", "--candidates", "-"});
+  VornRun run = runVorn(dir.path(), fromCases, readFile(dir.file("cases.txt")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  run = runVorn(dir.path(), fromCandidates, readFile(dir.file("candidates.txt")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  run = runVorn(dir.path(), fromBoth, readFile(dir.file("cases.txt")));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--case and --candidates cannot both be standard input"), std::string::npos) << run.err;
+}
+
 TEST_F(MatchCommandTest, RulesErrorsNameTheLineAndTheLibraryText) {
   dir.write("rules.txt", "VAR FNAME 1 10 S\nMATCH CHAR QQ FNAME 0.9 0.1\n");
   VornRun run = match();

@@ -90,7 +90,7 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
       ->required()
       ->check(CLI::ExistingFile);
   build->add_option("NAME", options->name, "the sequence's name in the catalogue")->required();
-  build->add_option("FILE", options->file, "the records")->required()->check(CLI::ExistingFile);
+  build->add_option("FILE", options->file, "the records; - reads standard input")->required()->check(kInputFile);
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter) or match-key field {LN} "
                     "(with --spec and --dict), each perhaps with [a-b] for some of its characters; "

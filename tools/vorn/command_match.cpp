@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/match/match_run.h"
 #include "progress.h"
@@ -29,6 +30,8 @@ const char *statusOf(int weight, float cutoff) {
 }
 
 void runMatch(const MatchOptions &options, const CommonOptions &common) {
+  if (options.cases == "-" && options.candidates == "-")
+    failUsage("--case and --candidates cannot both be standard input ('-')");
   LibrarySession session(clearProgressLine);
   MatchRun run(options.rules, options.dictionary, options.candidates);
   OutputFile output(options.output);
@@ -53,12 +56,12 @@ void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
   command->add_option("--dict", options->dictionary, "match-key dictionary (.DCT) of the cases")
       ->required()
       ->check(CLI::ExistingFile);
-  command->add_option("--case", options->cases, "case file: one match key per line (its first characters)")
+  command->add_option("--case", options->cases, "case file: one match key per line (its first characters); - reads standard input")
       ->required()
-      ->check(CLI::ExistingFile);
-  command->add_option("--candidates", options->candidates, "candidate records, one per line")
+      ->check(kInputFile);
+  command->add_option("--candidates", options->candidates, "candidate records, one per line; - reads standard input")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(kInputFile);
   command->add_option("-o,--output", options->output, "output file (default: standard output)");
   command->add_option("--top", options->top, "print only the best N candidates of each case")
       ->check(CLI::PositiveNumber);

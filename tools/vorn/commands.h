@@ -15,6 +15,10 @@ struct CommonOptions {
 
 using CommandRun = std::function<void()>;
 
+// An existing file, or "-" for standard input.
+inline const CLI::Validator kInputFile(
+    [](std::string &path) { return path == "-" ? std::string() : CLI::ExistingFile(path); }, "FILE");
+
 // Each registers a subcommand of app; when that subcommand was parsed the
 // function it sets in run runs it.
 void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
