@@ -26,7 +26,13 @@ struct HostFiles {
   std::string folder;
 };
 
+// The exact texts of the library's notices that a run goes as it should.
+const char *const kNotices[] = {
+    "Loading non-encrypted pattern file.\n",
+};
+
 void (*beforeConsoleText)() = nullptr;
+bool showNotices = false;
 bool consoleLineOpen = false;
 int streamError = 0;
 OpenFailure openFailure;
@@ -41,7 +47,14 @@ HostFiles &hostFiles() {
   return files;
 }
 
+bool isNotice(const char *text) {
+  for (const char *notice : kNotices)
+    if (std::strcmp(text, notice) == 0) return true;
+  return false;
+}
+
 void writeConsole(const char *text) {
+  if (!showNotices && isNotice(text)) return;
   if (heldMessages != nullptr) return heldMessages->add(text);
   if (beforeConsoleText != nullptr) beforeConsoleText();
   std::fputs(text, stderr);
@@ -144,8 +157,9 @@ void endLibraryLine() {
   consoleLineOpen = false;
 }
 
-LibrarySession::LibrarySession(void (*beforeMessage)()) {
+LibrarySession::LibrarySession(void (*beforeMessage)(), bool showingNotices) {
   beforeConsoleText = beforeMessage;
+  showNotices = showingNotices;
   VORN_LibInit();
   VORN_cbSet(VORN_CB_PRINTF, reinterpret_cast<VORN_Callback>(writeConsole));
   VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeStream));
@@ -159,6 +173,7 @@ LibrarySession::LibrarySession(void (*beforeMessage)()) {
 LibrarySession::~LibrarySession() {
   VORN_LibExit();
   beforeConsoleText = nullptr;
+  showNotices = false;
 }
 
 Redirect::Redirect(std::string name, FileTarget target) : name_(std::move(name)) {

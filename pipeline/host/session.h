@@ -17,8 +17,11 @@ namespace vorn::pipeline {
 class LibrarySession {
  public:
   // beforeMessage, when given, runs before each console text of the
-  // library is shown (the vorn command wipes its progress line).
-  explicit LibrarySession(void (*beforeMessage)() = nullptr);
+  // library is shown (the vorn command wipes its progress line). The
+  // library's notices of a run going as it should ("Loading non-encrypted
+  // pattern file.") are shown only with showNotices; its errors and
+  // warnings always are.
+  explicit LibrarySession(void (*beforeMessage)() = nullptr, bool showNotices = false);
   ~LibrarySession();
   LibrarySession(const LibrarySession &) = delete;
   LibrarySession &operator=(const LibrarySession &) = delete;

@@ -40,6 +40,23 @@ TEST_F(StandardizeCommandTest, WritesKeyAndRecordPerLine) {
   EXPECT_EQ(run.out, kKey1 + "1 MAIN ST\n" + kKey2 + "22 north oak avenue\n");
 }
 
+// The library's notice of each pattern file it loads shows only with
+// --verbose; its errors show either way.
+TEST_F(StandardizeCommandTest, NoticesOnlyWhenVerbose) {
+  spec("");
+  VornRun run = runVorn(dir.path(), {"standardize", "ADDR.STN", "-i", "in.txt", "-q"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  run = runVorn(dir.path(), {"--verbose", "standardize", "ADDR.STN", "-i", "in.txt", "-q"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Loading non-encrypted pattern file.\n");
+  dir.write("ADDR.PAT", std::string(kPatterns) + "^ | T\n  FROBNICATE [1]\n");
+  run = runVorn(dir.path(), {"standardize", "ADDR.STN", "-i", "in.txt", "-q"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find("Loading"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ADDR.PAT"), std::string::npos) << run.err;
+}
+
 TEST_F(StandardizeCommandTest, KeysOnlyFromStandardInput) {
   spec("INTERACTIVE\n");
   VornRun run = runVorn(dir.path(), {"standardize", "ADDR.STN", "--keys"}, kInput);

@@ -65,14 +65,14 @@ void runBuild(const BuildOptions &options, const CommonOptions &common) {
   build.spec = options.spec;
   build.dictionary = options.dictionary;
   build.file = options.file;
-  LibrarySession session(clearProgressLine);
+  LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   IndexBuildCounts counts = buildIndex(build, progress);
   std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), counts.read, counts.indexed);
 }
 
-void runQuery(const QueryOptions &options) {
-  LibrarySession session(clearProgressLine);
+void runQuery(const QueryOptions &options, const CommonOptions &common) {
+  LibrarySession session(clearProgressLine, common.verbose);
   std::vector<uint32_t> pointers = queryIndex(options.catalogue, options.name, options.query, options.threshold);
   OutputFile output("");
   if (!options.records.empty()) {
@@ -114,7 +114,7 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   build->callback([options, &common, &run] { run = [options, &common] { runBuild(*options, common); }; });
 }
 
-void addQuery(CLI::App &index, CommandRun &run) {
+void addQuery(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   auto options = std::make_shared<QueryOptions>();
   CLI::App *query = index.add_subcommand("query", "Print the record pointers (or records) that a query gives");
   query->add_option("CATALOGUE", options->catalogue, "index catalogue")->required()->check(CLI::ExistingFile);
@@ -125,7 +125,7 @@ void addQuery(CLI::App &index, CommandRun &run) {
       ->check(CLI::ExistingFile);
   query->add_option("--threshold", options->threshold, "least score (to 900) of a fuzzy term's keys; default 700")
       ->check(CLI::Range(0.0f, 900.0f));
-  query->callback([options, &run] { run = [options] { runQuery(*options); }; });
+  query->callback([options, &common, &run] { run = [options, &common] { runQuery(*options, common); }; });
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
   CLI::App *index = app.add_subcommand("index", "Build and query index sequences");
   index->require_subcommand(1);
   addBuild(*index, common, run);
-  addQuery(*index, run);
+  addQuery(*index, common, run);
 }
 
 }  // namespace vorn::cli

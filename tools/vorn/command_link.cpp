@@ -58,7 +58,7 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruePairs(truthPath);
-  LibrarySession session(clearProgressLine);
+  LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
   std::string outputPath = options.output.empty() ? config.output : options.output;

@@ -1,6 +1,7 @@
 // vorn match: scores a file of candidate records against each case of a
 // case file under a rules file (pipeline/match/match_run.h), and prints the
 // ranked candidates.
+#include <cstdlib>
 #include <memory>
 
 #include "commands.h"
@@ -24,6 +25,14 @@ struct MatchOptions {
   long top = 0;
 };
 
+// --top: a number of candidates, at least 1.
+std::string checkTop(const std::string &text) {
+  char *end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || value < 1) return "'" + text + "' is not a whole number of at least 1";
+  return "";
+}
+
 const char *statusOf(int weight, float cutoff) {
   if (cutoff < 0) return "-";
   return weight >= cutoff ? "link" : "below";
@@ -32,7 +41,7 @@ const char *statusOf(int weight, float cutoff) {
 void runMatch(const MatchOptions &options, const CommonOptions &common) {
   if (options.cases == "-" && options.candidates == "-")
     failUsage("--case and --candidates cannot both be standard input ('-')");
-  LibrarySession session(clearProgressLine);
+  LibrarySession session(clearProgressLine, common.verbose);
   MatchRun run(options.rules, options.dictionary, options.candidates);
   OutputFile output(options.output);
   ProgressDisplay progress(common.quiet);
@@ -64,7 +73,7 @@ void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
       ->check(kInputFile);
   command->add_option("-o,--output", options->output, "output file (default: standard output)");
   command->add_option("--top", options->top, "print only the best N candidates of each case")
-      ->check(CLI::PositiveNumber);
+      ->check(checkTop);
   command->footer(
       "Prints one line per case and candidate, best first, with tab-separated columns: case line, "
       "rank, candidate line, weight (hundredths of a bit), status (link or below the rules' CUTOFF, "

@@ -14,7 +14,7 @@ using namespace pipeline;
 namespace {
 
 void runStandardize(const StandardizeRun &options, const CommonOptions &common) {
-  LibrarySession session(clearProgressLine);
+  LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   standardizeFile(options, progress);
 }

@@ -11,6 +11,7 @@ namespace vorn::cli {
 // Settings every subcommand reads.
 struct CommonOptions {
   bool quiet = false;
+  bool verbose = false;  // the library's notices too
 };
 
 using CommandRun = std::function<void()>;

@@ -2,6 +2,7 @@
 // addresses from the shell, through the library's exported interface.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "commands.h"
 #include "exit_status.h"
@@ -10,13 +11,25 @@
 
 namespace {
 
+// "vorn", or the command named, as in "vorn index build".
+std::string commandNamed(CLI::App &app) {
+  std::string name = "vorn";
+  for (CLI::App *command = &app; !command->get_subcommands().empty();) {
+    command = command->get_subcommands().front();
+    name += " " + command->get_name();
+  }
+  return name;
+}
+
 int runVorn(int argc, char **argv) {
   using namespace vorn::cli;
   CLI::App app("vorn: standardize, index, match and link files of names and addresses", "vorn");
   app.require_subcommand(1);
   app.fallthrough();
   CommonOptions common;
+  app.set_version_flag("--version", "vorn " VORN_VERSION);
   app.add_flag("-q,--quiet", common.quiet, "no progress counter on standard error");
+  app.add_flag("--verbose", common.verbose, "the library's notices too (such as the pattern files it loads)");
   CommandRun run;
   addStandardizeCommand(app, common, run);
   addIndexCommand(app, common, run);
@@ -27,7 +40,7 @@ int runVorn(int argc, char **argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &error) {
     if (error.get_exit_code() == 0) return app.exit(error);
-    std::fprintf(stderr, "vorn: %s\nRun 'vorn --help' for the usage.\n", error.what());
+    std::fprintf(stderr, "vorn: %s\nRun '%s --help' for the usage.\n", error.what(), commandNamed(app).c_str());
     return kExitUsage;
   }
   try {
