@@ -98,6 +98,7 @@ BlockingKey readBlock(const std::string &path, const toml::table &table) {
   BlockingKey key;
   key.index = block.text("index", true);
   key.key = readKey(block, table);
+  key.line = static_cast<long>(block.find("key")->source().begin.line);
   key.keyType = block.letter("type", "SRZ", 'R');
   key.keyLength = block.letter("length", "SL", 'S');
   key.fuzzy = block.flag("fuzzy");

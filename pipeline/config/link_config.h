@@ -19,6 +19,7 @@ struct BlockingKey {
   char keyType = 'R';
   char keyLength = 'S';
   bool fuzzy = false;  // queried as a fuzzy term: stored keys that resemble it count too
+  long line = 0;       // of the key in the configuration
 };
 
 struct LinkConfig {

@@ -2,6 +2,7 @@
 #include "pipeline/index/index_build.h"
 
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
 #include "pipeline/index/index_files.h"
 #include "pipeline/index/index_rebuild.h"
 #include "pipeline/standardize/standardizer.h"
@@ -36,6 +37,10 @@ void indexStandardized(IndexSequence &sequence, const IndexBuild &build, Progres
   if (!build.dictionary.empty()) {
     view.dictName = dictionaryNameOf(build.dictionary);
     recordKeys.loadDictionary(view.dictName, build.dictionary);
+    for (const KeyPart &part : build.key) {
+      std::string why = whyNotReadable(part, recordKeys, view.dictName, 0);
+      if (!why.empty()) failUsage("--key: " + why);
+    }
     view.matchKeys = &recordKeys;
   }
   view.delimiter = build.delimiter;

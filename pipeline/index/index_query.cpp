@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
 #include "pipeline/index/index_files.h"
 
 namespace vorn::pipeline {
@@ -41,12 +42,14 @@ void forEachLineAt(const std::string &path, const std::vector<uint32_t> &pointer
                    const std::function<void(const std::string &line)> &take) {
   LineReader reader(path);
   std::string line;
-  size_t next = 0;
-  while (next < pointers.size() && reader.next(line)) {
-    if (static_cast<uint32_t>(reader.lineNumber()) != pointers[next]) continue;
-    take(line);
-    ++next;
+  std::vector<std::string> lines;
+  while (lines.size() < pointers.size() && reader.next(line)) {
+    if (static_cast<uint32_t>(reader.lineNumber()) == pointers[lines.size()]) lines.push_back(line);
   }
+  if (lines.size() < pointers.size())
+    failInput(reader.path() + ": record pointer " + std::to_string(pointers[lines.size()]) +
+              " is past the end of the file, which has " + std::to_string(reader.lineNumber()) + " records");
+  for (const std::string &found : lines) take(found);
 }
 
 }  // namespace vorn::pipeline

@@ -18,7 +18,8 @@ std::vector<uint32_t> queryIndex(const std::string &catalogue, const std::string
                                  float threshold);
 
 // Hands take each line of the file path whose line number is one of
-// pointers (ascending), in order.
+// pointers (ascending), in order; a pointer past the file's end fails the
+// call before any line is handed.
 void forEachLineAt(const std::string &path, const std::vector<uint32_t> &pointers,
                    const std::function<void(const std::string &line)> &take);
 

@@ -88,6 +88,7 @@ std::string normalized(const std::string &value) {
 KeyPart parseKeyPart(const std::string &text) {
   if (text.empty()) badPart(text, "it is empty");
   KeyPart part;
+  part.text = text;
   size_t at = 0;
   readSource(text, at, part);
   if (at < text.size() && text[at] == '[') {
@@ -98,6 +99,22 @@ KeyPart parseKeyPart(const std::string &text) {
   }
   if (at != text.size()) badPart(text, "unexpected text after the part");
   return part;
+}
+
+std::string whyNotReadable(const KeyPart &part, const MatchKeys &keys, const std::string &dictName,
+                           size_t rawLength) {
+  std::string head = "key part '" + part.text + "': ";
+  if (part.source == KeyPart::kColumns && rawLength > 0 && static_cast<size_t>(part.last) > rawLength)
+    return head + "column " + std::to_string(part.last) + " is past the end of the record, which has " +
+           std::to_string(rawLength) + " characters";
+  if (part.source != KeyPart::kMatchKeyField) return std::string();
+  int length = keys.fieldLength(dictName, part.fieldName);
+  if (length == 0)
+    return head + "the dictionary " + dictName + " has no field " + part.fieldName + "; its fields are " +
+           keys.fieldNames(dictName);
+  if (part.cutLast > length)
+    return head + "the field " + part.fieldName + " has " + std::to_string(length) + " characters";
+  return std::string();
 }
 
 std::string buildKey(const KeyDefinition &definition, const RecordView &record) {

@@ -24,6 +24,7 @@ struct KeyPart {
   std::string fieldName;  // the match-key field
   int cutFirst = 0;       // characters cutFirst..cutLast of the value; 0: all of it
   int cutLast = 0;
+  std::string text;       // as written, for messages
 };
 
 using KeyDefinition = std::vector<KeyPart>;
@@ -40,6 +41,13 @@ struct RecordView {
   const MatchKeys *matchKeys = nullptr;
   std::string dictName;              // the dictionary whose current record is the match key
 };
+
+// Why part cannot be read from records: a match-key field that the
+// dictionary dictName of keys lacks, characters past the end of the field,
+// or columns past rawLength, the length of the record as read (0: not
+// known). Empty when it can be read.
+std::string whyNotReadable(const KeyPart &part, const MatchKeys &keys, const std::string &dictName,
+                           size_t rawLength);
 
 // The key of a record: every part's value without blanks at its ends, runs
 // of blanks made one, upper-cased, the characters that mean something in

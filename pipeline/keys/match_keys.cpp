@@ -44,11 +44,32 @@ std::string MatchKeys::field(const std::string &dictName, const std::string &fie
 }
 
 bool MatchKeys::hasField(const std::string &dictName, const std::string &fieldName) const {
+  return fieldLength(dictName, fieldName) > 0;
+}
+
+int MatchKeys::fieldLength(const std::string &dictName, const std::string &fieldName) const {
   char type[2];
   int16_t offset = 0;
   int16_t length = 0;
   char missing = ' ';
-  return VORN_mkAttrib(context_, dictName.c_str(), fieldName.c_str(), type, &offset, &length, &missing) == VORN_MK_OK;
+  int32_t code = VORN_mkAttrib(context_, dictName.c_str(), fieldName.c_str(), type, &offset, &length, &missing);
+  return code == VORN_MK_OK ? length : 0;
+}
+
+std::string MatchKeys::fieldNames(const std::string &dictName) const {
+  int16_t count = 0;
+  VORN_mkGetNumFields(context_, dictName.c_str(), &count);
+  std::string names;
+  for (int16_t number = 1; number <= count; ++number) {
+    char name[3] = "";
+    char type[3] = "";
+    int16_t offset = 0;
+    int16_t length = 0;
+    if (VORN_mkGetFieldDef(context_, dictName.c_str(), number, name, type, &offset, &length) != VORN_MK_OK) continue;
+    if (!names.empty()) names.push_back(' ');
+    names.append(name);
+  }
+  return names;
 }
 
 void MatchKeys::setRecord(const std::string &dictName, const std::string &text) const {

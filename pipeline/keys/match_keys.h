@@ -25,6 +25,10 @@ class MatchKeys {
   std::string field(const std::string &dictName, const std::string &fieldName) const;
   // Whether dictionary name has a field of that name.
   bool hasField(const std::string &dictName, const std::string &fieldName) const;
+  // The length of the field, 0 when the dictionary has no such field.
+  int fieldLength(const std::string &dictName, const std::string &fieldName) const;
+  // The names of the dictionary's fields, in its order, with a blank between.
+  std::string fieldNames(const std::string &dictName) const;
   // Sets the dictionary's whole record to text, cut or padded with blanks.
   void setRecord(const std::string &dictName, const std::string &text) const;
 

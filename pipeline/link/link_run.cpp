@@ -49,9 +49,22 @@ std::string LinkRun::viewRecord(RecordView &view, std::string &raw) {
   return text;
 }
 
+// Every part of every blocking key reads what a record has: a field of the
+// case dictionary, columns of the record as read after the key string.
+void LinkRun::checkBlocks() const {
+  int rest = caseKeys_.recordLength(dictName_) - standardizer_->keyLength();
+  size_t rawLength = rest > 0 ? static_cast<size_t>(rest) : 0;
+  for (const BlockingKey &block : config_.blocks)
+    for (const KeyPart &part : block.key) {
+      std::string why = whyNotReadable(part, caseKeys_, dictName_, rawLength);
+      if (!why.empty()) failInput(at(config_.path, block.line) + why);
+    }
+}
+
 void LinkRun::indexReference() {
-  openIndexes();
   standardizer_ = std::make_unique<Standardizer>(spec_, readingFile(config_.reference));
+  checkBlocks();
+  openIndexes();
   ProgressPass pass(progress_, "reference records");
   RecordView view;
   std::string raw;

@@ -70,6 +70,7 @@ class LinkRun {
   const LinkCounts &counts() const { return counts_; }
 
  private:
+  void checkBlocks() const;
   void openIndexes();
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);

@@ -22,6 +22,31 @@ Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, co
     failInput(rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
   if (code != VORN_MT_OK) failInput(rulesPath + ": the rules do not load: " + matcherCodeText(code));
   rules_.reset(rules);
+  checkRules(context, dictName);
+}
+
+// The rules compare something, and each variable lies within the record
+// that the dictionary describes: candidates are laid out as the case is.
+void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const {
+  int16_t definitions = 0;
+  check(VORN_mtGetNumDefs(rules_.get(), &definitions), "VORN_mtGetNumDefs");
+  if (definitions == 0) failInput(rulesPath_ + ": the rules have no MATCH statement: they compare nothing");
+  int16_t recordLength = 0;
+  VORN_mkGetLen(context, dictName.c_str(), &recordLength);
+  for (int16_t definition = 0; definition < definitions; ++definition) {
+    int16_t variables = 0;
+    check(VORN_mtGetDef(rules_.get(), definition, nullptr, nullptr, nullptr, nullptr, &variables), "VORN_mtGetDef");
+    for (int16_t variable = 0; variable < variables; ++variable) {
+      char name[VORN_MT_NAME_SIZE] = "";
+      int16_t begin = 0;
+      int16_t length = 0;
+      check(VORN_mtGetDefVar(rules_.get(), definition, variable, name, &begin, &length), "VORN_mtGetDefVar");
+      if (begin + length > recordLength)
+        failInput(rulesPath_ + ": VAR " + name + " (columns " + std::to_string(begin + 1) + " to " +
+                  std::to_string(begin + length) + ") is past the end of the record, which has " +
+                  std::to_string(recordLength) + " characters as the dictionary " + dictName + " describes it");
+    }
+  }
 }
 
 void Matcher::check(int32_t code, const char *operation) const {

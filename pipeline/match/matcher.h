@@ -40,6 +40,7 @@ class Matcher {
 
  private:
   void check(int32_t code, const char *operation) const;
+  void checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const;
 
   struct CloseControl {
     void operator()(VORN_MatchControl *control) const { VORN_mtClose(control); }

@@ -64,6 +64,7 @@ void Standardizer::compile() {
   int16_t keyLength = 0;
   int16_t code = VORN_asStanComp(kSpecName, &stan, matchKeys_.context(), &keyLength);
   handle_.reset(stan);
+  keyLength_ = keyLength;
   if (code != VORN_AS_OK) failInput(spec_.path() + ": the specification does not compile (the messages above say why)");
   if (input.openError() != 0) failInput(files_.inputName + ": cannot open: " + std::strerror(input.openError()));
   if (VORN_asSetNewFormats(stan) != VORN_AS_OK) failInput(spec_.path() + ": VORN_asSetNewFormats failed");

@@ -48,6 +48,8 @@ class Standardizer {
   // The last record as a case dictionary describes it: the key string, then
   // the record as read.
   std::string recordText() const { return keys() + rawRecord(); }
+  // The length of the key string.
+  int keyLength() const { return keyLength_; }
   // The number of the last record, from 1.
   long recordNumber() const { return recordNumber_; }
   const std::string &inputName() const { return inputName_; }
@@ -75,6 +77,7 @@ class Standardizer {
   std::vector<char> aux_;
   std::vector<char> raw_;
   int16_t firstCall_ = 1;
+  int keyLength_ = 0;
   long recordNumber_ = 0;
 };
 

@@ -61,6 +61,13 @@ TEST_F(IndexCommandTest, BuildsAndQueriesSequences) {
       {"NAME", "NOBODY", ""},
   };
   for (const Case &c : cases) EXPECT_EQ(query(c.name, c.query), c.pointers) << c.query;
+  dir.write("short.txt", "JONES      DENVER     1975\n");
+  VornRun shortRecords = vorn({"index", "query", "people.xrf", "CITY", "DENVER", "--records", "short.txt"});
+  EXPECT_EQ(shortRecords.status, 1);
+  EXPECT_EQ(shortRecords.out, "");
+  EXPECT_NE(shortRecords.err.find("vorn: short.txt: record pointer 2 is past the end of the file, which has 1 records"),
+            std::string::npos)
+      << shortRecords.err;
   EXPECT_EQ(query("CITY", "DENVER", {"--records", "people.txt"}),
             "JONES      DENVER     1975\nSmith      DENVER     1980\n");
 }

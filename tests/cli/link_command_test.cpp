@@ -149,6 +149,28 @@ TEST_F(LinkCommandTest, Errors) {
   EXPECT_NE(run.err.find("input.txt: cannot open"), std::string::npos) << run.err;
 }
 
+// A block key part that no record can fill is refused, at its line, before
+// any index is touched.
+TEST_F(LinkCommandTest, BlockKeysMustFitTheRecord) {
+  std::string settings = readFile(dir.file("link.conf"));
+  settings = settings.substr(0, settings.find("[[block]]"));
+  struct Case {
+    std::string part, message;
+  } cases[] = {
+      {"{QQ}", "link.conf:9: key part '{QQ}': the dictionary link has no field QQ; its fields are NP FN FS MN LN"},
+      {"{BD}[1-9]", "link.conf:9: key part '{BD}[1-9]': the field BD has 8 characters"},
+      {"100-120", "link.conf:9: key part '100-120': column 120 is past the end of the record, which has 110 characters"},
+  };
+  for (const Case &c : cases) {
+    dir.write("link.conf", settings + "[[block]]\nindex = \"NAMEYEAR\"\nkey = [\"{LN}\", \"" + c.part + "\"]\n");
+    VornRun run = link();
+    EXPECT_EQ(run.status, 1) << c.part;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    struct stat status;
+    EXPECT_NE(stat(dir.file("work/link.vix").c_str(), &status), 0) << c.part;
+  }
+}
+
 // The committed example, linked as the README runs it (but with the index
 // and the output in the test's folder).
 TEST(LinkExampleTest, LinksMostTruePairsAndFewFalseOnes) {

@@ -86,6 +86,25 @@ TEST_F(MatchCommandTest, RulesErrorsNameTheLineAndTheLibraryText) {
       << run.err;
 }
 
+TEST_F(MatchCommandTest, RulesThatCannotScore) {
+  struct Case {
+    std::string rules, message;
+  } cases[] = {
+      {"VAR FNAME 1 10 S\nVAR BDATE 29 8 Z\nMATCH CHAR FN FNAME 0.9 0.1\nMATCH CHAR BD BDATE 0.95 0.01\n",
+       "vorn: rules.txt: VAR BDATE (columns 29 to 36) is past the end of the record, which has 30 characters as "
+       "the dictionary person describes it"},
+      {"; nothing yet\nCUTOFF 500\n", "vorn: rules.txt: the rules have no MATCH statement"},
+      {"", "vorn: rules.txt: the rules have no MATCH statement"},
+  };
+  for (const Case &c : cases) {
+    dir.write("rules.txt", c.rules);
+    VornRun run = match();
+    EXPECT_EQ(run.status, 1) << c.rules;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_F(MatchCommandTest, BadDictionaryIsBadInput) {
   dir.write("person.dct", "FN x 10 s\n");
   VornRun run = match();
