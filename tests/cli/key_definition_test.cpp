@@ -74,5 +74,26 @@ TEST(KeyDefinitionTest, MatchKeyFieldsReadTheDictionarysRecord) {
   EXPECT_EQ(buildKey(definition, view), "JOHN\\1980");
 }
 
+TEST(KeyDefinitionTest, PartsThatNoRecordCanFill) {
+  vorn::testing::TempDir dir;
+  MatchKeys keys;
+  keys.loadDictionary("PERSON", dir.write("person.dct", "FN c 10 s\nBD n 8 z\n"));
+  struct Case {
+    std::string part;
+    size_t rawLength;
+    std::string why;
+  } cases[] = {
+      {"{FN}", 0, ""},
+      {"{BD}[1-8]", 0, ""},
+      {"1-20", 20, ""},
+      {"1-21", 0, ""},  // the record's length is not known
+      {"#9", 5, ""},
+      {"{QQ}", 0, "key part '{QQ}': the dictionary PERSON has no field QQ; its fields are FN BD"},
+      {"{BD}[5-9]", 0, "key part '{BD}[5-9]': the field BD has 8 characters"},
+      {"15-21", 20, "key part '15-21': column 21 is past the end of the record, which has 20 characters"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(whyNotReadable(parseKeyPart(c.part), keys, "PERSON", c.rawLength), c.why);
+}
+
 }  // namespace
 }  // namespace vorn::pipeline
