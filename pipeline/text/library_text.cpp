@@ -122,14 +122,25 @@ TextCodec::TextCodec() {
 
 TextCodec::~TextCodec() = default;
 
-void TextCodec::appendTransliterated(std::u32string_view codePoints, std::string &out) {
+std::string TextCodec::transliterated(const std::u32string &codePoints) {
   icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32 *>(codePoints.data()),
                                                           static_cast<int32_t>(codePoints.size()));
   transliterator_->transliterate(text);
+  std::string cp1252;
   for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
     int byte = cp1252Byte(static_cast<char32_t>(text.char32At(at)));
-    out += byte < 0 ? '?' : static_cast<char>(byte);
+    cp1252 += byte < 0 ? '?' : static_cast<char>(byte);
   }
+  return cp1252;
+}
+
+void TextCodec::appendTransliterated(const std::u32string &codePoints, std::string &out) {
+  auto kept = keptRuns_.find(codePoints);
+  if (kept == keptRuns_.end()) {
+    if (keptRuns_.size() == kMaxKeptRuns) keptRuns_.clear();
+    kept = keptRuns_.emplace(codePoints, transliterated(codePoints)).first;
+  }
+  out += kept->second;
 }
 
 std::string TextCodec::toLibraryText(std::string_view utf8, long line, DecodeReport &report) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 U_NAMESPACE_BEGIN
 class Transliterator;
@@ -39,7 +40,9 @@ std::string passCp1252(std::string_view cp1252);
 std::string fromLibraryText(std::string_view cp1252);
 
 // Holds the transliterator, which is made once and is not safe to share
-// between threads: one codec per thread.
+// between threads: one codec per thread.  The runs of characters the code
+// page lacks repeat from field to field, so their results are kept (up to
+// kMaxKeptRuns, then forgotten all at once).
 class TextCodec {
  public:
   TextCodec();
@@ -55,9 +58,13 @@ class TextCodec {
   std::string decode(InputEncoding encoding, std::string_view text, long line, DecodeReport &report);
 
  private:
-  void appendTransliterated(std::u32string_view codePoints, std::string &out);
+  static constexpr std::size_t kMaxKeptRuns = 4096;
+
+  void appendTransliterated(const std::u32string &codePoints, std::string &out);
+  std::string transliterated(const std::u32string &codePoints);
 
   std::unique_ptr<icu::Transliterator> transliterator_;
+  std::unordered_map<std::u32string, std::string> keptRuns_;
 };
 
 }  // namespace vorn::pipeline

@@ -42,6 +42,19 @@ TEST_F(LibraryTextTest, CharactersBecomeTheirWindows1252Form) {
   EXPECT_EQ(report.invalidBytes, 0u);
 }
 
+TEST_F(LibraryTextTest, KeptRunsAreForgottenWithoutChangingResults) {
+  std::string first = decoded("\u0141\u00f3d\u017a \u0130stanbul");
+  for (char32_t a = 0x100; a < 0x150; ++a)
+    for (char32_t b = 0x100; b < 0x150; ++b) {
+      std::string utf8 = {static_cast<char>(0xC0 | (a >> 6)), static_cast<char>(0x80 | (a & 0x3F)),
+                          static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+      ASSERT_FALSE(decoded(utf8).empty());
+    }
+  EXPECT_EQ(first, "L\xf3" "dz Istanbul");
+  EXPECT_EQ(decoded("\u0141\u00f3d\u017a \u0130stanbul"), first);
+  EXPECT_EQ(report.invalidBytes, 0u);
+}
+
 TEST_F(LibraryTextTest, EveryDefinedByteComesBackThroughUtf8) {
   for (int byte = 1; byte < 256; ++byte) {
     std::string text(1, static_cast<char>(byte));
