@@ -1,4 +1,4 @@
-// Compiling a standardizer: a specification with one process whose
+// Compiling a standardizer: a specification file with one process whose
 // pattern file holds 1,000 patterns of every kind of operand and action,
 // plain and scrambled; patterns compiled per second.
 #include <benchmark/benchmark.h>
@@ -69,7 +69,7 @@ struct Fixture {
     write("Addr.cls", "STREET ST T\nAVENUE AVE T\nNORTH N D\n");
     write("Addr.dct", "SN C 20 S\nST C 4 S\nHN N 6 Z\n");
     write("t.tbl", "AVENUE AVE\nSTREET ST 850\n");
-    write("spec.txt", "RECORD 80\nSTANDARDIZE Addr\n");
+    write("addresses.stn", "RECORD 80\nSTANDARDIZE Addr\n");
     if (chdir(directory.c_str()) != 0) std::abort();
     VORN_mkInit(&context);
   }
@@ -84,7 +84,7 @@ struct Fixture {
   void compileOnce(benchmark::State &state) {
     VORN_StanHandle *stan = nullptr;
     int16_t keyLength = 0;
-    if (VORN_asStanComp("spec.txt", &stan, context, &keyLength) != 0)
+    if (VORN_asStanComp("addresses.stn", &stan, context, &keyLength) != 0)
       state.SkipWithError("compile failed");
     VORN_asCloseStan(stan);
   }

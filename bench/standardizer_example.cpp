@@ -108,10 +108,10 @@ void enterBenchFolder() { static BenchFolder folder; }
 
 // One compiled standardizer with its match-key context.
 struct Compiled {
-  explicit Compiled(const char *spec) {
+  explicit Compiled(const char *specFile) {
     VORN_mkInit(&context);
     int16_t keyLength = 0;
-    if (VORN_asStanComp(spec, &stan, context, &keyLength) != 0) std::abort();
+    if (VORN_asStanComp(specFile, &stan, context, &keyLength) != 0) std::abort();
     VORN_asSetNewFormats(stan);
   }
   ~Compiled() {
@@ -149,10 +149,10 @@ void BM_StandardizeAddresses(benchmark::State &state) {
 }
 BENCHMARK(BM_StandardizeAddresses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CompileExample(benchmark::State &state, const char *spec) {
+void BM_CompileExample(benchmark::State &state, const char *specFile) {
   enterBenchFolder();
   for (auto _ : state) {
-    Compiled compiled(spec);
+    Compiled compiled(specFile);
     benchmark::DoNotOptimize(compiled.stan);
   }
 }
