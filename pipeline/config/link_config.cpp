@@ -1,79 +1,14 @@
 // Reading the configuration of vorn link with toml++.
 #include "pipeline/config/link_config.h"
 
-#include <cctype>
-#include <cstdio>
 #include <set>
-#include <toml++/toml.h>
 
-#include "pipeline/files/paths.h"
+#include "pipeline/config/config_table.h"
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
 namespace {
-
-// Reading one table of the file, with the file's name and lines for messages.
-class ConfigTable {
- public:
-  ConfigTable(const std::string &path, const toml::table &table) : path_(path), table_(table) {}
-
-  [[noreturn]] void fail(const toml::node &node, const std::string &why) const {
-    failInput(at(path_, static_cast<long>(node.source().begin.line)) + why);
-  }
-  // Refuses every key that is not one of known.
-  void onlyKnown(const std::set<std::string> &known) const {
-    for (const auto &[key, value] : table_)
-      if (known.count(std::string(key.str())) == 0) fail(value, "unknown setting '" + std::string(key.str()) + "'");
-  }
-  const toml::node *find(const char *key) const { return table_.get(key); }
-
-  std::string text(const char *key, bool required) const {
-    const toml::node *node = find(key);
-    if (node == nullptr) {
-      if (required) failInput(path_ + ": the setting '" + key + "' is missing");
-      return std::string();
-    }
-    if (!node->is_string() || node->as_string()->get().empty()) fail(*node, std::string("'") + key + "' must be a text");
-    return node->as_string()->get();
-  }
-  std::string path(const char *key, bool required) const {
-    std::string value = text(key, required);
-    return value.empty() ? value : inFolder(folderOf(path_), value);
-  }
-  // A path, or "-" for standard input.
-  std::string inputPath(const char *key) const {
-    return text(key, true) == "-" ? "-" : path(key, true);
-  }
-  double number(const char *key, double low, double high, double otherwise) const {
-    const toml::node *node = find(key);
-    if (node == nullptr) return otherwise;
-    std::optional<double> value = node->value<double>();
-    if (!value || *value < low || *value > high) {
-      char range[64];
-      std::snprintf(range, sizeof range, " must be a number from %g to %g", low, high);
-      fail(*node, std::string("'") + key + "'" + range);
-    }
-    return *value;
-  }
-  bool flag(const char *key) const {
-    const toml::node *node = find(key);
-    if (node == nullptr) return false;
-    if (!node->is_boolean()) fail(*node, std::string("'") + key + "' must be true or false");
-    return node->as_boolean()->get();
-  }
-  char letter(const char *key, const std::string &allowed, char otherwise) const {
-    std::string value = text(key, false);
-    if (value.empty()) return otherwise;
-    if (value.size() != 1 || allowed.find(static_cast<char>(std::toupper(value[0]))) == std::string::npos)
-      fail(*find(key), std::string("'") + key + "' must be one of the letters " + allowed);
-    return static_cast<char>(std::toupper(value[0]));
-  }
-
- private:
-  const std::string &path_;
-  const toml::table &table_;
-};
 
 KeyDefinition readKey(const ConfigTable &block, const toml::table &table) {
   const toml::node *node = block.find("key");
@@ -122,12 +57,7 @@ void readBlocks(const std::string &path, const toml::table &file, LinkConfig &co
 }  // namespace
 
 LinkConfig readLinkConfig(const std::string &path) {
-  toml::table file;
-  try {
-    file = toml::parse_file(path);
-  } catch (const toml::parse_error &error) {
-    failInput(at(path, static_cast<long>(error.source().begin.line)) + std::string(error.description()));
-  }
+  toml::table file = parseConfigFile(path);
   ConfigTable top(path, file);
   top.onlyKnown({"spec", "dictionary", "rules", "catalogue", "input", "reference", "output", "truth", "cutoff",
                  "max_candidates", "fuzzy_threshold", "block"});

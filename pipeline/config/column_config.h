@@ -1,0 +1,119 @@
+// The link configuration by column names: the standardizers by name, the
+// columns of each file that feed each process and the pass-through fields,
+// the comparisons and the blocking keys naming fields. What the names stand
+// for (columns of a header, fields of a standardizer's dictionary) is
+// checked where they are read; each keeps its line for those messages.
+#ifndef VORN_PIPELINE_CONFIG_COLUMN_CONFIG_H
+#define VORN_PIPELINE_CONFIG_COLUMN_CONFIG_H
+
+#include <string>
+#include <vector>
+
+#include "pipeline/text/library_text.h"
+
+namespace vorn::pipeline {
+
+// Columns 1-based, both included.
+struct ColumnRange {
+  int first = 0;
+  int last = 0;
+};
+
+// One key of a file's columns table: a process's input, or a pass-through
+// field, and where its value comes from.
+struct ColumnSource {
+  std::string key;
+  std::vector<std::string> names;   // delimited files: the columns, joined with one blank
+  std::vector<ColumnRange> ranges;  // fixed files
+  long line = 0;
+};
+
+// One file of records: [input], [reference] or [records].
+struct RecordFileConfig {
+  std::string table;  // the table's name, for messages
+  std::string path;   // "-": standard input
+  bool fixed = false;
+  char separator = ',';
+  InputEncoding encoding = InputEncoding::kUtf8;
+  std::string idColumn;  // empty: the record's number; a range for fixed files
+  ColumnRange idRange;
+  bool ragged = false;
+  std::vector<ColumnSource> columns;
+  long line = 0;  // of the table
+};
+
+struct StandardizerChoice {
+  std::string process;
+  std::string standardizer;  // a name, or a path from the configuration's folder
+  long line = 0;
+};
+
+struct FieldWidth {
+  std::string field;
+  int width = 40;
+  long line = 0;
+};
+
+struct ComparisonConfig {
+  std::string field;
+  std::string against;  // empty: the same field
+  std::string method;
+  double m = 0;
+  double u = 0;
+  std::vector<double> params;
+  long line = 0;
+};
+
+// A blocking key part: a field, perhaps with characters [a-b] of it.
+struct FieldKeyPart {
+  std::string field;
+  int cutFirst = 0;
+  int cutLast = 0;
+  std::string text;
+};
+
+struct FieldBlock {
+  std::string index;
+  std::vector<FieldKeyPart> key;
+  char keyType = 'R';
+  char keyLength = 'S';
+  bool fuzzy = false;
+  long line = 0;
+};
+
+struct ColumnConfig {
+  std::string path;
+  bool dedupe = false;
+  std::string output;    // empty: standard output
+  std::string truth;     // empty: none
+  std::string clusters;  // dedupe mode's clusters output
+  float cutoff = 0;
+  bool missingHalf = false;
+  long maxCandidates = 32767;
+  float fuzzyThreshold = 0;
+  std::vector<StandardizerChoice> standardizers;
+  RecordFileConfig input;      // link mode
+  RecordFileConfig reference;  // link mode
+  RecordFileConfig records;    // dedupe mode
+  std::vector<FieldWidth> widths;
+  std::vector<ComparisonConfig> comparisons;
+  std::vector<FieldBlock> blocks;
+
+  bool isProcess(const std::string &key) const;
+  // The width kept of a pass-through field.
+  int widthOf(const std::string &field) const;
+};
+
+// Whether the file at path is of the form by column names; a file mixing
+// keys of both forms is an error naming one of each.
+bool isColumnConfig(const std::string &path);
+
+// Reads and checks the file; a fault gives its line.
+ColumnConfig readColumnConfig(const std::string &path);
+
+// "1-30" or "31": columns of a fixed file. Throws std::invalid_argument.
+ColumnRange parseColumnRange(const std::string &text);
+
+}  // namespace vorn::pipeline
+
+#endif
