@@ -68,8 +68,11 @@ std::string rulesText(const DerivedLayout &layout) {
     const LayoutComparison &comparison = layout.comparisons[c];
     text += "MATCH " + comparison.config.method + " " + layout.fields[comparison.caseField].name + " " +
             variableName(c, comparison.label) + " " + number(comparison.config.m) + " " + number(comparison.config.u);
-    for (double param : comparison.config.params) text += " " + number(param);
-    text += "\n";
+    for (double param : comparison.config.params) {
+      text += ' ';
+      text += number(param);
+    }
+    text += '\n';
   }
   text += std::string("MISSING_WEIGHT ") + (layout.missingHalf ? "HALF" : "NEUTRAL") + "\n";
   return text + "CUTOFF " + number(layout.cutoff) + "\n";
