@@ -103,6 +103,8 @@ FILE *openTarget(const FileTarget &target, const char *mode) {
       return std::fopen("/dev/null", mode);
     case FileTarget::kPassInput:
       return target.passInput->open();
+    case FileTarget::kHostStream:
+      return target.openStream(target.streamOwner);
   }
   return nullptr;
 }

@@ -69,10 +69,12 @@ void endLibraryLine();
 // What a name that the library opens stands for instead of the file of that
 // name.
 struct FileTarget {
-  enum Kind { kPath, kText, kStandardInput, kStandardOutput, kNothing, kPassInput };
+  enum Kind { kPath, kText, kStandardInput, kStandardOutput, kNothing, kPassInput, kHostStream };
   Kind kind;
   std::string value;                // the path for kPath, the contents for kText
   PassInput *passInput = nullptr;   // for kPassInput: the stream, made on the first open
+  FILE *(*openStream)(void *) = nullptr;  // for kHostStream: opens the host's stream over
+  void *streamOwner = nullptr;            // streamOwner, or gives null with errno set
 };
 
 // While a Redirect lives, the library opening name gets target instead.

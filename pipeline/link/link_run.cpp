@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pipeline/host/error.h"
+#include "pipeline/link/file_record_source.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -14,11 +15,27 @@ constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 }  // namespace
 
 LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
-    : config_(std::move(config)),
-      truth_(std::move(truth)),
+    : config_(std::move(config)), truth_(std::move(truth)), progress_(progress) {
+  load();
+}
+
+LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress)
+    : layout_(std::make_unique<DerivedLayout>(deriveLayout(config))),
+      derivedFiles_(std::make_unique<DerivedFiles>(*layout_)),
+      config_(derivedFiles_->linkConfig(config)),
+      truthIds_(std::move(truth)),
       progress_(progress),
-      spec_(config_.spec),
-      dictName_(dictionaryNameOf(config_.dictionary)) {
+      codec_(std::make_unique<TextCodec>()) {
+  if (config.dedupe) failUsage(config.path + ": dedupe mode is not available yet; link two files with [input] and [reference]");
+  referenceSource_ = std::make_unique<FileRecordSource>(config.reference, *layout_, *codec_);
+  inputSource_ = std::make_unique<FileRecordSource>(config.input, *layout_, *codec_);
+  feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
+  load();
+}
+
+void LinkRun::load() {
+  spec_ = std::make_unique<SpecFile>(config_.spec);
+  dictName_ = dictionaryNameOf(config_.dictionary);
   caseKeys_.loadDictionary(dictName_, config_.dictionary);
   matcher_ = std::make_unique<Matcher>(caseKeys_.context(), config_.rules, dictName_);
   cutoff_ = config_.hasCutoff ? config_.cutoff : matcher_->cutoff();
@@ -39,9 +56,30 @@ void LinkRun::openIndexes() {
   }
 }
 
+// The standardizer's next record; a failure of a record source comes
+// through the library as a failed read, and is thrown as itself.
+bool LinkRun::nextRecord() {
+  bool more = false;
+  try {
+    more = standardizer_->next();
+  } catch (const Error &) {
+    if (feed_) feed_->rethrowFailure();
+    throw;
+  }
+  if (feed_) feed_->rethrowFailure();
+  return more;
+}
+
 std::string LinkRun::viewRecord(RecordView &view, std::string &raw) {
-  raw = standardizer_->rawRecord();
-  std::string text = standardizer_->recordText();
+  if (feed_) {
+    SourceRecord record = feed_->take();
+    raw = std::move(record.passBlock);
+    currentId_ = std::move(record.id);
+  } else {
+    raw = standardizer_->rawRecord();
+    currentId_ = std::to_string(standardizer_->recordNumber());
+  }
+  std::string text = standardizer_->keys() + raw;
   caseKeys_.setRecord(dictName_, text);
   view.raw = &raw;
   view.matchKeys = &caseKeys_;
@@ -62,13 +100,18 @@ void LinkRun::checkBlocks() const {
 }
 
 void LinkRun::indexReference() {
-  standardizer_ = std::make_unique<Standardizer>(spec_, readingFile(config_.reference));
+  StandardizerFiles files = readingFile(config_.reference);
+  if (feed_) {
+    files.input = feed_->target();
+    files.inputName = referenceSource_->name();
+  }
+  standardizer_ = std::make_unique<Standardizer>(*spec_, files);
   checkBlocks();
   openIndexes();
   ProgressPass pass(progress_, "reference records");
   RecordView view;
   std::string raw;
-  while (standardizer_->next()) {
+  while (nextRecord()) {
     std::string text = viewRecord(view, raw);
     for (size_t b = 0; b < config_.blocks.size(); ++b) {
       std::string key = buildKey(config_.blocks[b].key, view);
@@ -76,6 +119,7 @@ void LinkRun::indexReference() {
     }
     longestReference_ = std::max(longestReference_, text.size());
     references_.push_back(std::move(text));
+    if (feed_) referenceIds_.push_back(currentId_);
     pass.add();
   }
   for (const auto &index : indexes_) index->flush();
@@ -92,32 +136,45 @@ KeyQuery LinkRun::candidateQuery(const RecordView &view) const {
   return query;
 }
 
+bool LinkRun::isTrue(const LinkedRecord &linked, long reference) const {
+  if (feed_) return truthIds_.count({linked.inputId, referenceIds_[static_cast<size_t>(reference - 1)]}) != 0;
+  return truth_.count({linked.input, reference}) != 0;
+}
+
 LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candidates, bool every) {
-  LinkedRecord linked = {input, {}};
+  LinkedRecord linked = {input, {}, currentId_, false};
   if (candidates.empty()) return linked;
   matcher_->startCase(static_cast<int>(longestReference_));
   for (uint32_t pointer : candidates) matcher_->add(references_[pointer - 1]);
   counts_.candidatePairs += matcher_->candidateCount();
-  for (const ScoredCandidate &scored : matcher_->rank(every ? Matcher::kMaxCandidates : 1)) {
+  std::vector<ScoredCandidate> ranked = matcher_->rank(every ? Matcher::kMaxCandidates : 2, explaining_);
+  linked.tie = ranked.size() > 1 && ranked[1].weight == ranked[0].weight;
+  for (ScoredCandidate &scored : ranked) {
     long reference = candidates[static_cast<size_t>(scored.place)];
     bool isLink = scored.weight >= cutoff_;
-    if (!linked.candidates.empty() && !isLink) break;
-    linked.candidates.push_back({reference, scored.weight, isLink});
+    if (!linked.candidates.empty() && (!isLink || !every)) break;
+    std::string referenceId = feed_ ? referenceIds_[static_cast<size_t>(reference - 1)] : std::to_string(reference);
+    linked.candidates.push_back({reference, scored.weight, isLink, referenceId, std::move(scored.definitionWeights)});
     if (!isLink) break;
     ++counts_.links;
-    if (truth_.count({input, reference}) != 0) ++counts_.trueLinks;
+    if (isTrue(linked, reference)) ++counts_.trueLinks;
   }
   return linked;
 }
 
 void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
-  standardizer_->readNext(config_.input);
+  if (feed_) {
+    feed_->moveTo(inputSource_.get());
+    standardizer_->restart(inputSource_->name());
+  } else {
+    standardizer_->readNext(config_.input);
+  }
   ProgressPass pass(progress_, "input records");
   RecordView view;
   std::string raw;
   size_t limit = static_cast<size_t>(config_.maxCandidates);
-  while (standardizer_->next()) {
-    viewRecord(view, raw);
+  while (nextRecord()) {
+    caseText_ = viewRecord(view, raw);
     KeyQuery query = candidateQuery(view);
     std::vector<uint32_t> candidates;
     if (!query.empty()) candidates = indexes_[0]->query(query, config_.fuzzyThreshold, limit + 1);
@@ -129,6 +186,11 @@ void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord 
     pass.add();
   }
   counts_.inputRecords = standardizer_->recordNumber();
+  if (feed_)
+    for (const RecordSource *source : {inputSource_.get(), referenceSource_.get()}) {
+      counts_.cutValues += source->counts().cutValues;
+      counts_.invalidBytes += static_cast<long>(source->counts().decode.invalidBytes);
+    }
 }
 
 void LinkRun::finish() {

@@ -7,7 +7,8 @@
 //
 // A record, for the case dictionary, the blocking keys and the rules, is
 // its key string (the KEYORDER keys one after another) followed by the
-// record as read.
+// record as read; in the form by column names, by the pass-through block,
+// and records carry their ids.
 #ifndef VORN_PIPELINE_LINK_LINK_RUN_H
 #define VORN_PIPELINE_LINK_LINK_RUN_H
 
@@ -16,11 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/config/column_config.h"
 #include "pipeline/config/link_config.h"
 #include "pipeline/host/progress_sink.h"
 #include "pipeline/index/index_files.h"
 #include "pipeline/index/index_rebuild.h"
 #include "pipeline/keys/match_keys.h"
+#include "pipeline/layout/derived_files.h"
+#include "pipeline/layout/derived_layout.h"
+#include "pipeline/link/record_feed.h"
+#include "pipeline/link/record_source.h"
 #include "pipeline/link/true_pairs.h"
 #include "pipeline/match/matcher.h"
 #include "pipeline/standardize/spec_file.h"
@@ -35,6 +41,8 @@ struct LinkCounts {
   long casesCut = 0;  // input records with more candidates than max_candidates
   long links = 0;
   long trueLinks = 0;
+  long cutValues = 0;     // values cut to their columns, in both files
+  long invalidBytes = 0;  // bytes that were not UTF-8, in both files
 };
 
 // What one input record links to: its best candidate, and with every asked
@@ -44,9 +52,13 @@ struct LinkedRecord {
     long reference;  // the reference record's number
     int weight;
     bool isLink;  // the weight reaches the cutoff
+    std::string referenceId;
+    std::vector<int> definitionWeights;  // with explaining: each MATCH's weight
   };
   long input;  // the input record's number
   std::vector<Candidate> candidates;
+  std::string inputId;
+  bool tie = false;  // another candidate has the best one's weight
 };
 
 class LinkRun {
@@ -54,6 +66,9 @@ class LinkRun {
   // Reads the specification, the case dictionary and the rules; fails when
   // there is no cutoff. A library session must be open.
   LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
+  // The form by column names: derives the layout, writes its files in the
+  // run's temporary folder and opens both files.
+  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress);
   LinkRun(const LinkRun &) = delete;
   LinkRun &operator=(const LinkRun &) = delete;
 
@@ -68,8 +83,21 @@ class LinkRun {
   // Closes the sequences and puts their files in place of the old ones.
   void finish();
   const LinkCounts &counts() const { return counts_; }
+  // Linked records then carry each definition's weight.
+  void explain() { explaining_ = true; }
+  // The form by column names: its layout, else null.
+  const DerivedLayout *layout() const { return layout_.get(); }
+  // The case record of the input record just linked, and a reference record.
+  const std::string &caseText() const { return caseText_; }
+  const std::string &referenceText(long reference) const { return references_[static_cast<size_t>(reference - 1)]; }
+  // The record sources (input, reference) of the form by column names.
+  const RecordSource *inputSource() const { return inputSource_.get(); }
+  const RecordSource *referenceSource() const { return referenceSource_.get(); }
 
  private:
+  void load();
+  bool nextRecord();
+  bool isTrue(const LinkedRecord &linked, long reference) const;
   void checkBlocks() const;
   void openIndexes();
   // Puts the standardizer's record into the case dictionary and view.
@@ -77,10 +105,20 @@ class LinkRun {
   KeyQuery candidateQuery(const RecordView &view) const;
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
 
+  std::unique_ptr<DerivedLayout> layout_;        // the form by column names
+  std::unique_ptr<DerivedFiles> derivedFiles_;   // its files, while the run lasts
   LinkConfig config_;
   TruePairs truth_;
+  TrueIdPairs truthIds_;
   ProgressSink &progress_;
-  SpecFile spec_;
+  std::unique_ptr<SpecFile> spec_;
+  std::unique_ptr<TextCodec> codec_;
+  std::unique_ptr<RecordSource> referenceSource_;
+  std::unique_ptr<RecordSource> inputSource_;
+  std::unique_ptr<RecordFeed> feed_;
+  std::string currentId_;
+  std::string caseText_;
+  bool explaining_ = false;
   std::string dictName_;
   MatchKeys caseKeys_;  // the case dictionary, read by the blocking keys and the matcher
   std::unique_ptr<Matcher> matcher_;
@@ -90,6 +128,7 @@ class LinkRun {
   std::vector<std::unique_ptr<IndexSequence>> indexes_;  // one per blocking key
   std::unique_ptr<Standardizer> standardizer_;           // both passes'
   std::vector<std::string> references_;                  // by record number - 1
+  std::vector<std::string> referenceIds_;                // the same, in the form by column names
   size_t longestReference_ = 1;
   LinkCounts counts_;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "pipeline/files/delimited_reader.h"
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 
@@ -21,6 +22,16 @@ TruePairs readTruePairs(const std::string &path) {
       failInput(at(path, reader.lineNumber()) + "a true pair is two record numbers");
     pairs.insert({input, reference});
   }
+  return pairs;
+}
+
+TrueIdPairs readTrueIdPairs(const std::string &path) {
+  DelimitedReader reader(path);
+  if (reader.columns().size() < 2)
+    failInput(path + ": the true pairs need two columns, an input id and a reference id");
+  TrueIdPairs pairs;
+  DelimitedRecord record;
+  while (reader.next(record)) pairs.insert({trim(record.fields[0]), trim(record.fields[1])});
   return pairs;
 }
 

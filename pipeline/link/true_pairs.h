@@ -15,6 +15,12 @@ using TruePairs = std::set<std::pair<long, long>>;  // input record, reference r
 
 TruePairs readTruePairs(const std::string &path);
 
+// The true pairs by ids: a CSV file with a header whose first two columns
+// hold an input id and a reference id (the header's names are free).
+using TrueIdPairs = std::set<std::pair<std::string, std::string>>;
+
+TrueIdPairs readTrueIdPairs(const std::string &path);
+
 }  // namespace vorn::pipeline
 
 #endif

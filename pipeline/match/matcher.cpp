@@ -27,9 +27,9 @@ Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, co
 
 // The rules compare something, and each variable lies within the record
 // that the dictionary describes: candidates are laid out as the case is.
-void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const {
-  int16_t definitions = 0;
-  check(VORN_mtGetNumDefs(rules_.get(), &definitions), "VORN_mtGetNumDefs");
+void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictName) {
+  check(VORN_mtGetNumDefs(rules_.get(), &definitions_), "VORN_mtGetNumDefs");
+  int16_t definitions = definitions_;
   if (definitions == 0) failInput(rulesPath_ + ": the rules have no MATCH statement: they compare nothing");
   int16_t recordLength = 0;
   VORN_mkGetLen(context, dictName.c_str(), &recordLength);
@@ -75,7 +75,16 @@ void Matcher::add(const std::string &text) {
   ++count_;
 }
 
-std::vector<ScoredCandidate> Matcher::rank(long limit) {
+void Matcher::readDefinitions(VORN_MatchResult *result, ScoredCandidate &scored) const {
+  for (int16_t definition = 0; definition < definitions_; ++definition) {
+    int16_t weight = 0;
+    check(VORN_mtGetCompare(control_.get(), result, static_cast<int16_t>(scored.place + 1), definition, nullptr, &weight),
+          "VORN_mtGetCompare");
+    scored.definitionWeights.push_back(weight);
+  }
+}
+
+std::vector<ScoredCandidate> Matcher::rank(long limit, bool withDefinitions) {
   std::vector<ScoredCandidate> ranked;
   if (count_ == 0) return ranked;
   VORN_MatchResult *result = nullptr;
@@ -84,15 +93,17 @@ std::vector<ScoredCandidate> Matcher::rank(long limit) {
     int16_t weight = 0;
     check(VORN_mtGetCand(control_.get(), result, static_cast<int16_t>(place), nullptr, &weight, nullptr, nullptr),
           "VORN_mtGetCand");
-    ranked.push_back({place - 1, weight});
+    ranked.push_back({place - 1, weight, {}});
   }
-  check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
   auto before = [](const ScoredCandidate &a, const ScoredCandidate &b) {
     return a.weight != b.weight ? a.weight > b.weight : a.place < b.place;
   };
   size_t kept = static_cast<size_t>(std::min(limit, count_));
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(kept), ranked.end(), before);
   ranked.resize(kept);
+  if (withDefinitions)
+    for (ScoredCandidate &scored : ranked) readDefinitions(result, scored);
+  check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
   return ranked;
 }
 

@@ -14,6 +14,7 @@ namespace vorn::pipeline {
 struct ScoredCandidate {
   long place;  // in the case's candidates, from 0 in the order added
   int weight;  // hundredths of a bit
+  std::vector<int> definitionWeights;  // when asked: the weight each MATCH added, in the rules' order
 };
 
 class Matcher {
@@ -36,11 +37,13 @@ class Matcher {
   // Scores the candidates against the dictionary's current record and gives
   // the best limit of them, best first (equal weights in the order added).
   // Beyond its text a candidate reads as blanks.
-  std::vector<ScoredCandidate> rank(long limit);
+  // With withDefinitions, each ranked candidate has its definitions' weights.
+  std::vector<ScoredCandidate> rank(long limit, bool withDefinitions = false);
 
  private:
   void check(int32_t code, const char *operation) const;
-  void checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const;
+  void checkRules(VORN_MatchKeyContext *context, const std::string &dictName);
+  void readDefinitions(VORN_MatchResult *result, ScoredCandidate &scored) const;
 
   struct CloseControl {
     void operator()(VORN_MatchControl *control) const { VORN_mtClose(control); }
@@ -56,6 +59,7 @@ class Matcher {
   VORN_CandidateList *list_ = nullptr;
   int textLength_ = 0;
   long count_ = 0;
+  int16_t definitions_ = 0;
   std::string record_;
 };
 

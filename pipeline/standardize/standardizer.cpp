@@ -83,9 +83,7 @@ bool Standardizer::next() {
 }
 
 void Standardizer::readNext(const std::string &path) {
-  inputName_ = inputNameOf(path);
-  firstCall_ = 1;
-  recordNumber_ = 0;
+  restart(inputNameOf(path));
   if (passInput_ != nullptr && !spec_.limitsRecords()) {
     int error = passInput_->moveTo(path);
     if (error != 0) failInput(inputName_ + ": cannot open: " + std::strerror(error));
@@ -95,6 +93,12 @@ void Standardizer::readNext(const std::string &path) {
   handle_.reset();
   passInput_.reset();
   compile();
+}
+
+void Standardizer::restart(const std::string &inputName) {
+  inputName_ = inputName;
+  firstCall_ = 1;
+  recordNumber_ = 0;
 }
 
 void Standardizer::finish() {

@@ -39,6 +39,9 @@ class Standardizer {
   // file and writes no output lines. A specification with TEST, whose
   // count of records spans a compiled handle's life, is compiled again.
   void readNext(const std::string &path);
+  // The host has put the next input behind its own stream (a kHostStream
+  // input): reads it from its first record, numbered 1 again.
+  void restart(const std::string &inputName);
   // Closes the handle and with it the output, and reports a failed write.
   void finish();
   // The last record's key string (the KEYORDER keys one after another).
