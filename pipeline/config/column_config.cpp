@@ -1,6 +1,7 @@
 // Reading the link configuration by column names with toml++.
 #include "pipeline/config/column_config.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -11,6 +12,12 @@
 
 namespace vorn::pipeline {
 namespace {
+
+// A TOML table lists its keys by name: put them back in the file's order.
+template <typename T>
+void sortByLine(std::vector<T> &items) {
+  std::stable_sort(items.begin(), items.end(), [](const T &a, const T &b) { return a.line < b.line; });
+}
 
 constexpr size_t kMaxProcesses = 3;
 constexpr size_t kLongestProcessName = 30;
@@ -66,6 +73,7 @@ void readStandardizers(const std::string &path, const toml::table &file, ColumnC
     if (config.standardizers.size() > kMaxProcesses)
       top.fail(value, "at most three standardizer processes are allowed");
   }
+  sortByLine(config.standardizers);
 }
 
 ColumnRange rangeAt(const ConfigTable &table, const toml::node &node, const std::string &text) {
@@ -93,6 +101,7 @@ void readColumns(const ConfigTable &table, const toml::node &node, RecordFileCon
       source.names = names;
     file.columns.push_back(std::move(source));
   }
+  sortByLine(file.columns);
 }
 
 void readFormat(const ConfigTable &table, RecordFileConfig &file) {

@@ -34,7 +34,8 @@ std::string variableName(size_t comparison, const std::string &label) {
 
 std::string specificationText(const DerivedLayout &layout) {
   std::string text = "; The specification vorn derived from " + layout.configPath +
-                     ":\n; each process reads its own columns of the record vorn builds.\n";
+                     ":\n; each process reads its own columns of the record vorn builds, which holds no\n"
+                     "; control characters (so no CLEANUPINPUT, which would blank accented letters).\n";
   for (const LayoutProcess &process : layout.processes) {
     text += "STANDARDIZE " + process.name + " (" + std::to_string(process.column) + " " +
             std::to_string(process.width) + ")\n";
@@ -42,7 +43,7 @@ std::string specificationText(const DerivedLayout &layout) {
   }
   for (const LayoutProcess &process : layout.processes)
     text += "PROCESSFILE " + process.name + " " + process.filesName + "  ; " + process.standardizer.folder + "\n";
-  text += "TYPE UNIX\nRECORD " + std::to_string(layout.recordLength) + "\nCLEANUPINPUT\nKEYORDER";
+  text += "TYPE UNIX\nRECORD " + std::to_string(layout.recordLength) + "\nKEYORDER";
   for (const LayoutProcess &process : layout.processes) text += " " + process.name;
   return text + "\n";
 }

@@ -6,10 +6,11 @@
 namespace vorn::pipeline {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Blanks, and the control characters, which the standardizer reads as blanks.
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7f'; }
 
 // Puts value into out at column, cut to width (counted), blanks for line
-// breaks so that a record stays one line.
+// breaks and other control characters, so that a record stays one line.
 void place(std::string &out, const std::string &value, int column, int width, long &cut) {
   size_t length = value.size();
   if (length > static_cast<size_t>(width)) {

@@ -1,13 +1,18 @@
 // vorn link: links each record of an input file to its best candidate
 // among the records of a reference file (pipeline/link), writes a line per
-// input record and prints the summary.
+// input record (a CSV row by ids in the form by column names) and prints
+// the summary.
 #include <cstdio>
 #include <memory>
 
 #include "commands.h"
+#include "pipeline/config/column_config.h"
+#include "pipeline/files/csv_writer.h"
 #include "pipeline/files/paths.h"
 #include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
+#include "pipeline/layout/layout_texts.h"
 #include "pipeline/link/link_run.h"
 #include "progress.h"
 
@@ -21,6 +26,8 @@ struct LinkOptions {
   std::string truth;
   std::string output;
   bool all = false;
+  bool explain = false;
+  bool showLayout = false;
 };
 
 // The record's lines: "input reference weight link|below", or "input - - none".
@@ -41,35 +48,121 @@ std::string percent(long part, long whole) {
   return text;
 }
 
-void printSummary(const LinkCounts &counts, const LinkConfig &config, const std::string &truthPath,
-                  const TruePairs &truth) {
+void printSummary(const LinkCounts &counts, long maxCandidates, const std::string &truthPath, size_t truePairs) {
   std::fprintf(stderr, "input records      %ld\nreference records  %ld\ncandidate pairs    %ld\nlinks found        %ld\n",
                counts.inputRecords, counts.referenceRecords, counts.candidatePairs, counts.links);
   if (counts.casesCut > 0)
     std::fprintf(stderr, "%ld input records had more than %ld candidates (max_candidates); the rest were not scored\n",
-                 counts.casesCut, config.maxCandidates);
+                 counts.casesCut, maxCandidates);
   if (truthPath.empty()) return;
   std::fprintf(stderr, "true links         %ld of %zu true pairs (%s)\nprecision          %s\nrecall             %s\n",
-               counts.trueLinks, truth.size(), truthPath.c_str(), percent(counts.trueLinks, counts.links).c_str(),
-               percent(counts.trueLinks, static_cast<long>(truth.size())).c_str());
+               counts.trueLinks, truePairs, truthPath.c_str(), percent(counts.trueLinks, counts.links).c_str(),
+               percent(counts.trueLinks, static_cast<long>(truePairs)).c_str());
+}
+
+// Where the links go: the option's file, else the configuration's (whose
+// folders are made), else standard output.
+std::string outputPathOf(const LinkOptions &options, const std::string &configured) {
+  if (!options.output.empty()) return options.output;
+  if (!configured.empty()) makeFolders(folderOf(configured));
+  return configured;
+}
+
+std::string linksHeader(const LinkRun &run, bool explain) {
+  CsvRow row;
+  row.add("input_id").add("reference_id").add("weight").add("status").add("tie");
+  if (explain)
+    for (const LayoutComparison &comparison : run.layout()->comparisons)
+      row.add(comparison.label + "_weight").add(comparison.label + "_input").add(comparison.label + "_reference");
+  return row.take();
+}
+
+void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate, CsvRow &row) {
+  const DerivedLayout &layout = *run.layout();
+  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
+    const LayoutComparison &comparison = layout.comparisons[c];
+    row.add(std::to_string(candidate.definitionWeights.at(c)))
+        .add(fieldValue(layout.fields[comparison.caseField], run.caseText()))
+        .add(fieldValue(layout.fields[comparison.againstField], run.referenceText(candidate.reference)));
+  }
+}
+
+// The record's rows: "input,reference,weight,link|below,tie", or "input,,,none,false".
+std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain) {
+  CsvRow row;
+  if (linked.candidates.empty()) {
+    row.add(linked.inputId).add("").add("").add("none").add("false");
+    if (explain)
+      for (size_t c = 0; c < run.layout()->comparisons.size(); ++c) row.add("").add("").add("");
+    return row.take();
+  }
+  std::string rows;
+  for (const LinkedRecord::Candidate &candidate : linked.candidates) {
+    row.add(linked.inputId).add(candidate.referenceId).add(std::to_string(candidate.weight));
+    row.add(candidate.isLink ? "link" : "below").add(linked.tie ? "true" : "false");
+    if (explain) addExplanation(run, candidate, row);
+    rows += row.take();
+  }
+  return rows;
+}
+
+// Bytes that were not UTF-8, once for each file.
+void reportDecoding(const RecordSource &source, const std::string &configPath) {
+  const DecodeReport &report = source.counts().decode;
+  if (report.invalidBytes == 0) return;
+  endLibraryLine();
+  std::fprintf(stderr,
+               "%s: %zu bytes are not UTF-8 (the first on line %ld) and were read as '?'; if the file is "
+               "Windows-1252, set encoding = \"cp1252\" for it in %s\n",
+               source.name().c_str(), report.invalidBytes, report.firstLine, configPath.c_str());
+}
+
+void showLayout(const ColumnConfig &config) {
+  DerivedLayout layout = deriveLayout(config);
+  std::printf("%s\n%s\n%s\n%s", specificationText(layout).c_str(), dictionaryText(layout).c_str(),
+              rulesText(layout).c_str(), fieldMapText(layout).c_str());
+}
+
+void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
+  ColumnConfig config = readColumnConfig(options.config);
+  if (options.showLayout) return showLayout(config);
+  std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  TrueIdPairs truth = truthPath.empty() ? TrueIdPairs() : readTrueIdPairs(truthPath);
+  size_t truePairs = truth.size();
+  LibrarySession session(clearProgressLine, common.verbose);
+  ProgressDisplay progress(common.quiet);
+  LinkRun run(config, std::move(truth), progress);
+  if (options.explain) run.explain();
+  OutputFile output(outputPathOf(options, config.output));
+  output.write(linksHeader(run, options.explain));
+
+  run.indexReference();
+  run.linkInput(options.all, [&](const LinkedRecord &linked) { output.write(rowsOf(run, linked, options.explain)); });
+  run.finish();
+  output.close();
+  for (const RecordSource *source : {run.referenceSource(), run.inputSource()}) reportDecoding(*source, config.path);
+  printSummary(run.counts(), config.maxCandidates, truthPath, truePairs);
+  std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
+               run.counts().invalidBytes);
 }
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
+  if (isColumnConfig(options.config)) return runColumnLink(options, common);
+  if (options.explain || options.showLayout)
+    failUsage(options.config + ": --explain and --show-layout need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruePairs(truthPath);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
-  std::string outputPath = options.output.empty() ? config.output : options.output;
-  if (options.output.empty() && !outputPath.empty()) makeFolders(folderOf(outputPath));
-  OutputFile output(outputPath);
+  OutputFile output(outputPathOf(options, config.output));
 
   run.indexReference();
   run.linkInput(options.all, [&output](const LinkedRecord &linked) { output.write(linesOf(linked)); });
   run.finish();
   output.close();
-  printSummary(run.counts(), config, truthPath, truth);
+  printSummary(run.counts(), config.maxCandidates, truthPath, truth.size());
 }
 
 }  // namespace
@@ -79,13 +172,19 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
   CLI::App *command = app.add_subcommand(
       "link", "Standardize two files, index the reference file, and link each input record to its best candidate");
   command->add_option("CONFIG", options->config, "link configuration (TOML)")->required()->check(CLI::ExistingFile);
-  command->add_option("--truth", options->truth, "file of true pairs (input and reference record numbers)")
+  command->add_option("--truth", options->truth,
+                      "file of true pairs (input and reference record numbers; by column names: a CSV of ids)")
       ->check(CLI::ExistingFile);
   command->add_option("-o,--output", options->output, "output file (default: the configuration's, else standard output)");
   command->add_flag("--all", options->all, "a line for every candidate at or above the cutoff");
+  command->add_flag("--explain", options->explain,
+                    "by column names: each comparison's weight and the two standardized values");
+  command->add_flag("--show-layout", options->showLayout,
+                    "by column names: print the derived specification, dictionary, rules and fields, and stop");
   command->footer(
       "Writes one tab-separated line per input record: its record number, the best candidate's, the weight "
-      "and link, below (the cutoff) or none (no candidate). The summary goes to standard error.");
+      "and link, below (the cutoff) or none (no candidate). A configuration by column names gives a CSV file: "
+      "input_id,reference_id,weight,status,tie. The summary goes to standard error.");
   command->callback([options, &common, &run] { run = [options, &common] { runLink(*options, common); }; });
 }
 
