@@ -117,9 +117,9 @@ TEST_F(CsvLinkTest, TwoCandidatesOfTheBestWeightAreATie) {
 }
 
 TEST_F(CsvLinkTest, Cp1252AndUtf8LinkAlike) {
-  dir.write("input.csv", replaced(kInput, "Santiago", "Sant\xc3\xadago"));
+  dir.write("input.csv", replaced(kInput, "Santiago", "Sant\xc3\xad" "ago"));
   VornRun utf8 = link(config(), {"--explain"});
-  dir.write("input.csv", replaced(kInput, "Santiago", "Sant\xedago"));
+  dir.write("input.csv", replaced(kInput, "Santiago", "Sant\xed" "ago"));
   VornRun cp1252 = link(replaced(config(), "id = \"id\"\n", "id = \"id\"\nencoding = \"cp1252\"\n"), {"--explain"});
   ASSERT_EQ(utf8.status, 0) << utf8.err;
   ASSERT_EQ(cp1252.status, 0) << cp1252.err;
