@@ -81,7 +81,10 @@ void RecordBuilder::finish(SourceRecord &record, SourceCounts &counts) {
   record.passBlock.assign(static_cast<size_t>(blockLength_), ' ');
   for (size_t k = 0; k < targets_.size(); ++k) {
     const Target &target = targets_[k];
-    if (target.passThrough) normalize(values_[k]);
+    if (target.passThrough)
+      normalize(values_[k]);
+    else  // the standardizer upper-cases ASCII only: "Müller" must read as "MÜLLER"
+      for (char &c : values_[k]) c = upperLetter(c);
     place(target.passThrough ? record.passBlock : record.line, values_[k], target.column, target.width,
           counts.cutValues);
   }

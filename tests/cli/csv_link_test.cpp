@@ -124,7 +124,17 @@ TEST_F(CsvLinkTest, Cp1252AndUtf8LinkAlike) {
   ASSERT_EQ(utf8.status, 0) << utf8.err;
   ASSERT_EQ(cp1252.status, 0) << cp1252.err;
   EXPECT_EQ(utf8.out, cp1252.out);
-  EXPECT_NE(utf8.out.find("\xc3\xad"), std::string::npos) << utf8.out;
+  EXPECT_NE(utf8.out.find("\xc3\x8d"), std::string::npos) << utf8.out;
+}
+
+// The standardizer upper-cases ASCII only: an accented small letter must
+// still compare equal to its capital.
+TEST_F(CsvLinkTest, AccentedSmallLettersStandardizeAsTheirCapitals) {
+  dir.write("input.csv", replaced(kInput, "Santiago", "Sant\xc3\xad" "ago"));
+  dir.write("reference.csv", replaced(kReference, "SANTIAGO", "SANT\xc3\x8d" "AGO"));
+  VornRun run = link(config(), {"--explain"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("SANT\xc3\x8d" "AGO,SANT\xc3\x8d" "AGO"), std::string::npos) << run.out;
 }
 
 TEST_F(CsvLinkTest, InvalidUtf8IsReportedOnceWithItsLine) {

@@ -119,7 +119,7 @@ void reportDecoding(const RecordSource &source, const std::string &configPath) {
 
 void showLayout(const ColumnConfig &config) {
   DerivedLayout layout = deriveLayout(config);
-  std::printf("%s\n%s\n%s\n%s", specificationText(layout).c_str(), dictionaryText(layout).c_str(),
+  std::printf("%s\n%s\n%s\n%s\n", specificationText(layout).c_str(), dictionaryText(layout).c_str(),
               rulesText(layout).c_str(), fieldMapText(layout).c_str());
 }
 
