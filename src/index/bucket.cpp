@@ -90,7 +90,7 @@ bool lastKeyHit(Index *index, const char *key, uint32_t hash) {
   LastKeyCache &last = index->lastKey;
   if (last.key[0] == '\0' || last.hash != hash || strCmpNoCase(last.key, key) != 0) return false;
   PageRef page;
-  BucketEntry entry;
+  BucketEntry entry{};
   if (!page.read(index->file, last.page, kBucketPage, index->indexNumber, "FindEntry") ||
       last.offset >= entriesEnd(page.image) || !readEntry(page.image, last.offset, &entry, "FindEntry") ||
       strCmpNoCase(entry.key, key) != 0) {
@@ -124,6 +124,17 @@ Search findInPage(const uint8_t *image, const char *key, BucketEntry *entry) {
   return Search::kAbsent;
 }
 
+// The same through the page's digest: only entries of key's fingerprint are read.
+Search findByDigest(const uint8_t *image, const BucketDigest *digest, uint16_t fingerprint, const char *key,
+                    BucketEntry *entry) {
+  for (uint32_t n = 0; n < digest->count; ++n) {
+    if (digest->fingerprints[n] != fingerprint) continue;
+    if (!readEntry(image, digest->offsets[n], entry, "FindEntry")) return Search::kFailed;
+    if (strCmpNoCase(entry->key, key) == 0) return Search::kFound;
+  }
+  return Search::kAbsent;
+}
+
 // The exact search along the chain from leafPage: a page whose digest
 // shows no key of key's fingerprint is passed without being read.
 Search findExact(Index *index, uint32_t leafPage, const char *key, uint32_t hash) {
@@ -141,9 +152,13 @@ Search findExact(Index *index, uint32_t leafPage, const char *key, uint32_t hash
     }
     PageRef ref;
     if (!ref.read(index->file, page, kBucketPage, index->indexNumber, "FindEntry")) return Search::kFailed;
-    if (digest == nullptr) keepDigest(index->file, ref.image);
+    if (digest == nullptr) {
+      keepDigest(index->file, ref.image);
+      digest = digestOf(index->file, page);
+    }
     BucketEntry entry;
-    Search search = findInPage(ref.image, key, &entry);
+    Search search = digest != nullptr ? findByDigest(ref.image, digest, fingerprint, key, &entry)
+                                      : findInPage(ref.image, key, &entry);
     if (search == Search::kFound) rememberFound(index, page, entry, hash, SearchMode::kExact);
     if (search != Search::kAbsent) return search;
     page = nextPageOf(ref.image);

@@ -46,7 +46,8 @@ bool fingerprintEntries(const uint8_t *image, BucketDigest *digest) {
   for (uint32_t offset = kEntriesStart; offset < entriesEnd(image) && image[offset] != 0;) {
     BucketEntry entry;
     if (parseEntry(image, offset, &entry) != nullptr || digest->count == kMaxEntriesPerPage) return false;
-    digest->fingerprints[digest->count++] = keyFingerprint(entry.key);
+    digest->fingerprints[digest->count] = keyFingerprint(entry.key);
+    digest->offsets[digest->count++] = static_cast<uint16_t>(offset);
     offset += entry.size;
   }
   return true;

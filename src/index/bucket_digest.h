@@ -1,6 +1,6 @@
 // Digests of bucket pages, kept in memory only: for each page that a
 // search has read, its link to the next page of its chain, its used bytes
-// and a 16-bit fingerprint of every key (case-blind, as searches are), so
+// and the offset and a 16-bit fingerprint of every key (case-blind, as searches are), so
 // that a search along a long overflow chain reads only the pages that may
 // hold its key.  A digest is made from a page image as it is read and
 // dropped whenever the page changes; none is ever written.
@@ -23,6 +23,7 @@ struct BucketDigest {
   uint16_t used;
   uint16_t count;  // kNoDigest: the page changed since the digest was made
   uint16_t fingerprints[kMaxEntriesPerPage];
+  uint16_t offsets[kMaxEntriesPerPage];  // of the entries, in page order
 };
 
 constexpr uint16_t kNoDigest = 0xFFFF;
