@@ -17,10 +17,6 @@
 namespace vorn::pipeline {
 namespace {
 
-constexpr int16_t kBufferPages = 256;
-constexpr int16_t kInitialPages = 64;
-constexpr int16_t kExtensionPages = 64;
-constexpr int32_t kInsertCacheItems = 20000;
 constexpr const char *kCreator = "vorn";
 constexpr size_t kFileKeywordLength = 5;  // "FILE" and its separator
 
@@ -166,15 +162,15 @@ void IndexSequence::open() {
   takeOpenFailure();
   HeldMessages held;
   int32_t code = 0;
-  handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kBufferPages, kInitialPages, kExtensionPages,
-                        catalogue_.blocks(), kCreator, access_);
+  handle_ = VORN_dbOpen(name_.c_str(), keyType_, keyLength_, &code, kIndexBufferPages, kIndexInitialPages,
+                        kIndexExtensionPages, catalogue_.blocks(), kCreator, access_);
   if (handle_ == nullptr) failOpen(code, held);
   created_ = code == VORN_DB_FILE_CREATED || code == VORN_DB_SEQUENCE_CREATED;
   if (access_ == kReadOnly && created_)
     failInput(fileName() + ": index " + name_ + " has not been built yet (vorn index build)");
   takeOpenFailure();  // a missing file that the open then made
   checkFile(held);
-  if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kInsertCacheItems), "setting the insert cache");
+  if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kIndexInsertCacheItems), "setting the insert cache");
 }
 
 void IndexSequence::failOpen(int32_t code, const HeldMessages &held) const {

@@ -4,19 +4,20 @@
 #include <cstring>
 
 #include "frame/text.h"
+#include "index/bucket_digest.h"
 #include "index/relation.h"
 #include "index/tree_directory.h"
 
 namespace vorn {
 
-bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const char *caller) {
+const char *parseEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry) {
   uint32_t end = entriesEnd(page);
   const char *key = reinterpret_cast<const char *>(page + offset);
   const void *nul = std::memchr(key, '\0', end > offset ? end - offset : 0);
   uint32_t length = nul == nullptr ? 0 : static_cast<uint32_t>(static_cast<const char *>(nul) - key);
   if (nul == nullptr || length == 0 || length > static_cast<uint32_t>(kMaxKeyLength) ||
       offset + length + kEntryOverhead > end)
-    return pageDamaged(pageNumberOf(page), "key entry out of bounds", caller);
+    return "key entry out of bounds";
   const uint8_t *data = page + offset + length + 1;
   entry->offset = offset;
   entry->size = length + kEntryOverhead;
@@ -25,7 +26,12 @@ bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const c
   bool sound = (entry->data.kind == kDirectEntry && entry->data.value != 0) ||
                (entry->data.kind == kRelationEntry && entry->data.cell < kCellsPerPage) ||
                entry->data.kind == kBitmapEntry;
-  return sound || pageDamaged(pageNumberOf(page), "key entry of unknown kind", caller);
+  return sound ? nullptr : "key entry of unknown kind";
+}
+
+bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const char *caller) {
+  const char *problem = parseEntry(page, offset, entry);
+  return problem == nullptr || pageDamaged(pageNumberOf(page), problem, caller);
 }
 
 void writeEntryData(uint8_t *page, uint32_t offset, const EntryData &data) {
@@ -84,7 +90,7 @@ bool lastKeyHit(Index *index, const char *key, uint32_t hash) {
   LastKeyCache &last = index->lastKey;
   if (last.key[0] == '\0' || last.hash != hash || strCmpNoCase(last.key, key) != 0) return false;
   PageRef page;
-  BucketEntry entry;
+  BucketEntry entry{};
   if (!page.read(index->file, last.page, kBucketPage, index->indexNumber, "FindEntry") ||
       last.offset >= entriesEnd(page.image) || !readEntry(page.image, last.offset, &entry, "FindEntry") ||
       strCmpNoCase(entry.key, key) != 0) {
@@ -97,6 +103,71 @@ bool lastKeyHit(Index *index, const char *key, uint32_t hash) {
 
 }  // namespace
 
+namespace {
+
+void rememberFound(Index *index, uint32_t page, const BucketEntry &entry, uint32_t hash, SearchMode mode) {
+  index->found = {page, static_cast<uint16_t>(entry.offset), hash, entry.data};
+  clearLastKey(index);
+  if (mode != SearchMode::kExact) return;
+  copyText(index->lastKey.key, sizeof index->lastKey.key, entry.key);
+  index->lastKey.hash = hash;
+  index->lastKey.page = page;
+  index->lastKey.offset = static_cast<uint16_t>(entry.offset);
+}
+
+// The entries of one page, for key (compared without regard to case).
+Search findInPage(const uint8_t *image, const char *key, BucketEntry *entry) {
+  for (uint32_t offset = kEntriesStart; offset < entriesEnd(image) && image[offset] != 0; offset += entry->size) {
+    if (!readEntry(image, offset, entry, "FindEntry")) return Search::kFailed;
+    if (strCmpNoCase(entry->key, key) == 0) return Search::kFound;
+  }
+  return Search::kAbsent;
+}
+
+// The same through the page's digest: only entries of key's fingerprint are read.
+Search findByDigest(const uint8_t *image, const BucketDigest *digest, uint16_t fingerprint, const char *key,
+                    BucketEntry *entry) {
+  for (uint32_t n = 0; n < digest->count; ++n) {
+    if (digest->fingerprints[n] != fingerprint) continue;
+    if (!readEntry(image, digest->offsets[n], entry, "FindEntry")) return Search::kFailed;
+    if (strCmpNoCase(entry->key, key) == 0) return Search::kFound;
+  }
+  return Search::kAbsent;
+}
+
+// The exact search along the chain from leafPage: a page whose digest
+// shows no key of key's fingerprint is passed without being read.
+Search findExact(Index *index, uint32_t leafPage, const char *key, uint32_t hash) {
+  uint16_t fingerprint = keyFingerprint(key);
+  uint32_t steps = 0;
+  for (uint32_t page = leafPage; page != kNoPage; ++steps) {
+    if (steps > lastPageOf(index->file)) {
+      pageDamaged(page, "overflow chain loops", "FindEntry");
+      return Search::kFailed;
+    }
+    const BucketDigest *digest = digestOf(index->file, page);
+    if (digest != nullptr && !mayHold(digest, fingerprint)) {
+      page = digest->next;
+      continue;
+    }
+    PageRef ref;
+    if (!ref.read(index->file, page, kBucketPage, index->indexNumber, "FindEntry")) return Search::kFailed;
+    if (digest == nullptr) {
+      keepDigest(index->file, ref.image);
+      digest = digestOf(index->file, page);
+    }
+    BucketEntry entry;
+    Search search = digest != nullptr ? findByDigest(ref.image, digest, fingerprint, key, &entry)
+                                      : findInPage(ref.image, key, &entry);
+    if (search == Search::kFound) rememberFound(index, page, entry, hash, SearchMode::kExact);
+    if (search != Search::kAbsent) return search;
+    page = nextPageOf(ref.image);
+  }
+  return Search::kAbsent;
+}
+
+}  // namespace
+
 Search findEntry(Index *index, SearchMode mode, const char *key) {
   uint32_t hash = keyHashOf(index, key);
   if (mode == SearchMode::kExact && lastKeyHit(index, key, hash)) return Search::kFound;
@@ -104,20 +175,13 @@ Search findEntry(Index *index, SearchMode mode, const char *key) {
   if (!walk(index, hash, &leafPage)) return Search::kFailed;
   index->found = {leafPage, 0, hash, {0, 0, 0}};
   if (leafPage == kNoPage) return Search::kAbsent;
+  if (mode == SearchMode::kExact) return findExact(index, leafPage, key, hash);
   EntryCursor cursor;
   cursor.start(index, leafPage, kEntriesStart, "FindEntry");
   BucketEntry entry;
   while (cursor.next(&entry)) {
-    bool matches = mode == SearchMode::kExact ? strCmpNoCase(entry.key, key) == 0 : keyPartMatches(entry.key, key);
-    if (!matches) continue;
-    index->found = {cursor.page.number, static_cast<uint16_t>(entry.offset), hash, entry.data};
-    clearLastKey(index);
-    if (mode == SearchMode::kExact) {
-      copyText(index->lastKey.key, sizeof index->lastKey.key, entry.key);
-      index->lastKey.hash = hash;
-      index->lastKey.page = cursor.page.number;
-      index->lastKey.offset = static_cast<uint16_t>(entry.offset);
-    }
+    if (!keyPartMatches(entry.key, key)) continue;
+    rememberFound(index, cursor.page.number, entry, hash, mode);
     return Search::kFound;
   }
   return cursor.failed ? Search::kFailed : Search::kAbsent;

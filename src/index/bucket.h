@@ -22,8 +22,10 @@ inline bool hasOverflowLinks(const uint8_t *page) {
   return nextPageOf(page) != kNoPage || previousPageOf(page) != kNoPage;
 }
 
-// Reads the entry at offset; false (after a message) when it does not fit
+// Reads the entry at offset: null, or what is wrong when it does not fit
 // the page's used bytes or its fields are out of range.
+const char *parseEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry);
+// The same with a message naming the fault; false after it.
 bool readEntry(const uint8_t *page, uint32_t offset, BucketEntry *entry, const char *caller);
 void writeEntryData(uint8_t *page, uint32_t offset, const EntryData &data);
 

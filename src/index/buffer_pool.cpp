@@ -79,6 +79,7 @@ bool writeVictim(FileControl *file, int buffer) {
   BufferControl &control = file->control[buffer];
   if (!isWritable(file)) {
     control.dirty = 0;
+    dropDigest(file, control.page);
     return true;
   }
   const uint8_t *image = bufferImage(file, buffer);
@@ -174,6 +175,7 @@ void markDirty(FileControl *file, const uint8_t *image) {
     return;
   }
   control.dirty = 1;
+  dropDigest(file, control.page);
 }
 
 int gatherDirtyBuffers(FileControl *file, FlushItem *items) {
@@ -189,6 +191,7 @@ void dropPage(FileControl *file, uint32_t page) {
     BufferControl &control = file->control[buffer];
     if (control.page != page || control.pins > 0) continue;
     control.dirty = 0;
+    dropDigest(file, page);
     hashOut(file, buffer);
     return;
   }

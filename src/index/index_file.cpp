@@ -340,6 +340,7 @@ void closeIndexFile(FileControl *file) {
   file->stream = nullptr;
   file->locked = 0;
   freeBuffers(file);
+  freeDigests(file);
 }
 
 uint32_t takeFreePage(FileControl *file, PageType type, int indexNumber, const char *caller, PageRef *page) {

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "index/journal.h"
+#include "index/bucket_digest.h"
 #include "index/file_format.h"
+#include "index/journal.h"
 
 namespace vorn {
 
@@ -60,6 +61,7 @@ struct FileControl {
   int32_t durability;       // a VORN_DB_DURABLE_ level, kept while the catalogue is loaded
   uint16_t locked;          // the stream holds the file's lock
   Journal journal;
+  DigestTable digests;      // of bucket pages, in memory only
 };
 
 inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }

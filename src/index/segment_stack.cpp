@@ -61,15 +61,26 @@ bool stackCombine(SegmentStack *stack, char op) {
   return true;
 }
 
+namespace {
+
+// The first byte from byte on that is not zero, eight at a time; kPageDataSize when none is.
+uint32_t nextNonZeroByte(const uint8_t *image, uint32_t byte) {
+  for (uint64_t word; byte + sizeof word <= kPageDataSize; byte += sizeof word) {
+    std::memcpy(&word, image + byte, sizeof word);
+    if (word != 0) break;
+  }
+  while (byte < kPageDataSize && image[byte] == 0) ++byte;
+  return byte;
+}
+
+}  // namespace
+
 int32_t stackNextBit(SegmentStack *stack) {
   if (stack->depth == 0) return -1;
   const uint8_t *image = stack->images[stack->depth - 1];
   for (uint32_t bit = stack->cursor; bit < kBitsPerPage; ++bit) {
-    if (bit % 8 == 0 && image[bit / 8] == 0) {
-      bit += 7;
-      continue;
-    }
-    if (testBit(image, bit)) {
+    if (bit % 8 == 0 && image[bit / 8] == 0) bit = nextNonZeroByte(image, bit / 8) * 8;
+    if (bit < kBitsPerPage && testBit(image, bit)) {
       stack->cursor = bit + 1;
       return static_cast<int32_t>(bit);
     }

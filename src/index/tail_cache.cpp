@@ -16,17 +16,36 @@ uint32_t textHashOf(const char *key) {
   return hash;
 }
 
-TailNode **listOf(TailCache *cache, uint32_t textHash) { return &cache->heads[textHash & (kTailCacheLists - 1)]; }
+TailNode **listOf(TailCache *cache, uint32_t textHash) { return &cache->heads[textHash & (cache->listCount - 1)]; }
 
 bool sameKey(const TailNode *node, uint32_t textHash, const char *key) {
   return node->textHash == textHash && std::strcmp(node->key, key) == 0;
+}
+
+// Twice the lists, so that they stay short; without memory for them the
+// lists stay as they are.
+void growLists(TailCache *cache) {
+  uint32_t count = cache->listCount * 2;
+  TailNode **heads = allocZeroed<TailNode *>(count);
+  if (heads == nullptr) return;
+  for (uint32_t list = 0; list < cache->listCount; ++list) {
+    for (TailNode *node = cache->heads[list], *next; node != nullptr; node = next) {
+      next = node->next;
+      node->next = heads[node->textHash & (count - 1)];
+      heads[node->textHash & (count - 1)] = node;
+    }
+  }
+  cbFree(cache->heads);
+  cache->heads = heads;
+  cache->listCount = count;
 }
 
 }  // namespace
 
 bool tailCacheInit(TailCache *cache) {
   std::memset(cache, 0, sizeof *cache);
-  cache->heads = allocZeroed<TailNode *>(kTailCacheLists);
+  cache->heads = allocZeroed<TailNode *>(kFirstTailLists);
+  cache->listCount = kFirstTailLists;
   return cache->heads != nullptr;
 }
 
@@ -66,6 +85,7 @@ TailNode *tailCreate(TailCache *cache, const char *key, uint8_t kind) {
   node->next = *list;
   *list = node;
   cache->last = node;
+  if (++cache->nodeCount > cache->listCount) growLists(cache);
   return node;
 }
 
@@ -78,6 +98,7 @@ void tailDrop(TailCache *cache, const char *key) {
     if (cache->last == node) cache->last = nullptr;
     node->next = cache->spare;
     cache->spare = node;
+    --cache->nodeCount;
     return;
   }
 }

@@ -16,7 +16,7 @@
 
 namespace vorn {
 
-constexpr uint32_t kTailCacheLists = 65536;
+constexpr uint32_t kFirstTailLists = 65536;
 constexpr uint32_t kFirstEstimate = 4;
 
 struct TailNode {
@@ -34,7 +34,9 @@ struct TailNode {
 
 struct TailCache {
   BlockPool pool;
-  TailNode **heads;      // kTailCacheLists lists, by a hash of the key text
+  TailNode **heads;      // listCount lists, by a hash of the key text
+  uint32_t listCount;    // a power of two, doubled when the nodes outnumber it
+  uint32_t nodeCount;
   TailNode *last;        // the node found last
   TailNode *spare;       // dropped nodes, for reuse
 };
