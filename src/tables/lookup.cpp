@@ -6,6 +6,7 @@
 
 #include "frame/memory.h"
 #include "frame/text.h"
+#include "tables/proximity_memo.h"
 
 namespace vorn {
 namespace {
@@ -119,9 +120,8 @@ void keepResult(LookupTable *table, float score, int row) {
   table->resultCount = static_cast<int16_t>(count + 1);
 }
 
-int scoreWindow(LookupTable *table, char *key, float threshold, RowWindow window,
+int scoreWindow(LookupTable *table, const char *key, float threshold, RowWindow window,
                 int16_t compareType) {
-  if (table->caseMode == 'I' && table->scoreMode == 'C') strUpper(key);
   table->resultState = kResultsNone;
   if (table->results == nullptr) {
     table->results = allocZeroed<ProximityResult>(kProximityMax);
@@ -175,8 +175,12 @@ int tblProximity(TableRegistry *registry, const char *tableName, char *key, floa
   int code = tblResolve(registry, tableName, &table);
   if (code != kTableOk) return code;
   if (threshold < 1.0f) threshold = kDefaultProximityThreshold;
+  if (table->caseMode == 'I' && table->scoreMode == 'C') strUpper(key);
+  if (memoRecall(table, key, threshold, windowLength, compareType)) return kTableOk;
   RowWindow window = chooseWindow(table, key, windowLength, compareType);
-  return scoreWindow(table, key, threshold, window, compareType);
+  code = scoreWindow(table, key, threshold, window, compareType);
+  if (code == kTableOk) memoKeep(table, key, threshold, windowLength, compareType);
+  return code;
 }
 
 int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,

@@ -363,10 +363,11 @@ Step patternMatched(Engine &e) {
 
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  if (instructionHas(instruction, kRunsAction)) return runAction(e, instruction);
-  if (instructionHas(instruction, kEndsProgram)) return Step::kEnd;
-  if (instructionHas(instruction, kNeedsPattern) && e.pattern == nullptr) return Step::kFail;
-  if (instructionHas(instruction, kNeedsOperand) && !hasCurrentOperand(e)) return Step::kFail;
+  uint16_t properties = instructionProperties(instruction);
+  if ((properties & kRunsAction) != 0) return runAction(e, instruction);
+  if ((properties & kEndsProgram) != 0) return Step::kEnd;
+  if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
+  if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
     case kInsFirstPattern: return startPattern(e, 0);
     case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
@@ -407,19 +408,6 @@ Step execute(Engine &e, int32_t pc) {
     case kInsActions: return patternMatched(e);
     default: return Step::kFail;
   }
-}
-
-// Where a failure goes: the instruction's fail address, or, when it has
-// none or the instruction is not known, the start of the next pattern.
-int32_t failTarget(const Engine &e, int32_t pc) {
-  int32_t target = e.failAddresses[pc];
-  if (instructionHas(e.instructions[pc], kHasFailAddress) && target > 0 &&
-      target < e.programLength) {
-    return target;
-  }
-  int32_t next = pc + 1;
-  while (next < e.programLength && !instructionHas(e.instructions[next], kPatternBoundary)) ++next;
-  return next;
 }
 
 int32_t prepareTokens(Engine &e, bool sharesInput) {
@@ -472,7 +460,7 @@ int32_t runProgram(Engine &e) {
     if (step == Step::kNext) {
       ++pc;
     } else if (step == Step::kFail) {
-      pc = failTarget(e, pc);
+      pc = e.failTargets[pc];
     } else if (step == Step::kJump) {
       pc = e.jumpTo;
     } else if (step == Step::kError) {
@@ -563,7 +551,7 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
-    e.failAddresses = programs->failAddressArray[process];
+    e.failTargets = programs->failTargetArray[process];
     e.programLength = programs->instructionCount[process];
   }
   int32_t code = prepareTokens(e, sharesInput);
