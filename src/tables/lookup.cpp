@@ -6,6 +6,7 @@
 
 #include "frame/memory.h"
 #include "frame/text.h"
+#include "tables/key_index.h"
 #include "tables/proximity_memo.h"
 
 namespace vorn {
@@ -39,6 +40,18 @@ int searchSorted(const LookupTable *table, const char *key, int *position) {
       low = probe + 1;
   }
   return -1;
+}
+
+int searchKey(const LookupTable *table, const char *key) {
+  int position;
+  return searchSorted(table, key, &position);
+}
+
+// The row of key in a sorted table: from its index, or by binary search
+// when the index cannot be built.
+int findSorted(LookupTable *table, const char *key) {
+  if (keyIndexReady(table, searchKey)) return keyIndexFind(table, key);
+  return searchKey(table, key);
 }
 
 int scanRows(const LookupTable *table, const char *key) {
@@ -146,8 +159,7 @@ int tblFindRow(TableRegistry *registry, const char *tableName, const char *key, 
   if (code != kTableOk) return code;
   PreparedKey prepared;
   prepareKey(*table, key, &prepared);
-  int position;
-  *row = (*table)->sorted && searchMode != kSearchScan ? searchSorted(*table, prepared.text, &position)
+  *row = (*table)->sorted && searchMode != kSearchScan ? findSorted(*table, prepared.text)
                                                        : scanRows(*table, prepared.text);
   return *row < 0 ? kTableKeyNotFound : kTableOk;
 }

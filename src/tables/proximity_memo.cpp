@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "tables/key_index.h"
 
 namespace vorn {
 namespace {
 
 uint32_t slotOf(const char *key, float threshold, int16_t windowLength, int16_t compareType) {
-  uint32_t hash = 2166136261u;
-  for (const char *c = key; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  uint32_t hash = keyHash(key);
   uint32_t settings = static_cast<uint32_t>(threshold) ^ static_cast<uint32_t>(windowLength) << 12 ^
                       static_cast<uint32_t>(compareType) << 20;
   hash = (hash ^ settings) * 16777619u;

@@ -76,6 +76,8 @@ struct LookupTable {
   int16_t resultCount;
   ProximityResult *results;  // kProximityMax entries, allocated at first use
   ProximityMemo *memo;       // earlier searches and their results, allocated at first use
+  int32_t *keyIndex;         // sorted tables: row + 1 by hash of the key, 0 empty (key_index.h)
+  int32_t keyIndexSize;      // slots of keyIndex, a power of two
 };
 
 struct TableRegistry {

@@ -16,10 +16,14 @@ using Keys = std::vector<std::string>;
 
 class LookupTest : public TableTest {
  protected:
+  // The text found for key; expected -1 takes any code.
   std::string lookup(const char *name, int column, const char *key, int expected = 0,
                      int mode = 0) {
     char out[kTableRowTextSize] = "untouched";
-    EXPECT_EQ(tblLookup(registry, name, column, key, out, sizeof out, mode), expected) << key;
+    int code = tblLookup(registry, name, column, key, out, sizeof out, mode);
+    if (expected >= 0) {
+      EXPECT_EQ(code, expected) << key;
+    }
     return out;
   }
   // Runs a proximity lookup and collects every result's key.
@@ -173,7 +177,7 @@ TEST_F(LookupTest, ResultListThatCannotBeAllocatedGivesThree) {
   EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
 }
 
-TEST_F(LookupTest, ResultListAndSearchMemoAreAllocatedOnceAndLookupsAllocateNothingElse) {
+TEST_F(LookupTest, ResultListSearchMemoAndKeyIndexAreAllocatedOnceAndLookupsAllocateNothingElse) {
   std::string path = dir.write("t.txt", "SMITH\nSMYTH\n");
   FaultyMemory memory;
   TableRegistry *fresh = nullptr;
@@ -186,7 +190,7 @@ TEST_F(LookupTest, ResultListAndSearchMemoAreAllocatedOnceAndLookupsAllocateNoth
     EXPECT_EQ(tblProximity(fresh, "t", key, 0, 1, kCompareWhole), 0);
     EXPECT_EQ(tblLookup(fresh, "t", 1, key, out, sizeof out, 0), 0);
   }
-  EXPECT_EQ(memory.calls(), loaded + 2);
+  EXPECT_EQ(memory.calls(), loaded + 3);
   tblFreeAll(fresh);
   EXPECT_EQ(memory.liveBlocks(), 0);
 }
@@ -248,6 +252,28 @@ TEST_F(LookupTest, RepeatedSearchesGiveTheResultsOfAFirstSearch) {
     }
     ASSERT_EQ(tblUnload(registry, "m"), 0);
   }
+}
+
+// The key index of a sorted table finds the row that the binary search
+// finds, duplicate keys included; a table whose index cannot be built
+// searches as before.
+TEST_F(LookupTest, KeyIndexFindsTheRowOfTheBinarySearch) {
+  std::string content;
+  for (int n = 0; n < 200; ++n) content += std::string(1, static_cast<char>('A' + n % 23)) + std::to_string(n % 17 % 5) + " " + std::to_string(n) + "\n";
+  ASSERT_EQ(load("dup", content), 0);
+  std::vector<std::string> keys = {"Z9", "", "a0"};
+  for (char c = 'A'; c <= 'Z'; ++c)
+    for (char d = '0'; d <= '5'; ++d) keys.push_back(std::string(1, c) + d);
+  std::vector<std::string> searched;
+  {
+    FaultyMemory memory(0);
+    for (const std::string &key : keys)
+      searched.push_back(lookup("dup", 0, key.c_str(), key.empty() ? kTableBadArgument : -1));
+    EXPECT_EQ(table("dup")->keyIndex, nullptr);
+  }
+  for (size_t n = 0; n < keys.size(); ++n)
+    EXPECT_EQ(searched[n], lookup("dup", 0, keys[n].c_str(), -1)) << keys[n];
+  EXPECT_NE(table("dup")->keyIndex, nullptr);
 }
 
 TEST_F(LookupTest, LookupsResolveAndLoadTheirTable) {
