@@ -306,6 +306,7 @@ Step countRange(Engine &e, bool start) {
 Step nextOperand(Engine &e) {
   if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
   ++e.currentOperand;
+  e.operandsTouched = true;
   e.classToMatch = e.pattern->operandClass[e.currentOperand];
   return Step::kNext;
 }
@@ -352,6 +353,7 @@ Step returnFromSubroutine(Engine &e) {
 }
 
 Step patternMatched(Engine &e) {
+  e.operandsTouched = true;
   for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
   if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
@@ -364,7 +366,10 @@ Step patternMatched(Engine &e) {
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
   uint16_t properties = instructionProperties(instruction);
-  if ((properties & kRunsAction) != 0) return runAction(e, instruction);
+  if ((properties & kRunsAction) != 0) {
+    e.operandsTouched = true;
+    return runAction(e, instruction);
+  }
   if ((properties & kEndsProgram) != 0) return Step::kEnd;
   if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
   if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
@@ -485,8 +490,11 @@ int32_t copyMatchKeyOut(Engine &e) {
 }  // namespace
 
 void resetOperands(Engine &e) {
-  for (OperandRecord &op : e.operands) clearOperand(op);
-  for (int &from : e.universalFrom) from = 0;
+  if (e.operandsTouched) {
+    for (OperandRecord &op : e.operands) clearOperand(op);
+    for (int &from : e.universalFrom) from = 0;
+    e.operandsTouched = false;
+  }
   e.currentOperand = -1;
   e.lastBoundOperand = -1;
   e.lastBoundToken = 0;

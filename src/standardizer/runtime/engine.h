@@ -55,6 +55,7 @@ struct Engine {
   int rightFloatCount;
   int universalFrom[kMaxOperands];  // first token a "**" operand may take; 0 unset
   OperandRecord operands[kMaxOperands];
+  bool operandsTouched;  // an operand or universalFrom may differ from its cleared state
 
   // The actions of a matched pattern.
   PatternAction *action;
