@@ -1,6 +1,8 @@
-// The example address standardizer of examples/standardize at work:
-// records per second over 100,000 generated address lines, and the time
-// the examples take to compile.  Runs in a copy of the example folder.
+// The example standardizers of examples/standardize at work, driven through
+// the C interface as `vorn standardize` drives them (output file included):
+// lines per second over 100,000 generated address lines and as many name
+// lines, and the time the examples take to compile.  Runs in a copy of the
+// example folder.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -72,12 +74,49 @@ class AddressGenerator {
   std::mt19937 random_{20240601};
 };
 
+const std::vector<std::string> kTitles = {"MR", "Mrs.", "MS", "Dr", "REV"};
+const std::vector<std::string> kFirstNames = {"JOHN", "Mary", "JAMES", "Patricia", "ROBERT", "Jennifer", "MICHAEL",
+                                              "Linda", "WILLIAM", "Elizabeth", "DAVID", "Barbara", "Jose", "MARIA",
+                                              "Wei", "ANNA MARIE", "Kimberly", "CHARLES", "Sarah", "THOMAS"};
+const std::vector<std::string> kMiddles = {"A", "B.", "J", "Lee", "MARIE", "R", "Ann", "JAMES"};
+const std::vector<std::string> kLastNames = {"SMITH", "Johnson", "WILLIAMS", "Brown", "JONES", "Garcia", "MILLER",
+                                             "Davis", "RODRIGUEZ", "Martinez", "HERNANDEZ", "Lopez", "O'BRIEN",
+                                             "Van Buren", "DE LA CRUZ", "Nguyen", "SMITH-JONES", "McDonald"};
+const std::vector<std::string> kSuffixes = {"JR", "Sr.", "III", "II", "PHD", "MD"};
+
+// Personal names as people write them: FIRST [MIDDLE] LAST or LAST, FIRST,
+// with titles and suffixes now and then.
+class NameGenerator {
+ public:
+  std::string next() {
+    std::string first = pick(kFirstNames), last = pick(kLastNames);
+    std::string middle = percent() < 40 ? " " + pick(kMiddles) : "";
+    std::string suffix = percent() < 10 ? " " + pick(kSuffixes) : "";
+    if (percent() < 20) return last + suffix + ", " + first + middle;
+    std::string title = percent() < 15 ? pick(kTitles) + " " : "";
+    return title + first + middle + " " + last + suffix;
+  }
+
+ private:
+  int percent() { return static_cast<int>(random_() % 100); }
+  const std::string &pick(const std::vector<std::string> &pieces) { return pieces[random_() % pieces.size()]; }
+
+  std::mt19937 random_{20240602};
+};
+
+template <class Generator>
+void writeLines(const std::filesystem::path &file) {
+  std::ofstream input(file);
+  Generator generator;
+  for (int n = 0; n < kRecords; ++n) input << generator.next() << '\n';
+}
+
 void writeToStream(void *stream, const char *text) { std::fputs(text, static_cast<FILE *>(stream)); }
 void quiet(const char *) {}
 
 // A copy of the example folder, with 100,000 generated lines as the input
-// of usaddr.stn, made the current directory for as long as the program
-// runs.
+// of usaddr.stn and of usname.stn, made the current directory for as long
+// as the program runs.
 class BenchFolder {
  public:
   BenchFolder() {
@@ -86,9 +125,8 @@ class BenchFolder {
     path_ = pattern;
     for (const auto &entry : std::filesystem::directory_iterator(VORN_SOURCE_DIR "/examples/standardize"))
       std::filesystem::copy(entry.path(), path_ / entry.path().filename());
-    std::ofstream input(path_ / "addresses.txt");
-    AddressGenerator generator;
-    for (int n = 0; n < kRecords; ++n) input << generator.next() << '\n';
+    writeLines<AddressGenerator>(path_ / "addresses.txt");
+    writeLines<NameGenerator>(path_ / "names.txt");
     std::filesystem::current_path(path_);
     VORN_LibInit();
     VORN_cbSet(VORN_CB_FPRINTF, reinterpret_cast<VORN_Callback>(writeToStream));
@@ -122,7 +160,7 @@ struct Compiled {
   VORN_StanHandle *stan = nullptr;
 };
 
-void BM_StandardizeAddresses(benchmark::State &state) {
+void BM_Standardize(benchmark::State &state, const char *specFile) {
   enterBenchFolder();
   std::vector<char> record(VORN_AS_RECORD_SIZE), keys(VORN_AS_KEYS_SIZE), aux(VORN_AS_AUX_SIZE),
       raw(VORN_AS_RAW_SIZE);
@@ -130,7 +168,7 @@ void BM_StandardizeAddresses(benchmark::State &state) {
   std::optional<Compiled> compiled;
   for (auto _ : state) {
     state.PauseTiming();
-    compiled.emplace("usaddr.stn");
+    compiled.emplace(specFile);
     state.ResumeTiming();
     int16_t firstCall = 1;
     for (;;) {
@@ -146,8 +184,10 @@ void BM_StandardizeAddresses(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(records);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StandardizeAddresses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Standardize, addresses, "usaddr.stn")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Standardize, names, "usname.stn")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CompileExample(benchmark::State &state, const char *specFile) {
   enterBenchFolder();

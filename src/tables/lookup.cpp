@@ -6,6 +6,8 @@
 
 #include "frame/memory.h"
 #include "frame/text.h"
+#include "tables/key_index.h"
+#include "tables/proximity_memo.h"
 
 namespace vorn {
 namespace {
@@ -38,6 +40,18 @@ int searchSorted(const LookupTable *table, const char *key, int *position) {
       low = probe + 1;
   }
   return -1;
+}
+
+int searchKey(const LookupTable *table, const char *key) {
+  int position;
+  return searchSorted(table, key, &position);
+}
+
+// The row of key in a sorted table: from its index, or by binary search
+// when the index cannot be built.
+int findSorted(LookupTable *table, const char *key) {
+  if (keyIndexReady(table, searchKey)) return keyIndexFind(table, key);
+  return searchKey(table, key);
 }
 
 int scanRows(const LookupTable *table, const char *key) {
@@ -119,9 +133,8 @@ void keepResult(LookupTable *table, float score, int row) {
   table->resultCount = static_cast<int16_t>(count + 1);
 }
 
-int scoreWindow(LookupTable *table, char *key, float threshold, RowWindow window,
+int scoreWindow(LookupTable *table, const char *key, float threshold, RowWindow window,
                 int16_t compareType) {
-  if (table->caseMode == 'I' && table->scoreMode == 'C') strUpper(key);
   table->resultState = kResultsNone;
   if (table->results == nullptr) {
     table->results = allocZeroed<ProximityResult>(kProximityMax);
@@ -146,8 +159,7 @@ int tblFindRow(TableRegistry *registry, const char *tableName, const char *key, 
   if (code != kTableOk) return code;
   PreparedKey prepared;
   prepareKey(*table, key, &prepared);
-  int position;
-  *row = (*table)->sorted && searchMode != kSearchScan ? searchSorted(*table, prepared.text, &position)
+  *row = (*table)->sorted && searchMode != kSearchScan ? findSorted(*table, prepared.text)
                                                        : scanRows(*table, prepared.text);
   return *row < 0 ? kTableKeyNotFound : kTableOk;
 }
@@ -175,8 +187,12 @@ int tblProximity(TableRegistry *registry, const char *tableName, char *key, floa
   int code = tblResolve(registry, tableName, &table);
   if (code != kTableOk) return code;
   if (threshold < 1.0f) threshold = kDefaultProximityThreshold;
+  if (table->caseMode == 'I' && table->scoreMode == 'C') strUpper(key);
+  if (memoRecall(table, key, threshold, windowLength, compareType)) return kTableOk;
   RowWindow window = chooseWindow(table, key, windowLength, compareType);
-  return scoreWindow(table, key, threshold, window, compareType);
+  code = scoreWindow(table, key, threshold, window, compareType);
+  if (code == kTableOk) memoKeep(table, key, threshold, windowLength, compareType);
+  return code;
 }
 
 int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,

@@ -54,6 +54,8 @@ void tableRowText(const LookupTable *table, int row, int column, char *out, size
 void tblFreeTable(LookupTable *table) {
   if (table == nullptr) return;
   cbFree(table->results);
+  cbFree(table->memo);
+  cbFree(table->keyIndex);
   cbFree(table->pool);
   cbFree(table->cells);
   cbFree(table);

@@ -49,6 +49,8 @@ struct TableFormat {
   int32_t poolSize;    // sum over all fields of their length plus one
 };
 
+struct ProximityMemo;
+
 struct ProximityResult {
   float score;
   int16_t row;  // from 0
@@ -73,6 +75,9 @@ struct LookupTable {
   int16_t resultCursor;
   int16_t resultCount;
   ProximityResult *results;  // kProximityMax entries, allocated at first use
+  ProximityMemo *memo;       // earlier searches and their results, allocated at first use
+  int32_t *keyIndex;         // sorted tables: row + 1 by hash of the key, 0 empty (key_index.h)
+  int32_t keyIndexSize;      // slots of keyIndex, a power of two
 };
 
 struct TableRegistry {

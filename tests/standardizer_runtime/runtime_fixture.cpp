@@ -5,6 +5,7 @@
 
 #include "frame/memory.h"
 #include "matchkey/matchkey.h"
+#include "standardizer/compiler/program_gen.h"
 #include "standardizer/runtime/engine.h"
 #include "tokenizer/tokenizer.h"
 #include "vorn/matchkey.h"
@@ -135,6 +136,7 @@ void RuntimeFixture::setProgram(const std::vector<Ins> &program, int process) {
     programs->failAddressArray[process][i] = program[i].fail;
   }
   programs->instructionCount[process] = static_cast<int32_t>(program.size());
+  resolveFailTargets(programs, process);
 }
 
 char *RuntimeFixture::defineVariable(const char *name) {

@@ -1,5 +1,7 @@
 // Exact and proximity lookups, the result list and the comparator.
+#include <cctype>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,10 +16,14 @@ using Keys = std::vector<std::string>;
 
 class LookupTest : public TableTest {
  protected:
+  // The text found for key; expected -1 takes any code.
   std::string lookup(const char *name, int column, const char *key, int expected = 0,
                      int mode = 0) {
     char out[kTableRowTextSize] = "untouched";
-    EXPECT_EQ(tblLookup(registry, name, column, key, out, sizeof out, mode), expected) << key;
+    int code = tblLookup(registry, name, column, key, out, sizeof out, mode);
+    if (expected >= 0) {
+      EXPECT_EQ(code, expected) << key;
+    }
     return out;
   }
   // Runs a proximity lookup and collects every result's key.
@@ -171,7 +177,7 @@ TEST_F(LookupTest, ResultListThatCannotBeAllocatedGivesThree) {
   EXPECT_EQ(tblNextResult(registry, "t", out, sizeof out, &score), kTableNoResult);
 }
 
-TEST_F(LookupTest, ResultListIsAllocatedOnceAndLookupsAllocateNothingElse) {
+TEST_F(LookupTest, ResultListSearchMemoAndKeyIndexAreAllocatedOnceAndLookupsAllocateNothingElse) {
   std::string path = dir.write("t.txt", "SMITH\nSMYTH\n");
   FaultyMemory memory;
   TableRegistry *fresh = nullptr;
@@ -184,9 +190,90 @@ TEST_F(LookupTest, ResultListIsAllocatedOnceAndLookupsAllocateNothingElse) {
     EXPECT_EQ(tblProximity(fresh, "t", key, 0, 1, kCompareWhole), 0);
     EXPECT_EQ(tblLookup(fresh, "t", 1, key, out, sizeof out, 0), 0);
   }
-  EXPECT_EQ(memory.calls(), loaded + 1);
+  EXPECT_EQ(memory.calls(), loaded + 3);
   tblFreeAll(fresh);
   EXPECT_EQ(memory.liveBlocks(), 0);
+}
+
+// A table remembers its proximity searches: every search, made again
+// among many others (more than the memo holds, with keys that differ only
+// in case, long keys and searches with long result lists among them),
+// gives exactly the results and scores of the same search in a table that
+// has searched nothing before.
+TEST_F(LookupTest, RepeatedSearchesGiveTheResultsOfAFirstSearch) {
+  struct Search {
+    std::string key;
+    float threshold;
+    int16_t window;
+    int16_t compareType;
+  };
+  std::mt19937 random(11);
+  auto word = [&random](size_t length) {
+    std::string text(length, ' ');
+    for (char &c : text) c = static_cast<char>("ABCDEHMNRST"[random() % 11]);
+    return text;
+  };
+  std::string rows;
+  for (int n = 0; n < 300; ++n) rows += word(3 + random() % 6) + " X S\n";
+  for (const char caseMode : {'I', 'C'}) {
+    std::string path = dir.write("memo.txt", rows);
+    std::vector<Search> searches;
+    const float thresholds[] = {0.0f, 600.0f, 850.0f};
+    const int16_t windows[] = {0, 1, 2, -6};
+    for (int n = 0; n < 1500; ++n) {
+      std::string key = n % 50 == 0 ? word(40) : word(2 + random() % 8);
+      if (n % 7 == 0) key[0] = static_cast<char>(std::tolower(key[0]));
+      searches.push_back({key, thresholds[random() % 3], windows[random() % 4],
+                          static_cast<int16_t>(random() % 3)});
+    }
+    auto resultsOf = [](TableRegistry *in, const Search &search) {
+      std::string key = search.key, results;
+      EXPECT_EQ(tblProximity(in, "m", key.data(), search.threshold, search.window, search.compareType), 0);
+      results = key + ":";
+      char out[kTableRowTextSize];
+      float score;
+      while (tblNextResult(in, "m", out, sizeof out, &score) == 0) results += std::string(out) + "=" + std::to_string(score) + " ";
+      return results;
+    };
+    std::vector<std::string> first;
+    for (const Search &search : searches) {
+      TableRegistry *fresh = nullptr;
+      ASSERT_EQ(tblCreateRegistry(&fresh), 0);
+      ASSERT_EQ(tblLoad(fresh, "m", path.c_str(), caseMode), 0);
+      first.push_back(resultsOf(fresh, search));
+      tblFreeAll(fresh);
+    }
+    ASSERT_EQ(tblLoad(registry, "m", path.c_str(), caseMode), 0);
+    for (int round = 0; round < 3; ++round) {
+      for (size_t n = 0; n < searches.size(); ++n) {
+        size_t i = round == 1 ? searches.size() - 1 - n : n;
+        ASSERT_EQ(first[i], resultsOf(registry, searches[i])) << "case mode " << caseMode << ", search " << i;
+      }
+    }
+    ASSERT_EQ(tblUnload(registry, "m"), 0);
+  }
+}
+
+// The key index of a sorted table finds the row that the binary search
+// finds, duplicate keys included; a table whose index cannot be built
+// searches as before.
+TEST_F(LookupTest, KeyIndexFindsTheRowOfTheBinarySearch) {
+  std::string content;
+  for (int n = 0; n < 200; ++n) content += std::string(1, static_cast<char>('A' + n % 23)) + std::to_string(n % 17 % 5) + " " + std::to_string(n) + "\n";
+  ASSERT_EQ(load("dup", content), 0);
+  std::vector<std::string> keys = {"Z9", "", "a0"};
+  for (char c = 'A'; c <= 'Z'; ++c)
+    for (char d = '0'; d <= '5'; ++d) keys.push_back(std::string(1, c) + d);
+  std::vector<std::string> searched;
+  {
+    FaultyMemory memory(0);
+    for (const std::string &key : keys)
+      searched.push_back(lookup("dup", 0, key.c_str(), key.empty() ? kTableBadArgument : -1));
+    EXPECT_EQ(table("dup")->keyIndex, nullptr);
+  }
+  for (size_t n = 0; n < keys.size(); ++n)
+    EXPECT_EQ(searched[n], lookup("dup", 0, keys[n].c_str(), -1)) << keys[n];
+  EXPECT_NE(table("dup")->keyIndex, nullptr);
 }
 
 TEST_F(LookupTest, LookupsResolveAndLoadTheirTable) {

@@ -169,17 +169,27 @@ enum Instruction : int16_t {
 #undef VORN_INSTRUCTION_NUMBER
 };
 
+constexpr int kInstructionLimit = 301;  // every instruction number is below it
+
+// The properties of each instruction number, by number; 0 for a number that
+// is none.
+struct InstructionPropertyTable {
+  uint16_t of[kInstructionLimit];
+};
+
+constexpr InstructionPropertyTable buildInstructionProperties() {
+  InstructionPropertyTable table{};
+#define VORN_INSTRUCTION_PROPERTIES(name, number, properties) table.of[number] = properties;
+  VORN_PATTERN_INSTRUCTIONS(VORN_INSTRUCTION_PROPERTIES)
+#undef VORN_INSTRUCTION_PROPERTIES
+  return table;
+}
+
+inline constexpr InstructionPropertyTable kInstructionProperties = buildInstructionProperties();
+
 // The properties of an instruction; 0 for a number that is none.
 constexpr uint16_t instructionProperties(int instruction) {
-  switch (instruction) {
-#define VORN_INSTRUCTION_PROPERTIES(name, number, properties) \
-  case number:                                                \
-    return properties;
-    VORN_PATTERN_INSTRUCTIONS(VORN_INSTRUCTION_PROPERTIES)
-#undef VORN_INSTRUCTION_PROPERTIES
-    default:
-      return 0;
-  }
+  return instruction >= 0 && instruction < kInstructionLimit ? kInstructionProperties.of[instruction] : 0;
 }
 
 // True when the instruction has every bit of property.

@@ -26,6 +26,7 @@ constexpr int32_t kProgramSlack = 100;
 struct CompiledPrograms {
   int16_t *instructionArray[kMaxProcesses];
   int32_t *failAddressArray[kMaxProcesses];
+  int32_t *failTargetArray[kMaxProcesses];  // where a failure at each address goes on
   int32_t instructionCount[kMaxProcesses];  // addresses 0 .. count-1 hold the program
 };
 

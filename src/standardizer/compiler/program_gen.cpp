@@ -494,6 +494,10 @@ bool generateProgram(PatternFile *file) {
   Generator writer = {stan, p, filling, 0, 0};
   generate(&writer, patterns);
   programs->instructionCount[p] = writer.out.size;
+  if (!resolveFailTargets(programs, p)) {
+    patternErrorWith(file, 59, file->fileName);
+    return false;
+  }
   return true;
 }
 

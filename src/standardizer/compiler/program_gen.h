@@ -12,6 +12,12 @@ struct PatternFile;
 // out (the message is out).
 bool generateProgram(PatternFile *file);
 
+struct CompiledPrograms;
+
+// Fills the process's failTargetArray from its instructions and fail
+// addresses (again after a change to them); false when memory runs out.
+bool resolveFailTargets(CompiledPrograms *programs, int process);
+
 }  // namespace vorn
 
 #endif

@@ -102,6 +102,7 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
   if (stan->programs != nullptr) {
     release(stan->programs->instructionArray[p]);
     release(stan->programs->failAddressArray[p]);
+    release(stan->programs->failTargetArray[p]);
   }
   if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {
     int32_t code = mkFree(stan->mkContext, stan->processDictName[p]);

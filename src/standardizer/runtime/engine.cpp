@@ -306,6 +306,7 @@ Step countRange(Engine &e, bool start) {
 Step nextOperand(Engine &e) {
   if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
   ++e.currentOperand;
+  e.operandsTouched = true;
   e.classToMatch = e.pattern->operandClass[e.currentOperand];
   return Step::kNext;
 }
@@ -352,6 +353,7 @@ Step returnFromSubroutine(Engine &e) {
 }
 
 Step patternMatched(Engine &e) {
+  e.operandsTouched = true;
   for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
   if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
@@ -363,10 +365,14 @@ Step patternMatched(Engine &e) {
 
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  if (instructionHas(instruction, kRunsAction)) return runAction(e, instruction);
-  if (instructionHas(instruction, kEndsProgram)) return Step::kEnd;
-  if (instructionHas(instruction, kNeedsPattern) && e.pattern == nullptr) return Step::kFail;
-  if (instructionHas(instruction, kNeedsOperand) && !hasCurrentOperand(e)) return Step::kFail;
+  uint16_t properties = instructionProperties(instruction);
+  if ((properties & kRunsAction) != 0) {
+    e.operandsTouched = true;
+    return runAction(e, instruction);
+  }
+  if ((properties & kEndsProgram) != 0) return Step::kEnd;
+  if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
+  if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
     case kInsFirstPattern: return startPattern(e, 0);
     case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
@@ -407,19 +413,6 @@ Step execute(Engine &e, int32_t pc) {
     case kInsActions: return patternMatched(e);
     default: return Step::kFail;
   }
-}
-
-// Where a failure goes: the instruction's fail address, or, when it has
-// none or the instruction is not known, the start of the next pattern.
-int32_t failTarget(const Engine &e, int32_t pc) {
-  int32_t target = e.failAddresses[pc];
-  if (instructionHas(e.instructions[pc], kHasFailAddress) && target > 0 &&
-      target < e.programLength) {
-    return target;
-  }
-  int32_t next = pc + 1;
-  while (next < e.programLength && !instructionHas(e.instructions[next], kPatternBoundary)) ++next;
-  return next;
 }
 
 int32_t prepareTokens(Engine &e, bool sharesInput) {
@@ -472,7 +465,7 @@ int32_t runProgram(Engine &e) {
     if (step == Step::kNext) {
       ++pc;
     } else if (step == Step::kFail) {
-      pc = failTarget(e, pc);
+      pc = e.failTargets[pc];
     } else if (step == Step::kJump) {
       pc = e.jumpTo;
     } else if (step == Step::kError) {
@@ -497,8 +490,11 @@ int32_t copyMatchKeyOut(Engine &e) {
 }  // namespace
 
 void resetOperands(Engine &e) {
-  for (OperandRecord &op : e.operands) clearOperand(op);
-  for (int &from : e.universalFrom) from = 0;
+  if (e.operandsTouched) {
+    for (OperandRecord &op : e.operands) clearOperand(op);
+    for (int &from : e.universalFrom) from = 0;
+    e.operandsTouched = false;
+  }
   e.currentOperand = -1;
   e.lastBoundOperand = -1;
   e.lastBoundToken = 0;
@@ -563,7 +559,7 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
-    e.failAddresses = programs->failAddressArray[process];
+    e.failTargets = programs->failTargetArray[process];
     e.programLength = programs->instructionCount[process];
   }
   int32_t code = prepareTokens(e, sharesInput);

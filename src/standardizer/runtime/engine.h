@@ -29,7 +29,7 @@ struct Engine {
   int process;
   const char *fieldText;
   const int16_t *instructions;
-  const int32_t *failAddresses;
+  const int32_t *failTargets;  // where a failure at each address goes on
   int32_t programLength;
   int32_t jumpTo;
   int32_t errorCode;
@@ -55,6 +55,7 @@ struct Engine {
   int rightFloatCount;
   int universalFrom[kMaxOperands];  // first token a "**" operand may take; 0 unset
   OperandRecord operands[kMaxOperands];
+  bool operandsTouched;  // an operand or universalFrom may differ from its cleared state
 
   // The actions of a matched pattern.
   PatternAction *action;
