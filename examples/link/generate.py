@@ -22,11 +22,22 @@ with a blank between each two fields, and no blanks after the last word.
 
 Household members share a surname and an address, so that the reference
 file has near neighbours that must not be linked.
+
+The same people are written once more as CSV files (UTF-8, a header row),
+the way today's systems keep them: reference.csv with a customer number
+(C-000123) for each person, input.csv with a record id (R-004711), and
+truth.csv with the true pairs by those ids. The CSV files keep the date of
+birth as YYYY-MM-DD, and a small share of the names there carry their
+accents (GARCÍA, JOSÉ, NGUYỄN), now in one file, now in both. Their ids and
+accents are drawn from a second generator, so that the fixed-column files
+stay as the first one makes them.
 """
 
 import argparse
+import csv
 import os
 import random
+import re
 
 GIVEN_NAMES = {
     "M": """JAMES JOHN ROBERT MICHAEL WILLIAM DAVID RICHARD JOSEPH THOMAS CHARLES
@@ -124,6 +135,14 @@ PLACES = [("SPRINGFIELD", "IL", "627"), ("FRANKLIN", "TN", "370"), ("GREENVILLE"
           ("PORTLAND", "ME", "041"), ("ROCHESTER", "MN", "559"), ("WINCHESTER", "VA", "226"),
           ("CAMBRIDGE", "MD", "216"), ("CHESTER", "PA", "190"), ("HAMILTON", "OH", "450"),
           ("MONROE", "LA", "712"), ("TROY", "NY", "121"), ("WARREN", "MI", "480")]
+
+# The written forms of names that lose their accents in the fixed-column files.
+ACCENTED = {"GARCIA": "GARCÍA", "RODRIGUEZ": "RODRÍGUEZ", "MARTINEZ": "MARTÍNEZ", "HERNANDEZ": "HERNÁNDEZ",
+            "LOPEZ": "LÓPEZ", "GONZALEZ": "GONZÁLEZ", "PEREZ": "PÉREZ", "SANCHEZ": "SÁNCHEZ",
+            "RAMIREZ": "RAMÍREZ", "GOMEZ": "GÓMEZ", "DIAZ": "DÍAZ", "GUTIERREZ": "GUTIÉRREZ",
+            "JIMENEZ": "JIMÉNEZ", "ALVAREZ": "ÁLVAREZ", "MUNOZ": "MUÑOZ", "PENA": "PEÑA", "NUNEZ": "NÚÑEZ",
+            "FERNANDEZ": "FERNÁNDEZ", "VASQUEZ": "VÁSQUEZ", "VAZQUEZ": "VÁZQUEZ", "DOMINGUEZ": "DOMÍNGUEZ",
+            "MENDEZ": "MÉNDEZ", "NGUYEN": "NGUYỄN", "TRAN": "TRẦN", "JOSE": "JOSÉ", "MARIA": "MARÍA"}
 
 NAME_PREFIXES = ["MR", "MRS", "MS", "DR"]
 NAME_SUFFIXES = ["JR", "SR", "II", "III"]
@@ -285,7 +304,8 @@ def birth_text(birth, writing):
     return birth
 
 
-def record_text(person, writing, case):
+def record_fields(person, writing):
+    """The fields of a record as one clerk writes them, before any change of case."""
     address = person["address"]
     city, state = address["place"][0], address["place"][1]
     if writing.chance(0.04):
@@ -293,10 +313,27 @@ def record_text(person, writing, case):
     zip_code = "" if writing.chance(0.03) else address["zip"]
     if zip_code and writing.chance(0.03):
         zip_code = digit_typo(writing.rng, zip_code)
-    fields = {"name": name_text(person, writing), "birth": birth_text(person["birth"], writing),
-              "address": street_text(address, writing), "city": city, "state": state, "zip": zip_code}
+    return {"name": name_text(person, writing), "birth": birth_text(person["birth"], writing),
+            "address": street_text(address, writing), "city": city, "state": state, "zip": zip_code}
+
+
+def fixed_line(fields, case):
     line = " ".join(case(fields[column])[:width].ljust(width) for column, width in COLUMNS)
     return line.rstrip()
+
+
+def accented(name):
+    return re.sub(r"[A-Z]+", lambda word: ACCENTED.get(word.group(0), word.group(0)), name)
+
+
+def csv_row(record_id, fields, case, with_accents):
+    """A row of input.csv or reference.csv: id, name, date of birth, street, city, state, ZIP."""
+    name = accented(fields["name"]) if with_accents else fields["name"]
+    birth = fields["birth"]
+    if birth:
+        birth = f"{birth[:4]}-{birth[4:6]}-{birth[6:]}"
+    return [record_id] + [case(text) for text in [name, birth, fields["address"], fields["city"], fields["state"],
+                                                  fields["zip"]]]
 
 
 def upper(text):
@@ -321,27 +358,58 @@ def copy_of(rng, person):
     return copy
 
 
+def has_accents(person):
+    return person["first"] in ACCENTED or person["last"] in ACCENTED
+
+
 def generate(seed, people, copies, new):
+    """The fixed-column files and the CSV files, each a list of lines or rows."""
     rng = random.Random(seed)
+    extra = random.Random(seed + 1000003)
     reference = reference_people(rng, people)
-    reference_lines = [record_text(person, Writing(rng, True), upper) for person in reference]
+    reference_fields = [record_fields(person, Writing(rng, True)) for person in reference]
+    reference_lines = [fixed_line(fields, upper) for fields in reference_fields]
+    customer_ids = [f"C-{number:06d}" for number in extra.sample(range(1, 1000000), people)]
+    accents = [has_accents(person) and extra.random() < 0.3 for person in reference]
+    reference_rows = [csv_row(customer_ids[at], reference_fields[at], upper, accents[at]) for at in range(people)]
 
     copied = rng.sample(range(people), copies)
     entries = [(copy_of(rng, reference[at]), at + 1) for at in copied]
     entries += [(new_person(rng), None) for _ in range(new)]
     rng.shuffle(entries)
-    input_lines, truth = [], []
+    record_ids = [f"R-{number:06d}" for number in extra.sample(range(1, 1000000), len(entries))]
+    input_lines, truth, input_rows, truth_rows = [], [], [], []
     for line_number, (person, reference_line) in enumerate(entries, start=1):
         case = rng.choices([upper, title, lower], weights=[6, 3, 1])[0]
-        input_lines.append(record_text(person, Writing(rng, False), case))
+        fields = record_fields(person, Writing(rng, False))
+        input_lines.append(fixed_line(fields, case))
+        if reference_line is None:
+            with_accents = has_accents(person) and extra.random() < 0.3
+        elif accents[reference_line - 1]:
+            with_accents = extra.random() < 0.6
+        else:
+            with_accents = has_accents(person) and extra.random() < 0.1
+        input_rows.append(csv_row(record_ids[line_number - 1], fields, case, with_accents))
         if reference_line is not None:
             truth.append(f"{line_number} {reference_line}")
-    return reference_lines, input_lines, truth
+            truth_rows.append([record_ids[line_number - 1], customer_ids[reference_line - 1]])
+    return {"reference.txt": reference_lines, "input.txt": input_lines, "truth.txt": truth,
+            "reference.csv": [REFERENCE_HEADER] + reference_rows, "input.csv": [INPUT_HEADER] + input_rows,
+            "truth.csv": [["input_id", "reference_id"]] + truth_rows}
+
+
+REFERENCE_HEADER = ["customer_no", "full_name", "date_of_birth", "street", "city", "state", "zip"]
+INPUT_HEADER = ["record_id", "name", "birth_date", "street_address", "city", "state", "zip_code"]
 
 
 def write_lines(path, lines):
     with open(path, "w", encoding="cp1252", newline="\n") as out:
         out.write("".join(line + "\n" for line in lines))
+
+
+def write_rows(path, rows):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        csv.writer(out, lineterminator="\n").writerows(rows)
 
 
 def main():
@@ -351,14 +419,16 @@ def main():
     parser.add_argument("--copies", type=int, default=700, help="of them written again in the input (default 700)")
     parser.add_argument("--new", type=int, default=300, help="people in the input only (default 300)")
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
-                        help="folder to write the three files to (default: this script's folder)")
+                        help="folder to write the six files to (default: this script's folder)")
     options = parser.parse_args()
     if not 0 <= options.copies <= options.people:
         parser.error("--copies must lie between 0 and --people")
-    reference, input_lines, truth = generate(options.seed, options.people, options.copies, options.new)
-    write_lines(os.path.join(options.out, "reference.txt"), reference)
-    write_lines(os.path.join(options.out, "input.txt"), input_lines)
-    write_lines(os.path.join(options.out, "truth.txt"), truth)
+    for name, content in generate(options.seed, options.people, options.copies, options.new).items():
+        path = os.path.join(options.out, name)
+        if name.endswith(".csv"):
+            write_rows(path, content)
+        else:
+            write_lines(path, content)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
-// Building a sequence from a file's lines or its standardized records.
+// Building a sequence from a file's lines, the rows of a delimited file with
+// a header, or its standardized records.
 #include "pipeline/index/index_build.h"
 
+#include "pipeline/files/delimited_reader.h"
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/index/index_files.h"
@@ -27,6 +29,45 @@ void indexLines(IndexSequence &sequence, const IndexBuild &build, ProgressPass &
   view.delimiter = build.delimiter;
   while (reader.next(line)) {
     indexRecord(sequence, build.key, view, reader.lineNumber(), counts);
+    pass.add();
+  }
+}
+
+// The column names of key made fields of reader's columns.
+KeyDefinition keyOverColumns(const KeyDefinition &key, const DelimitedReader &reader) {
+  KeyDefinition resolved = key;
+  for (KeyPart &part : resolved) {
+    if (part.source == KeyPart::kColumns)
+      failUsage("key part '" + part.text + "': " + reader.name() +
+                " has a header row, so its fields are named, not columns: name a column or write #N");
+    if (part.source == KeyPart::kColumnName) {
+      part.source = KeyPart::kField;
+      try {
+        part.first = static_cast<int>(reader.column(part.fieldName)) + 1;
+      } catch (const Error &error) {
+        failUsage("key part '" + part.text + "': " + error.what());
+      }
+    }
+    if (part.source == KeyPart::kField && static_cast<size_t>(part.first) > reader.columns().size())
+      failUsage("key part '" + part.text + "': " + reader.name() + " has " + std::to_string(reader.columns().size()) +
+                " columns");
+  }
+  return resolved;
+}
+
+void indexRows(IndexSequence &sequence, const IndexBuild &build, ProgressPass &pass, IndexBuildCounts &counts) {
+  DelimitedReader reader(build.file, build.delimited);
+  KeyDefinition key = keyOverColumns(build.key, reader);
+  TextCodec codec;
+  DelimitedRecord record;
+  std::vector<std::string> fields;
+  RecordView view;
+  view.fields = &fields;
+  for (long row = 1; reader.next(record); ++row) {
+    fields.clear();
+    for (const std::string &field : record.fields)
+      fields.push_back(codec.decode(build.encoding, field, record.line, counts.decoding));
+    indexRecord(sequence, key, view, row, counts);
     pass.add();
   }
 }
@@ -66,7 +107,9 @@ IndexBuildCounts buildIndex(const IndexBuild &build, ProgressSink &progress) {
   IndexBuildCounts counts;
   {
     ProgressPass pass(progress, "records");
-    if (build.spec.empty()) {
+    if (build.header) {
+      indexRows(sequence, build, pass, counts);
+    } else if (build.spec.empty()) {
       indexLines(sequence, build, pass, counts);
     } else {
       indexStandardized(sequence, build, pass, counts);

@@ -54,6 +54,14 @@ void readSource(const std::string &text, size_t &at, KeyPart &part) {
   }
 }
 
+// "[a-b]" or "[a]" at text[at], moving at past it.
+void readCut(const std::string &text, size_t &at, KeyPart &part) {
+  ++at;
+  readRange(text, at, part.cutFirst, part.cutLast, text);
+  if (at >= text.size() || text[at] != ']') badPart(text, "the character range has no closing bracket");
+  ++at;
+}
+
 std::string columns(const std::string &record, int first, int last) {
   if (static_cast<size_t>(first) > record.size()) return std::string();
   return record.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
@@ -64,7 +72,12 @@ std::string valueOf(const KeyPart &part, const RecordView &record) {
     case KeyPart::kColumns:
       return columns(*record.raw, part.first, part.last);
     case KeyPart::kField:
+      if (record.fields != nullptr)
+        return static_cast<size_t>(part.first) <= record.fields->size() ? (*record.fields)[part.first - 1]
+                                                                        : std::string();
       return delimitedField(*record.raw, record.delimiter, part.first);
+    case KeyPart::kColumnName:
+      break;
     case KeyPart::kMatchKeyField:
       return record.matchKeys->field(record.dictName, part.fieldName);
   }
@@ -91,13 +104,25 @@ KeyPart parseKeyPart(const std::string &text) {
   part.text = text;
   size_t at = 0;
   readSource(text, at, part);
-  if (at < text.size() && text[at] == '[') {
-    ++at;
-    readRange(text, at, part.cutFirst, part.cutLast, text);
-    if (at >= text.size() || text[at] != ']') badPart(text, "the character range has no closing bracket");
-    ++at;
-  }
+  if (at < text.size() && text[at] == '[') readCut(text, at, part);
   if (at != text.size()) badPart(text, "unexpected text after the part");
+  return part;
+}
+
+KeyPart parseHeaderKeyPart(const std::string &text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '#' || text[0] == '{')
+    return parseKeyPart(text);
+  KeyPart part;
+  part.text = text;
+  part.source = KeyPart::kColumnName;
+  size_t open = text.rfind('[');
+  if (open != std::string::npos && open > 0 && text.back() == ']') {
+    readCut(text, open, part);
+    if (open != text.size()) badPart(text, "unexpected text after the character range");
+    part.fieldName = text.substr(0, text.rfind('['));
+  } else {
+    part.fieldName = text;
+  }
   return part;
 }
 

@@ -1,6 +1,7 @@
 // Index keys built from records: a key definition names where each part of
 // a key comes from (columns of the record, a field of a delimited record,
-// or a field of its standardized match key); the parts are joined with a
+// a named column of a file with a header, or a field of its standardized
+// match key); the parts are joined with a
 // backslash, so that the first is the key and the rest its payload.
 #ifndef VORN_PIPELINE_KEYS_KEY_DEFINITION_H
 #define VORN_PIPELINE_KEYS_KEY_DEFINITION_H
@@ -17,11 +18,11 @@ class MatchKeys;
 constexpr size_t kLongestKey = 79;
 
 struct KeyPart {
-  enum Source { kColumns, kField, kMatchKeyField };
+  enum Source { kColumns, kField, kColumnName, kMatchKeyField };
   Source source = kColumns;
   int first = 0;          // first column, or the field number
   int last = 0;           // last column
-  std::string fieldName;  // the match-key field
+  std::string fieldName;  // the match-key field, or the header's column
   int cutFirst = 0;       // characters cutFirst..cutLast of the value; 0: all of it
   int cutLast = 0;
   std::string text;       // as written, for messages
@@ -34,10 +35,17 @@ using KeyDefinition = std::vector<KeyPart>;
 // or "[a]" (characters of the value). Throws std::invalid_argument.
 KeyPart parseKeyPart(const std::string &text);
 
-// What the parts of a key read.
+// A part over records read with a header row: any part parseKeyPart reads
+// when text starts with a digit, '#' or '{', else a column name
+// ("surname", "surname[1-4]"). Throws std::invalid_argument.
+KeyPart parseHeaderKeyPart(const std::string &text);
+
+// What the parts of a key read. A column-name part must have been made the
+// field part (#N) of its column before keys are built.
 struct RecordView {
   const std::string *raw = nullptr;  // the record as read, without its line end
   char delimiter = '\0';             // of delimited records; '\0' for fixed columns
+  const std::vector<std::string> *fields = nullptr;  // of a record read with a header; then raw is unused
   const MatchKeys *matchKeys = nullptr;
   std::string dictName;              // the dictionary whose current record is the match key
 };

@@ -6,7 +6,7 @@ source=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 python3 "$source/examples/link/generate.py" --out "$out"
-for file in reference.txt input.txt truth.txt; do
+for file in reference.txt input.txt truth.txt reference.csv input.csv truth.csv; do
   cmp "$out/$file" "$source/examples/link/$file"
 done
 echo "the generator writes the committed example data"

@@ -94,6 +94,57 @@ TEST_F(IndexCommandTest, DelimitedFields) {
   EXPECT_EQ(query("CSV", "\"SMITH, JR\""), "1\n");
 }
 
+// A file whose first row names the columns: quoted fields (a comma, a
+// quote, a line end inside one), a byte-order mark and UTF-8 text; the
+// pointers are data rows, not lines.
+TEST_F(IndexCommandTest, HeaderRowsByColumnName) {
+  dir.write("people.xrf", "FILE work/people.vix\nINDEX 1 NAME\nINDEX 2 SEMI\n");
+  dir.write("rows.csv",
+            "\xEF\xBB\xBFid,Surname,city\n"
+            "C-1,\"SMITH, JR\",BOSTON\n"
+            "C-2,\"O\"\"BRIEN\",\"DEN\nVER\"\n"
+            "C-3,M\xC3\xBCller,BOSTON\n"
+            "C-4,,BOSTON\n"
+            "C-5,Jones,DENVER\n");
+  VornRun run = vorn({"index", "build", "people.xrf", "NAME", "--key", "surname", "--key", "#3[1-3]", "rows.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "NAME: 5 records read, 4 indexed\n");
+  EXPECT_EQ(query("NAME", "\"SMITH, JR\\BOS\""), "1\n");
+  EXPECT_EQ(query("NAME", "\"O BRIEN\\\""), "2\n");   // the quote of a key became a blank
+  EXPECT_EQ(query("NAME", "M\xDCLLER\\"), "3\n");      // the library's text is Windows-1252
+  EXPECT_EQ(query("NAME", "JONES\\DEN"), "5\n");
+
+  dir.write("rows.txt", "id;surname\n1;SMITH\n2\n3;JONES\n");
+  run = vorn({"index", "build", "people.xrf", "SEMI", "--separator", ";", "--ragged", "--key", "surname", "rows.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "SEMI: 3 records read, 2 indexed\n");
+  EXPECT_EQ(query("SEMI", "JONES"), "3\n");
+}
+
+TEST_F(IndexCommandTest, HeaderRowErrors) {
+  dir.write("rows.csv", "id,surname,city\n1,SMITH,BOSTON\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--key", "surnme", "rows.csv"},
+       "vorn: key part 'surnme': rows.csv: no column named \"surnme\"; the columns are \"id\", \"surname\", \"city\""},
+      {{"--key", "1-5", "rows.csv"}, "rows.csv has a header row, so its fields are named"},
+      {{"--key", "#4", "rows.csv"}, "key part '#4': rows.csv has 3 columns"},
+      {{"--key", "surname", "--delimiter", ",", "--format", "csv", "rows.csv"}, "give one or the other"},
+      {{"--key", "1-5", "--ragged", "people.txt"}, "--ragged and --encoding are for a file with a header row"},
+      {{"--key", "surname", "--format", "csv", "--spec", "rows.csv", "rows.csv"}, "--spec standardizes lines of fixed columns"},
+      {{"--key", "surname[2-1]", "rows.csv"}, "a range must not end before it starts"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> all = {"index", "build", "people.xrf", "NAME"};
+    all.insert(all.end(), c.arguments.begin(), c.arguments.end());
+    VornRun run = vorn(all);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(IndexCommandTest, Errors) {
   build({"NAME", "--key", "1-10", "people.txt"});
   struct Case {

@@ -39,6 +39,33 @@ TEST(KeyDefinitionTest, BadPartsAreRefused) {
     EXPECT_THROW(parseKeyPart(text), std::invalid_argument) << text;
 }
 
+// Over a header row a part may name a column; the other forms keep their
+// meaning, and a bare name stays an error where there is no header.
+TEST(KeyDefinitionTest, HeaderPartsNameColumns) {
+  struct Case {
+    std::string text;
+    KeyPart::Source source;
+    std::string fieldName;
+    int cutFirst, cutLast;
+  } cases[] = {
+      {"surname", KeyPart::kColumnName, "surname", 0, 0},
+      {"date of birth[1-4]", KeyPart::kColumnName, "date of birth", 1, 4},
+      {"zip[2]", KeyPart::kColumnName, "zip", 2, 2},
+      {"#3", KeyPart::kField, "", 0, 0},
+      {"{LN}", KeyPart::kMatchKeyField, "LN", 0, 0},
+  };
+  for (const Case &c : cases) {
+    KeyPart part = parseHeaderKeyPart(c.text);
+    EXPECT_EQ(part.source, c.source) << c.text;
+    EXPECT_EQ(part.fieldName, c.fieldName) << c.text;
+    EXPECT_EQ(part.cutFirst, c.cutFirst) << c.text;
+    EXPECT_EQ(part.cutLast, c.cutLast) << c.text;
+  }
+  for (const char *text : {"", "zip[0]", "zip[3-1]", "zip[1]x]", "12-x"})
+    EXPECT_THROW(parseHeaderKeyPart(text), std::invalid_argument) << text;
+  EXPECT_THROW(parseKeyPart("surname"), std::invalid_argument);
+}
+
 TEST(KeyDefinitionTest, KeysFromColumnsAndFields) {
   struct Case {
     std::vector<std::string> parts;

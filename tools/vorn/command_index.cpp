@@ -25,6 +25,10 @@ struct BuildOptions {
   std::string keyType = "R";
   std::string keyLength = "S";
   std::string delimiter;
+  std::string format;
+  std::string separator;
+  std::string encoding;
+  bool ragged = false;
   std::string spec;
   std::string dictionary;
   std::string file;
@@ -38,16 +42,46 @@ struct QueryOptions {
   float threshold = 0;
 };
 
-KeyDefinition parseKeyParts(const BuildOptions &options) {
+bool endsWith(const std::string &text, const std::string &end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether FILE is read as a delimited file whose first row names the columns.
+bool hasHeader(const BuildOptions &options) {
+  bool named = !options.format.empty() || !options.separator.empty();
+  if (named && !options.delimiter.empty())
+    failUsage("--delimiter reads records without a header; --format and --separator read a header row: give one or "
+              "the other");
+  if (!named && options.delimiter.empty() && options.spec.empty())
+    named = endsWith(options.file, ".csv") || endsWith(options.file, ".tsv");
+  if (named && !options.spec.empty())
+    failUsage("--spec standardizes lines of fixed columns; it cannot read a file with a header row");
+  if (!named && (options.ragged || !options.encoding.empty()))
+    failUsage("--ragged and --encoding are for a file with a header row (.csv, .tsv, --format or --separator)");
+  return named;
+}
+
+DelimitedOptions delimitedOptions(const BuildOptions &options) {
+  DelimitedOptions delimited;
+  bool tabs = options.format == "tsv" || (options.format.empty() && endsWith(options.file, ".tsv"));
+  delimited.separator = tabs ? '\t' : ',';
+  if (options.separator == "\\t") delimited.separator = '\t';
+  else if (!options.separator.empty()) delimited.separator = options.separator[0];
+  delimited.ragged = options.ragged;
+  return delimited;
+}
+
+KeyDefinition parseKeyParts(const BuildOptions &options, bool header) {
   KeyDefinition definition;
   try {
-    for (const std::string &text : options.keyParts) definition.push_back(parseKeyPart(text));
+    for (const std::string &text : options.keyParts)
+      definition.push_back(header ? parseHeaderKeyPart(text) : parseKeyPart(text));
   } catch (const std::invalid_argument &error) {
     failUsage(std::string("--key: ") + error.what());
   }
   for (const KeyPart &part : definition) {
-    if (part.source == KeyPart::kField && options.delimiter.empty())
-      failUsage("--key: fields (#N) of a record need --delimiter");
+    if (part.source == KeyPart::kField && options.delimiter.empty() && !header)
+      failUsage("--key: fields (#N) of a record need --delimiter, or a file with a header row");
     if (part.source == KeyPart::kMatchKeyField && options.dictionary.empty())
       failUsage("--key: match-key fields ({XY}) need --spec and --dict");
   }
@@ -56,7 +90,10 @@ KeyDefinition parseKeyParts(const BuildOptions &options) {
 
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
   IndexBuild build;
-  build.key = parseKeyParts(options);
+  build.header = hasHeader(options);
+  build.key = parseKeyParts(options, build.header);
+  build.delimited = delimitedOptions(options);
+  build.encoding = options.encoding == "cp1252" ? InputEncoding::kCp1252 : InputEncoding::kUtf8;
   build.catalogue = options.catalogue;
   build.name = options.name;
   build.keyType = options.keyType[0];
@@ -69,6 +106,10 @@ void runBuild(const BuildOptions &options, const CommonOptions &common) {
   ProgressDisplay progress(common.quiet);
   IndexBuildCounts counts = buildIndex(build, progress);
   std::printf("%s: %ld records read, %ld indexed\n", options.name.c_str(), counts.read, counts.indexed);
+  if (counts.decoding.invalidBytes > 0)
+    std::fprintf(stderr, "vorn: %s: %zu bytes are not UTF-8 and were read as '?' (the first on line %ld); "
+                 "--encoding cp1252 reads a Windows-1252 file\n",
+                 options.file.c_str(), counts.decoding.invalidBytes, counts.decoding.firstLine);
 }
 
 void runQuery(const QueryOptions &options, const CommonOptions &common) {
@@ -92,16 +133,26 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   build->add_option("NAME", options->name, "the sequence's name in the catalogue")->required();
   build->add_option("FILE", options->file, "the records; - reads standard input")->required()->check(kInputFile);
   build->add_option("--key", options->keyParts,
-                    "a part of the key: columns 12-20, field #3 (with --delimiter) or match-key field {LN} "
-                    "(with --spec and --dict), each perhaps with [a-b] for some of its characters; "
-                    "parts are joined by a backslash")
+                    "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
+                    "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "
+                    "with [a-b] for some of its characters; parts are joined by a backslash")
       ->required();
   build->add_option("--type", options->keyType, "key type: S or Z (phonetic), R (hashed text)")
       ->check(CLI::IsMember({"S", "Z", "R"}, CLI::ignore_case));
   build->add_option("--length", options->keyLength, "key length: S (short, 16-bit hash) or L (long)")
       ->check(CLI::IsMember({"S", "L"}, CLI::ignore_case));
-  build->add_option("--delimiter", options->delimiter, "the field delimiter of delimited records")
+  build->add_option("--delimiter", options->delimiter, "the field delimiter of delimited records without a header row")
       ->check([](const std::string &text) { return text.size() == 1 ? "" : "one character"; });
+  build->add_option("--format", options->format,
+                    "csv or tsv: the file is delimited and its first row names the columns (so are files "
+                    "ending in .csv or .tsv)")
+      ->check(CLI::IsMember({"csv", "tsv"}));
+  build->add_option("--separator", options->separator,
+                    "the separator of a file with a header row: one character, or \\t for a tab")
+      ->check([](const std::string &text) { return text.size() == 1 || text == "\\t" ? "" : "one character"; });
+  build->add_option("--encoding", options->encoding, "of a file with a header row: utf-8 (default) or cp1252")
+      ->check(CLI::IsMember({"utf-8", "cp1252"}));
+  build->add_flag("--ragged", options->ragged, "a row with fewer fields than the header gets blanks for the rest");
   CLI::Option *spec = build->add_option("--spec", options->spec, "standardize the records with this specification")
                           ->check(CLI::ExistingFile);
   build->add_option("--dict", options->dictionary,
@@ -110,7 +161,8 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
       ->check(CLI::ExistingFile);
   build->footer(
       "Any earlier contents of the sequence are replaced. The index file is built under a temporary name and "
-      "takes the place of the old one when the build has succeeded.");
+      "takes the place of the old one when the build has succeeded. The record pointers of a file with a header "
+      "row are its data rows, from 1.");
   build->callback([options, &common, &run] { run = [options, &common] { runBuild(*options, common); }; });
 }
 
