@@ -127,5 +127,21 @@ TEST_F(InitCommandTest, RefusesFilesItCannotPlace) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("dedupe.toml")));
 }
 
+
+// What init writes for the link example's two files links them: it reads
+// unchanged, and finds most of the true pairs without a false one.
+TEST_F(InitCommandTest, TheConfigurationItWritesLinksTheExample) {
+  const std::string example = VORN_SOURCE_DIR "/examples/link/";
+  for (const char *name : {"input.csv", "reference.csv", "truth.csv"})
+    std::filesystem::copy_file(example + name, dir.file(name));
+  ASSERT_EQ(vorn({"init", "input.csv", "reference.csv", "-o", "link.toml"}).status, 0);
+  VornRun run = vorn({"-q", "link", "link.toml", "--truth", "truth.csv", "-o", "links.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("precision          100.0%"), std::string::npos) << run.err;
+  size_t at = run.err.find("recall             ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_GE(std::stod(run.err.substr(at + 19)), 90.0) << run.err;
+}
+
 }  // namespace
 }  // namespace vorn::testing
