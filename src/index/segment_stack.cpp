@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "index/bit_area.h"
 #include "index/bitmap.h"
 
 namespace vorn {
@@ -22,60 +23,57 @@ void releaseSegmentStack(Index *index) {
 void stackReset(SegmentStack *stack) {
   stack->depth = 0;
   stack->cursor = 0;
+  stack->pendingBits = 0;
 }
 
-uint8_t *stackPushZero(SegmentStack *stack) {
+namespace {
+
+uint8_t *pushImage(SegmentStack *stack) {
   if (stack->depth == kMaxSegmentImages) return nullptr;
-  uint8_t *image = stack->images[stack->depth++];
-  std::memset(image, 0, kPageDataSize);
+  stack->pendingBits = 0;
+  return stack->images[stack->depth++];
+}
+
+}  // namespace
+
+uint8_t *stackPushZero(SegmentStack *stack) {
+  uint8_t *image = pushImage(stack);
+  if (image != nullptr) std::memset(image, 0, kPageDataSize);
   return image;
 }
 
 uint8_t *stackPushBits(SegmentStack *stack, const uint8_t *bits) {
-  if (stack->depth == kMaxSegmentImages) return nullptr;
-  uint8_t *image = stack->images[stack->depth++];
-  std::memcpy(image, bits, kPageDataSize);
+  uint8_t *image = pushImage(stack);
+  if (image != nullptr) std::memcpy(image, bits, kPageDataSize);
   return image;
 }
 
 void stackNot(SegmentStack *stack) {
-  if (stack->depth == 0) return;
-  uint8_t *image = stack->images[stack->depth - 1];
-  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) image[byte] = static_cast<uint8_t>(~image[byte]);
+  stack->pendingBits = 0;
+  if (stack->depth > 0) invertArea(stack->images[stack->depth - 1]);
 }
 
 bool stackCombine(SegmentStack *stack, char op) {
   if (stack->depth < 2) return false;
-  const uint8_t *top = stack->images[stack->depth - 1];
-  uint8_t *below = stack->images[stack->depth - 2];
-  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) {
-    if (op == '&') {
-      below[byte] &= top[byte];
-    } else if (op == '$') {
-      below[byte] ^= top[byte];
-    } else {
-      below[byte] |= top[byte];
-    }
-  }
+  stack->pendingBits = 0;
+  combineAreas(stack->images[stack->depth - 2], stack->images[stack->depth - 1], op);
   --stack->depth;
   return true;
 }
 
-int32_t stackNextBit(SegmentStack *stack) {
+int32_t scanNextBit(SegmentStack *stack) {
   if (stack->depth == 0) return -1;
   const uint8_t *image = stack->images[stack->depth - 1];
-  for (uint32_t bit = stack->cursor; bit < kBitsPerPage; ++bit) {
-    if (bit % 8 == 0 && image[bit / 8] == 0) {
-      bit += 7;
-      continue;
-    }
-    if (testBit(image, bit)) {
-      stack->cursor = bit + 1;
-      return static_cast<int32_t>(bit);
-    }
+  uint32_t bit = nextSetBit(image, stack->cursor);
+  if (bit == kBitsPerPage) {
+    stack->cursor = kBitsPerPage;
+    return -1;
   }
-  stack->cursor = kBitsPerPage;
-  return -1;
+  uint32_t offset = bit % 64;
+  stack->pendingBase = bit - offset;
+  stack->pendingBits = offset == 63 ? 0 : areaWord(image, bit / 64) & (~uint64_t{0} >> (offset + 1));
+  stack->cursor = bit + 1;
+  return static_cast<int32_t>(bit);
 }
 
 namespace {

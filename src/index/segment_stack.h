@@ -4,6 +4,7 @@
 #ifndef VORN_INDEX_SEGMENT_STACK_H
 #define VORN_INDEX_SEGMENT_STACK_H
 
+#include <bit>
 #include <cstdint>
 
 #include "index/index_handle.h"
@@ -19,6 +20,10 @@ struct SegmentStack {
   uint8_t images[kMaxSegmentImages][kPageDataSize];
   int depth;
   uint32_t cursor;  // the next bit of the top image that nextBit examines
+  // The set bits of the top image's word at pendingBase from the cursor on,
+  // highest first; 0 when nextBit has to look at the image.
+  uint64_t pendingBits;
+  uint32_t pendingBase;
   // The query program of the handle (the last VORN_dbParse or VORN_dbFind).
   ProgramItem *program;
   int32_t programCount;
@@ -40,7 +45,15 @@ void stackNot(SegmentStack *stack);
 // (exclusive or) and pops it; false with fewer than two images.
 bool stackCombine(SegmentStack *stack, char op);
 // The next set bit of the top image from the cursor, or -1.
-int32_t stackNextBit(SegmentStack *stack);
+int32_t scanNextBit(SegmentStack *stack);
+inline int32_t stackNextBit(SegmentStack *stack) {
+  if (stack->pendingBits == 0) return scanNextBit(stack);
+  int lead = std::countl_zero(stack->pendingBits);
+  stack->pendingBits &= ~(uint64_t{1} << 63 >> lead);
+  uint32_t bit = stack->pendingBase + static_cast<uint32_t>(lead);
+  stack->cursor = bit + 1;
+  return static_cast<int32_t>(bit);
+}
 
 // One key operand while a query runs segment by segment.
 struct EntryState {

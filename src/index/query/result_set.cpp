@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "index/bit_area.h"
 #include "index/bitmap.h"
 #include "index/bucket.h"
 #include "index/relation.h"
@@ -183,18 +184,14 @@ uint32_t nextInList(ResultSet *set) {
 
 uint32_t nextInBitmap(ResultSet *set) {
   uint64_t end = std::min(static_cast<uint64_t>(set->slots) * kBitsPerPage, uint64_t{UINT32_MAX} + 1);
-  for (uint64_t record = set->position; record < end;) {
+  for (uint64_t record = std::max(set->position, uint64_t{1}); record < end;) {
     uint32_t slot = static_cast<uint32_t>(record / kBitsPerPage);
     uint32_t *block = set->blocks[slot];
-    uint32_t bit = static_cast<uint32_t>(record % kBitsPerPage);
-    if (block == nullptr || (bit % 8 == 0 && bitsOf(block)[bit / 8] == 0)) {
-      record = block == nullptr ? static_cast<uint64_t>(slot + 1) * kBitsPerPage : record + 8;
-      continue;
-    }
-    ++record;
-    if (testBit(bitsOf(block), bit) && record > 1) {
-      set->position = record;
-      return static_cast<uint32_t>(record - 1);
+    uint32_t bit = block == nullptr ? kBitsPerPage : nextSetBit(bitsOf(block), record % kBitsPerPage);
+    record = uint64_t{slot} * kBitsPerPage + bit;
+    if (bit < kBitsPerPage) {
+      set->position = record + 1;
+      return static_cast<uint32_t>(record);
     }
   }
   set->position = end;
