@@ -33,6 +33,19 @@ inline uint32_t nextSetBit(const uint8_t *bits, uint32_t from) {
   return 64 * word + static_cast<uint32_t>(std::countl_zero(value));
 }
 
+// The set bits of the word that holds bit, those after it only.
+inline uint64_t bitsAfter(const uint8_t *bits, uint32_t bit) {
+  uint32_t offset = bit % 64;
+  return offset == 63 ? 0 : areaWord(bits, bit / 64) & (~uint64_t{0} >> (offset + 1));
+}
+
+// Clears the first set bit of a non-zero word and gives its place, 0 to 63.
+inline uint32_t takeFirstBit(uint64_t *word) {
+  uint32_t place = static_cast<uint32_t>(std::countl_zero(*word));
+  *word &= ~(uint64_t{1} << 63 >> place);
+  return place;
+}
+
 // into := into op from, op being '&', '$' (exclusive or) or anything else for or.
 inline void combineAreas(uint8_t *into, const uint8_t *from, char op) {
   uint64_t a[kAreaWords];

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frame/memory.h"
-#include "index/bit_area.h"
 #include "index/bitmap.h"
 
 namespace vorn {
@@ -69,9 +68,8 @@ int32_t scanNextBit(SegmentStack *stack) {
     stack->cursor = kBitsPerPage;
     return -1;
   }
-  uint32_t offset = bit % 64;
-  stack->pendingBase = bit - offset;
-  stack->pendingBits = offset == 63 ? 0 : areaWord(image, bit / 64) & (~uint64_t{0} >> (offset + 1));
+  stack->pendingBase = bit - bit % 64;
+  stack->pendingBits = bitsAfter(image, bit);
   stack->cursor = bit + 1;
   return static_cast<int32_t>(bit);
 }

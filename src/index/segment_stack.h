@@ -4,9 +4,9 @@
 #ifndef VORN_INDEX_SEGMENT_STACK_H
 #define VORN_INDEX_SEGMENT_STACK_H
 
-#include <bit>
 #include <cstdint>
 
+#include "index/bit_area.h"
 #include "index/index_handle.h"
 #include "index/relation.h"
 
@@ -48,9 +48,7 @@ bool stackCombine(SegmentStack *stack, char op);
 int32_t scanNextBit(SegmentStack *stack);
 inline int32_t stackNextBit(SegmentStack *stack) {
   if (stack->pendingBits == 0) return scanNextBit(stack);
-  int lead = std::countl_zero(stack->pendingBits);
-  stack->pendingBits &= ~(uint64_t{1} << 63 >> lead);
-  uint32_t bit = stack->pendingBase + static_cast<uint32_t>(lead);
+  uint32_t bit = stack->pendingBase + takeFirstBit(&stack->pendingBits);
   stack->cursor = bit + 1;
   return static_cast<int32_t>(bit);
 }

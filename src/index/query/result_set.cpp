@@ -35,7 +35,7 @@ void freeBlocks(ResultSet *set) {
   set->blocks = nullptr;
   set->runNodes = set->runs = nullptr;
   set->slots = set->count = 0;
-  set->position = 0;
+  set->position = set->pendingBits = 0;
   set->representation = kNotLoaded;
 }
 
@@ -138,7 +138,9 @@ bool materialize(ResultSet *set) {
 
 bool runBefore(const MergeRun &a, const MergeRun &b) { return *a.position < *b.position; }
 
-// Sorts each list block and chains the blocks by their first pointer.
+// Sorts each list block (a block already in order, as the result of a
+// merge or the pointers of an ascending relation are, stays as it is) and
+// chains the blocks by their first pointer.
 bool prepareList(ResultSet *set) {
   uint32_t blocks = listBlocks(set);
   cbFree(set->runNodes);
@@ -147,7 +149,7 @@ bool prepareList(ResultSet *set) {
   for (uint32_t block = 0; block < blocks; ++block) {
     uint32_t *words = set->blocks[block];
     uint32_t length = listBlockLength(set, block);
-    std::sort(words, words + length);
+    if (!std::is_sorted(words, words + length)) std::sort(words, words + length);
     words[length] = kBlockSentinel;
     set->runNodes[block] = {words, words + length, nullptr};
   }
@@ -182,20 +184,29 @@ uint32_t nextInList(ResultSet *set) {
   return value;
 }
 
-uint32_t nextInBitmap(ResultSet *set) {
+// Finds the next set bit from the position and keeps the rest of its word.
+uint32_t scanBitmap(ResultSet *set) {
   uint64_t end = std::min(static_cast<uint64_t>(set->slots) * kBitsPerPage, uint64_t{UINT32_MAX} + 1);
   for (uint64_t record = std::max(set->position, uint64_t{1}); record < end;) {
     uint32_t slot = static_cast<uint32_t>(record / kBitsPerPage);
-    uint32_t *block = set->blocks[slot];
-    uint32_t bit = block == nullptr ? kBitsPerPage : nextSetBit(bitsOf(block), record % kBitsPerPage);
+    const uint8_t *bits = set->blocks[slot] == nullptr ? nullptr : bitsOf(set->blocks[slot]);
+    uint32_t bit = bits == nullptr ? kBitsPerPage : nextSetBit(bits, record % kBitsPerPage);
     record = uint64_t{slot} * kBitsPerPage + bit;
     if (bit < kBitsPerPage) {
+      set->pendingBase = record - bit % 64;
+      set->pendingBits = bitsAfter(bits, bit);
       set->position = record + 1;
       return static_cast<uint32_t>(record);
     }
   }
   set->position = end;
   return 0;
+}
+
+uint32_t nextInBitmap(ResultSet *set) {
+  if (set->pendingBits == 0) return scanBitmap(set);
+  set->position = set->pendingBase + takeFirstBit(&set->pendingBits) + 1;
+  return static_cast<uint32_t>(set->position - 1);
 }
 
 // The merge of two prepared lists: the values kept by the operator.
