@@ -276,4 +276,24 @@ int releaseRelation(Index *index, CellRef first) {
   return relationDamaged(first, "relation chain loops", "DeleteAllRels");
 }
 
+RelationCursor relationCursorAt(CellRef first) {
+  RelationCursor cursor = {};
+  cursor.next = first;
+  return cursor;
+}
+
+int readNextCell(Index *index, RelationCursor *cursor) {
+  cursor->count = cursor->at = 0;
+  if (cursor->ended) return kDbOk;
+  if (++cursor->cells > cellBound(index)) return relationDamaged(cursor->next, "relation chain loops", "FindRel");
+  PageRef page;
+  const uint8_t *cell = readCell(index, cursor->next, &page, "FindRel");
+  if (cell == nullptr) return kDbNoSpace;
+  cursor->count = pointerSlots(cell);
+  for (uint32_t slot = 0; slot < cursor->count; ++slot) cursor->pointers[slot] = cellSlot(cell, slot);
+  cursor->ended = !isContinued(cell);
+  cursor->next = nextCellOf(cell);
+  return kDbOk;
+}
+
 }  // namespace vorn

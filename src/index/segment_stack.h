@@ -24,6 +24,10 @@ struct SegmentStack {
   // highest first; 0 when nextBit has to look at the image.
   uint64_t pendingBits;
   uint32_t pendingBase;
+  // A run of one key held as an ascending relation hands out its pointers
+  // straight from the cells, without images.
+  bool streaming;
+  RelationCursor stream;
   // The query program of the handle (the last VORN_dbParse or VORN_dbFind).
   ProgramItem *program;
   int32_t programCount;
