@@ -101,46 +101,54 @@ SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *sta
   return state->bitmapPage == kNoPage ? SegmentLoad::kExhausted : SegmentLoad::kMore;
 }
 
-// One segment of a relation.  The first walk learns whether the pointers
-// ascend in chain order; for such a relation each later segment starts at
-// the cell where the segment before it ended, and stops at its first
-// pointer above the segment.
+// One segment of a relation.  The first walk reads the whole relation and
+// learns whether its pointers ascend in chain order; for such a relation
+// each later segment goes on from the pointer where the one before it
+// stopped, its first pointer above the segment.
 struct RelationWindow {
   uint8_t *bits;
   uint32_t start;
-  uint32_t lowestAbove;   // 0 for none
-  bool stopAbove;
+  uint32_t lowestAbove;  // 0 for none
   bool ascending;
   uint32_t previous;
-  bool resumeFound;
-  CellRef resume;         // the cell of the first pointer above the segment
 };
 
-bool placeRelationPointer(void *context, CellRef cell, uint32_t pointer) {
-  RelationWindow *window = static_cast<RelationWindow *>(context);
-  window->ascending = window->ascending && pointer > window->previous;
-  window->previous = pointer;
-  if (pointer >= window->start && pointer - window->start < kBitsPerPage) {
-    setBit(window->bits, pointer - window->start);
-    return true;
+// Places the pointers from the cursor on; an ascending walk stops at the
+// first pointer above the window, the cursor left at it.
+int placeRelationPointers(Index *owner, RelationCursor *cursor, RelationWindow *window, bool stopAbove,
+                          RelationCursor *firstAbove) {
+  for (;;) {
+    for (; cursor->at < cursor->count; ++cursor->at) {
+      uint32_t pointer = cursor->pointers[cursor->at];
+      window->ascending = window->ascending && pointer > window->previous;
+      window->previous = pointer;
+      if (pointer < window->start) continue;
+      if (pointer - window->start < kBitsPerPage) {
+        setBit(window->bits, pointer - window->start);
+        continue;
+      }
+      if (window->lowestAbove == 0 && firstAbove != nullptr) *firstAbove = *cursor;
+      if (window->lowestAbove == 0 || pointer < window->lowestAbove) window->lowestAbove = pointer;
+      if (stopAbove) return kDbOk;
+    }
+    if (cursor->ended) return kDbOk;
+    int code = readNextCell(owner, cursor);
+    if (code != kDbOk) return code;
   }
-  if (pointer < window->start) return true;
-  if (!window->resumeFound) {
-    window->resumeFound = true;
-    window->resume = cell;
-  }
-  if (window->lowestAbove == 0 || pointer < window->lowestAbove) window->lowestAbove = pointer;
-  return !window->stopAbove;
 }
 
 SegmentLoad loadRelationSegment(Index *owner, EntryState *state, uint8_t *bits, uint32_t segment,
                                 uint32_t *nextSegment) {
-  bool resumes = state->order == kAscending;
-  RelationWindow window = {bits, segment * kBitsPerPage, 0, resumes, true, 0, false, {0, 0}};
-  CellRef from = resumes ? state->resume : CellRef{state->data.value, state->data.cell};
-  if (visitRelationCells(owner, from, placeRelationPointer, &window) != kDbOk) return SegmentLoad::kFailed;
-  if (state->order == kOrderUnknown) state->order = window.ascending ? kAscending : kUnordered;
-  state->resume = window.resume;
+  RelationWindow window = {bits, segment * kBitsPerPage, 0, true, 0};
+  int code;
+  if (state->order == kAscending) {
+    code = placeRelationPointers(owner, &state->resume, &window, true, nullptr);
+  } else {
+    RelationCursor cursor = relationCursorAt({state->data.value, state->data.cell});
+    code = placeRelationPointers(owner, &cursor, &window, false, &state->resume);
+    if (code == kDbOk && state->order == kOrderUnknown) state->order = window.ascending ? kAscending : kUnordered;
+  }
+  if (code != kDbOk) return SegmentLoad::kFailed;
   if (window.lowestAbove == 0) return SegmentLoad::kExhausted;
   *nextSegment = window.lowestAbove / kBitsPerPage;
   return SegmentLoad::kMore;

@@ -63,13 +63,13 @@ struct EntryState {
   uint32_t bitmapPage;     // bitmap: the page of segment bitmapSegment, 0 at the end
   uint32_t bitmapSegment;
   uint8_t order;           // relation: kOrderUnknown, kAscending or kUnordered
-  CellRef resume;          // ascending relation: the cell where the next segment's pointers start
+  RelationCursor resume;   // ascending relation: at the first pointer of the next segment
 };
 
 enum RelationOrder : uint8_t { kOrderUnknown = 0, kAscending = 1, kUnordered = 2 };
 
 // The state of an entry before its first segment.
-inline EntryState entryStateOf(const EntryData &data) { return {data, data.value, 0, kOrderUnknown, {0, 0}}; }
+inline EntryState entryStateOf(const EntryData &data) { return {data, data.value, 0, kOrderUnknown, {}}; }
 
 enum class SegmentLoad { kExhausted, kMore, kFailed };
 

@@ -277,21 +277,14 @@ bool combineBitmaps(ResultSet *lower, ResultSet *top, char op) {
   return true;
 }
 
-// Gathers a relation's pointers into a list set.
-struct Gathering {
-  ResultSet *set;
-  bool failed;
-};
-
-bool addListed(void *context, uint32_t pointer) {
-  Gathering *gathering = static_cast<Gathering *>(context);
-  gathering->failed = !addToList(gathering->set, pointer);
-  return !gathering->failed;
-}
-
 bool loadRelation(ResultSet *set, Index *index, const EntryData &data) {
-  Gathering gathering = {set, false};
-  return visitRelation(index, {data.value, data.cell}, addListed, &gathering) == kDbOk && !gathering.failed;
+  RelationCursor cursor = relationCursorAt({data.value, data.cell});
+  while (!cursor.ended) {
+    if (readNextCell(index, &cursor) != kDbOk) return false;
+    for (uint32_t at = 0; at < cursor.count; ++at)
+      if (!addToList(set, cursor.pointers[at])) return false;
+  }
+  return true;
 }
 
 bool loadBitmap(ResultSet *set, Index *index, uint32_t firstPage) {
