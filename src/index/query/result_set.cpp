@@ -58,9 +58,11 @@ uint32_t *blockAt(ResultSet *set, uint32_t slot, uint32_t fill) {
 }
 
 bool addToList(ResultSet *set, uint32_t pointer) {
-  uint32_t *block = blockAt(set, static_cast<uint32_t>(set->count) / kBlockWords, 0);
+  uint32_t at = static_cast<uint32_t>(set->count) % kBlockWords;
+  uint32_t *block = at != 0 ? set->blocks[set->count / kBlockWords]
+                            : blockAt(set, static_cast<uint32_t>(set->count) / kBlockWords, 0);
   if (block == nullptr) return false;
-  block[set->count % kBlockWords] = pointer;
+  block[at] = pointer;
   ++set->count;
   set->representation = kListForm;
   return true;
@@ -178,8 +180,15 @@ void advanceHead(ResultSet *set) {
 
 // The lowest value left, taken once even when a relation holds it twice.
 uint32_t nextInList(ResultSet *set) {
-  if (set->runs == nullptr) return 0;
-  uint32_t value = *set->runs->position;
+  MergeRun *head = set->runs;
+  if (head == nullptr) return 0;
+  uint32_t value = *head->position;
+  // Most often the head's next value stays below every other run's.
+  if (head->position + 1 < head->end && head->position[1] > value &&
+      (head->next == nullptr || head->position[1] < *head->next->position)) {
+    ++head->position;
+    return value;
+  }
   while (set->runs != nullptr && *set->runs->position == value) advanceHead(set);
   return value;
 }
