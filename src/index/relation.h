@@ -56,7 +56,9 @@ struct RelationCursor {
 
 RelationCursor relationCursorAt(CellRef first);
 // Reads the next cell's pointers into the cursor (unless it has ended).
-int readNextCell(Index *index, RelationCursor *cursor);
+// page pins the cell's page after; a caller that keeps it for the next
+// call saves looking the page up again while the chain stays in it.
+int readNextCell(Index *index, RelationCursor *cursor, PageRef *page);
 
 }  // namespace vorn
 

@@ -117,6 +117,7 @@ struct RelationWindow {
 // first pointer above the window, the cursor left at it.
 int placeRelationPointers(Index *owner, RelationCursor *cursor, RelationWindow *window, bool stopAbove,
                           RelationCursor *firstAbove) {
+  PageRef page;
   for (;;) {
     for (; cursor->at < cursor->count; ++cursor->at) {
       uint32_t pointer = cursor->pointers[cursor->at];
@@ -132,7 +133,7 @@ int placeRelationPointers(Index *owner, RelationCursor *cursor, RelationWindow *
       if (stopAbove) return kDbOk;
     }
     if (cursor->ended) return kDbOk;
-    int code = readNextCell(owner, cursor);
+    int code = readNextCell(owner, cursor, &page);
     if (code != kDbOk) return code;
   }
 }

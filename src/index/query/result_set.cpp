@@ -288,8 +288,9 @@ bool combineBitmaps(ResultSet *lower, ResultSet *top, char op) {
 
 bool loadRelation(ResultSet *set, Index *index, const EntryData &data) {
   RelationCursor cursor = relationCursorAt({data.value, data.cell});
+  PageRef page;
   while (!cursor.ended) {
-    if (readNextCell(index, &cursor) != kDbOk) return false;
+    if (readNextCell(index, &cursor, &page) != kDbOk) return false;
     for (uint32_t at = 0; at < cursor.count; ++at)
       if (!addToList(set, cursor.pointers[at])) return false;
   }

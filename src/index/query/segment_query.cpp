@@ -89,9 +89,10 @@ bool runSegment(Index *index, SegmentStack *stack, uint32_t segment, bool start)
 // one before it; false too when it cannot be read.
 bool relationAscends(Index *owner, CellRef first) {
   RelationCursor cursor = relationCursorAt(first);
+  PageRef page;
   uint32_t previous = 0;
   while (!cursor.ended) {
-    if (readNextCell(owner, &cursor) != kDbOk) return false;
+    if (readNextCell(owner, &cursor, &page) != kDbOk) return false;
     for (uint32_t at = 0; at < cursor.count; previous = cursor.pointers[at++])
       if (cursor.pointers[at] <= previous) return false;
   }
@@ -114,7 +115,8 @@ int32_t nextStreamed(Index *index, SegmentStack *stack) {
   RelationCursor *cursor = &stack->stream;
   if (cursor->at == cursor->count) {
     // The program's sequence may have been closed since the run began.
-    if (!programSequencesOpen(stack) || readNextCell(stack->program[0].index, cursor) != kDbOk) {
+    PageRef page;
+    if (!programSequencesOpen(stack) || readNextCell(stack->program[0].index, cursor, &page) != kDbOk) {
       index->query.ended = 1;
       return kFailed;
     }
