@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "index/bit_area.h"
+
 namespace vorn {
 namespace {
 
@@ -117,12 +119,9 @@ int visitBitmap(Index *index, uint32_t firstPage, PointerVisitor visit, void *co
     PageRef page;
     if (!readBitmapPage(index, &page, number, "LoadSeg")) return kDbNoSpace;
     const uint8_t *bits = bitmapBits(page.image);
-    for (uint32_t byte = 0; byte < kPageDataSize; ++byte) {
-      if (bits[byte] == 0) continue;
-      for (uint32_t bit = byte * 8; bit < byte * 8 + 8; ++bit) {
-        uint32_t pointer = segment * kBitsPerPage + bit;
-        if (pointer != 0 && testBit(bits, bit) && !visit(context, pointer)) return kDbOk;
-      }
+    for (uint32_t bit = nextSetBit(bits, 0); bit < kBitsPerPage; bit = nextSetBit(bits, bit + 1)) {
+      uint32_t pointer = segment * kBitsPerPage + bit;
+      if (pointer != 0 && !visit(context, pointer)) return kDbOk;
     }
     number = nextPageOf(page.image);
   }

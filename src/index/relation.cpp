@@ -29,13 +29,15 @@ int relationDamaged(CellRef cell, const char *what, const char *caller) {
   return kDbNoSpace;
 }
 
-// Reads a cell of a relation (state last or continued) and pins its page.
+// Reads a cell of a relation (state last or continued) and pins its page;
+// a page already pinned as the cell's is not looked up again.
 uint8_t *readCell(Index *index, CellRef ref, PageRef *page, const char *caller) {
   if (ref.index >= kCellsPerPage) {
     relationDamaged(ref, "cell index out of range", caller);
     return nullptr;
   }
-  if (!page->read(index->file, ref.page, kRelationPage, index->indexNumber, caller)) return nullptr;
+  bool held = page->image != nullptr && page->number == ref.page;
+  if (!held && !page->read(index->file, ref.page, kRelationPage, index->indexNumber, caller)) return nullptr;
   uint8_t *cell = cellAt(page->image, ref.index);
   bool sound = cellState(cell) == kCellLast || (isContinued(cell) && cellNextIndex(cell) < kCellsPerPage);
   uint32_t filled = isContinued(cell) ? kLinkSlot : 2;
@@ -116,8 +118,8 @@ namespace {
 // Visits the pointers of the relation and notes its last cell.
 int walkRelation(Index *index, CellRef first, CellVisitor visit, void *context, CellRef *last) {
   CellRef ref = first;
+  PageRef page;
   for (uint32_t steps = 0; steps < cellBound(index); ++steps) {
-    PageRef page;
     uint8_t *cell = readCell(index, ref, &page, "FindRel");
     if (cell == nullptr) return kDbNoSpace;
     uint32_t slots = pointerSlots(cell);
@@ -274,6 +276,25 @@ int releaseRelation(Index *index, CellRef first) {
     ref = next;
   }
   return relationDamaged(first, "relation chain loops", "DeleteAllRels");
+}
+
+RelationCursor relationCursorAt(CellRef first) {
+  RelationCursor cursor = {};
+  cursor.next = first;
+  return cursor;
+}
+
+int readNextCell(Index *index, RelationCursor *cursor, PageRef *page) {
+  cursor->count = cursor->at = 0;
+  if (cursor->ended) return kDbOk;
+  if (++cursor->cells > cellBound(index)) return relationDamaged(cursor->next, "relation chain loops", "FindRel");
+  const uint8_t *cell = readCell(index, cursor->next, page, "FindRel");
+  if (cell == nullptr) return kDbNoSpace;
+  cursor->count = pointerSlots(cell);
+  for (uint32_t slot = 0; slot < cursor->count; ++slot) cursor->pointers[slot] = cellSlot(cell, slot);
+  cursor->ended = !isContinued(cell);
+  cursor->next = nextCellOf(cell);
+  return kDbOk;
 }
 
 }  // namespace vorn

@@ -43,6 +43,23 @@ int appendToRelation(Index *index, CellRef *last, uint32_t pointer);
 int deleteFromRelation(Index *index, CellRef first, uint32_t pointer, uint32_t *remaining);
 int releaseRelation(Index *index, CellRef first);
 
+// A walk along a relation's pointers in chain order that reads one cell at
+// a time, for a caller that hands them out between its own calls.
+struct RelationCursor {
+  CellRef next;    // the cell that readNextCell reads
+  bool ended;      // the last cell has been read
+  uint32_t cells;  // cells read, against a chain that loops
+  uint32_t pointers[kSlotsPerCell];
+  uint32_t count;  // pointers of the cell read last
+  uint32_t at;     // the next of them to hand out
+};
+
+RelationCursor relationCursorAt(CellRef first);
+// Reads the next cell's pointers into the cursor (unless it has ended).
+// page pins the cell's page after; a caller that keeps it for the next
+// call saves looking the page up again while the chain stays in it.
+int readNextCell(Index *index, RelationCursor *cursor, PageRef *page);
+
 }  // namespace vorn
 
 #endif

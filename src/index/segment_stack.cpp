@@ -22,71 +22,56 @@ void releaseSegmentStack(Index *index) {
 void stackReset(SegmentStack *stack) {
   stack->depth = 0;
   stack->cursor = 0;
-}
-
-uint8_t *stackPushZero(SegmentStack *stack) {
-  if (stack->depth == kMaxSegmentImages) return nullptr;
-  uint8_t *image = stack->images[stack->depth++];
-  std::memset(image, 0, kPageDataSize);
-  return image;
-}
-
-uint8_t *stackPushBits(SegmentStack *stack, const uint8_t *bits) {
-  if (stack->depth == kMaxSegmentImages) return nullptr;
-  uint8_t *image = stack->images[stack->depth++];
-  std::memcpy(image, bits, kPageDataSize);
-  return image;
-}
-
-void stackNot(SegmentStack *stack) {
-  if (stack->depth == 0) return;
-  uint8_t *image = stack->images[stack->depth - 1];
-  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) image[byte] = static_cast<uint8_t>(~image[byte]);
-}
-
-bool stackCombine(SegmentStack *stack, char op) {
-  if (stack->depth < 2) return false;
-  const uint8_t *top = stack->images[stack->depth - 1];
-  uint8_t *below = stack->images[stack->depth - 2];
-  for (uint32_t byte = 0; byte < kPageDataSize; ++byte) {
-    if (op == '&') {
-      below[byte] &= top[byte];
-    } else if (op == '$') {
-      below[byte] ^= top[byte];
-    } else {
-      below[byte] |= top[byte];
-    }
-  }
-  --stack->depth;
-  return true;
+  stack->pendingBits = 0;
 }
 
 namespace {
 
-// The first byte from byte on that is not zero, eight at a time; kPageDataSize when none is.
-uint32_t nextNonZeroByte(const uint8_t *image, uint32_t byte) {
-  for (uint64_t word; byte + sizeof word <= kPageDataSize; byte += sizeof word) {
-    std::memcpy(&word, image + byte, sizeof word);
-    if (word != 0) break;
-  }
-  while (byte < kPageDataSize && image[byte] == 0) ++byte;
-  return byte;
+uint8_t *pushImage(SegmentStack *stack) {
+  if (stack->depth == kMaxSegmentImages) return nullptr;
+  stack->pendingBits = 0;
+  return stack->images[stack->depth++];
 }
 
 }  // namespace
 
-int32_t stackNextBit(SegmentStack *stack) {
+uint8_t *stackPushZero(SegmentStack *stack) {
+  uint8_t *image = pushImage(stack);
+  if (image != nullptr) std::memset(image, 0, kPageDataSize);
+  return image;
+}
+
+uint8_t *stackPushBits(SegmentStack *stack, const uint8_t *bits) {
+  uint8_t *image = pushImage(stack);
+  if (image != nullptr) std::memcpy(image, bits, kPageDataSize);
+  return image;
+}
+
+void stackNot(SegmentStack *stack) {
+  stack->pendingBits = 0;
+  if (stack->depth > 0) invertArea(stack->images[stack->depth - 1]);
+}
+
+bool stackCombine(SegmentStack *stack, char op) {
+  if (stack->depth < 2) return false;
+  stack->pendingBits = 0;
+  combineAreas(stack->images[stack->depth - 2], stack->images[stack->depth - 1], op);
+  --stack->depth;
+  return true;
+}
+
+int32_t scanNextBit(SegmentStack *stack) {
   if (stack->depth == 0) return -1;
   const uint8_t *image = stack->images[stack->depth - 1];
-  for (uint32_t bit = stack->cursor; bit < kBitsPerPage; ++bit) {
-    if (bit % 8 == 0 && image[bit / 8] == 0) bit = nextNonZeroByte(image, bit / 8) * 8;
-    if (bit < kBitsPerPage && testBit(image, bit)) {
-      stack->cursor = bit + 1;
-      return static_cast<int32_t>(bit);
-    }
+  uint32_t bit = nextSetBit(image, stack->cursor);
+  if (bit == kBitsPerPage) {
+    stack->cursor = kBitsPerPage;
+    return -1;
   }
-  stack->cursor = kBitsPerPage;
-  return -1;
+  stack->pendingBase = bit - bit % 64;
+  stack->pendingBits = bitsAfter(image, bit);
+  stack->cursor = bit + 1;
+  return static_cast<int32_t>(bit);
 }
 
 namespace {
@@ -116,46 +101,55 @@ SegmentLoad loadBitmapSegment(SegmentStack *stack, Index *owner, EntryState *sta
   return state->bitmapPage == kNoPage ? SegmentLoad::kExhausted : SegmentLoad::kMore;
 }
 
-// One segment of a relation.  The first walk learns whether the pointers
-// ascend in chain order; for such a relation each later segment starts at
-// the cell where the segment before it ended, and stops at its first
-// pointer above the segment.
+// One segment of a relation.  The first walk reads the whole relation and
+// learns whether its pointers ascend in chain order; for such a relation
+// each later segment goes on from the pointer where the one before it
+// stopped, its first pointer above the segment.
 struct RelationWindow {
   uint8_t *bits;
   uint32_t start;
-  uint32_t lowestAbove;   // 0 for none
-  bool stopAbove;
+  uint32_t lowestAbove;  // 0 for none
   bool ascending;
   uint32_t previous;
-  bool resumeFound;
-  CellRef resume;         // the cell of the first pointer above the segment
 };
 
-bool placeRelationPointer(void *context, CellRef cell, uint32_t pointer) {
-  RelationWindow *window = static_cast<RelationWindow *>(context);
-  window->ascending = window->ascending && pointer > window->previous;
-  window->previous = pointer;
-  if (pointer >= window->start && pointer - window->start < kBitsPerPage) {
-    setBit(window->bits, pointer - window->start);
-    return true;
+// Places the pointers from the cursor on; an ascending walk stops at the
+// first pointer above the window, the cursor left at it.
+int placeRelationPointers(Index *owner, RelationCursor *cursor, RelationWindow *window, bool stopAbove,
+                          RelationCursor *firstAbove) {
+  PageRef page;
+  for (;;) {
+    for (; cursor->at < cursor->count; ++cursor->at) {
+      uint32_t pointer = cursor->pointers[cursor->at];
+      window->ascending = window->ascending && pointer > window->previous;
+      window->previous = pointer;
+      if (pointer < window->start) continue;
+      if (pointer - window->start < kBitsPerPage) {
+        setBit(window->bits, pointer - window->start);
+        continue;
+      }
+      if (window->lowestAbove == 0 && firstAbove != nullptr) *firstAbove = *cursor;
+      if (window->lowestAbove == 0 || pointer < window->lowestAbove) window->lowestAbove = pointer;
+      if (stopAbove) return kDbOk;
+    }
+    if (cursor->ended) return kDbOk;
+    int code = readNextCell(owner, cursor, &page);
+    if (code != kDbOk) return code;
   }
-  if (pointer < window->start) return true;
-  if (!window->resumeFound) {
-    window->resumeFound = true;
-    window->resume = cell;
-  }
-  if (window->lowestAbove == 0 || pointer < window->lowestAbove) window->lowestAbove = pointer;
-  return !window->stopAbove;
 }
 
 SegmentLoad loadRelationSegment(Index *owner, EntryState *state, uint8_t *bits, uint32_t segment,
                                 uint32_t *nextSegment) {
-  bool resumes = state->order == kAscending;
-  RelationWindow window = {bits, segment * kBitsPerPage, 0, resumes, true, 0, false, {0, 0}};
-  CellRef from = resumes ? state->resume : CellRef{state->data.value, state->data.cell};
-  if (visitRelationCells(owner, from, placeRelationPointer, &window) != kDbOk) return SegmentLoad::kFailed;
-  if (state->order == kOrderUnknown) state->order = window.ascending ? kAscending : kUnordered;
-  state->resume = window.resume;
+  RelationWindow window = {bits, segment * kBitsPerPage, 0, true, 0};
+  int code;
+  if (state->order == kAscending) {
+    code = placeRelationPointers(owner, &state->resume, &window, true, nullptr);
+  } else {
+    RelationCursor cursor = relationCursorAt({state->data.value, state->data.cell});
+    code = placeRelationPointers(owner, &cursor, &window, false, &state->resume);
+    if (code == kDbOk && state->order == kOrderUnknown) state->order = window.ascending ? kAscending : kUnordered;
+  }
+  if (code != kDbOk) return SegmentLoad::kFailed;
   if (window.lowestAbove == 0) return SegmentLoad::kExhausted;
   *nextSegment = window.lowestAbove / kBitsPerPage;
   return SegmentLoad::kMore;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "index/bit_area.h"
 #include "index/index_handle.h"
 #include "index/relation.h"
 
@@ -19,6 +20,14 @@ struct SegmentStack {
   uint8_t images[kMaxSegmentImages][kPageDataSize];
   int depth;
   uint32_t cursor;  // the next bit of the top image that nextBit examines
+  // The set bits of the top image's word at pendingBase from the cursor on,
+  // highest first; 0 when nextBit has to look at the image.
+  uint64_t pendingBits;
+  uint32_t pendingBase;
+  // A run of one key held as an ascending relation hands out its pointers
+  // straight from the cells, without images.
+  bool streaming;
+  RelationCursor stream;
   // The query program of the handle (the last VORN_dbParse or VORN_dbFind).
   ProgramItem *program;
   int32_t programCount;
@@ -40,7 +49,13 @@ void stackNot(SegmentStack *stack);
 // (exclusive or) and pops it; false with fewer than two images.
 bool stackCombine(SegmentStack *stack, char op);
 // The next set bit of the top image from the cursor, or -1.
-int32_t stackNextBit(SegmentStack *stack);
+int32_t scanNextBit(SegmentStack *stack);
+inline int32_t stackNextBit(SegmentStack *stack) {
+  if (stack->pendingBits == 0) return scanNextBit(stack);
+  uint32_t bit = stack->pendingBase + takeFirstBit(&stack->pendingBits);
+  stack->cursor = bit + 1;
+  return static_cast<int32_t>(bit);
+}
 
 // One key operand while a query runs segment by segment.
 struct EntryState {
@@ -48,13 +63,13 @@ struct EntryState {
   uint32_t bitmapPage;     // bitmap: the page of segment bitmapSegment, 0 at the end
   uint32_t bitmapSegment;
   uint8_t order;           // relation: kOrderUnknown, kAscending or kUnordered
-  CellRef resume;          // ascending relation: the cell where the next segment's pointers start
+  RelationCursor resume;   // ascending relation: at the first pointer of the next segment
 };
 
 enum RelationOrder : uint8_t { kOrderUnknown = 0, kAscending = 1, kUnordered = 2 };
 
 // The state of an entry before its first segment.
-inline EntryState entryStateOf(const EntryData &data) { return {data, data.value, 0, kOrderUnknown, {0, 0}}; }
+inline EntryState entryStateOf(const EntryData &data) { return {data, data.value, 0, kOrderUnknown, {}}; }
 
 enum class SegmentLoad { kExhausted, kMore, kFailed };
 

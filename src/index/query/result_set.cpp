@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "index/bit_area.h"
 #include "index/bitmap.h"
 #include "index/bucket.h"
 #include "index/relation.h"
@@ -34,7 +35,7 @@ void freeBlocks(ResultSet *set) {
   set->blocks = nullptr;
   set->runNodes = set->runs = nullptr;
   set->slots = set->count = 0;
-  set->position = 0;
+  set->position = set->pendingBits = 0;
   set->representation = kNotLoaded;
 }
 
@@ -57,9 +58,11 @@ uint32_t *blockAt(ResultSet *set, uint32_t slot, uint32_t fill) {
 }
 
 bool addToList(ResultSet *set, uint32_t pointer) {
-  uint32_t *block = blockAt(set, static_cast<uint32_t>(set->count) / kBlockWords, 0);
+  uint32_t at = static_cast<uint32_t>(set->count) % kBlockWords;
+  uint32_t *block = at != 0 ? set->blocks[set->count / kBlockWords]
+                            : blockAt(set, static_cast<uint32_t>(set->count) / kBlockWords, 0);
   if (block == nullptr) return false;
-  block[set->count % kBlockWords] = pointer;
+  block[at] = pointer;
   ++set->count;
   set->representation = kListForm;
   return true;
@@ -137,7 +140,9 @@ bool materialize(ResultSet *set) {
 
 bool runBefore(const MergeRun &a, const MergeRun &b) { return *a.position < *b.position; }
 
-// Sorts each list block and chains the blocks by their first pointer.
+// Sorts each list block (a block already in order, as the result of a
+// merge or the pointers of an ascending relation are, stays as it is) and
+// chains the blocks by their first pointer.
 bool prepareList(ResultSet *set) {
   uint32_t blocks = listBlocks(set);
   cbFree(set->runNodes);
@@ -146,7 +151,7 @@ bool prepareList(ResultSet *set) {
   for (uint32_t block = 0; block < blocks; ++block) {
     uint32_t *words = set->blocks[block];
     uint32_t length = listBlockLength(set, block);
-    std::sort(words, words + length);
+    if (!std::is_sorted(words, words + length)) std::sort(words, words + length);
     words[length] = kBlockSentinel;
     set->runNodes[block] = {words, words + length, nullptr};
   }
@@ -175,30 +180,42 @@ void advanceHead(ResultSet *set) {
 
 // The lowest value left, taken once even when a relation holds it twice.
 uint32_t nextInList(ResultSet *set) {
-  if (set->runs == nullptr) return 0;
-  uint32_t value = *set->runs->position;
+  MergeRun *head = set->runs;
+  if (head == nullptr) return 0;
+  uint32_t value = *head->position;
+  // Most often the head's next value stays below every other run's.
+  if (head->position + 1 < head->end && head->position[1] > value &&
+      (head->next == nullptr || head->position[1] < *head->next->position)) {
+    ++head->position;
+    return value;
+  }
   while (set->runs != nullptr && *set->runs->position == value) advanceHead(set);
   return value;
 }
 
-uint32_t nextInBitmap(ResultSet *set) {
+// Finds the next set bit from the position and keeps the rest of its word.
+uint32_t scanBitmap(ResultSet *set) {
   uint64_t end = std::min(static_cast<uint64_t>(set->slots) * kBitsPerPage, uint64_t{UINT32_MAX} + 1);
-  for (uint64_t record = set->position; record < end;) {
+  for (uint64_t record = std::max(set->position, uint64_t{1}); record < end;) {
     uint32_t slot = static_cast<uint32_t>(record / kBitsPerPage);
-    uint32_t *block = set->blocks[slot];
-    uint32_t bit = static_cast<uint32_t>(record % kBitsPerPage);
-    if (block == nullptr || (bit % 8 == 0 && bitsOf(block)[bit / 8] == 0)) {
-      record = block == nullptr ? static_cast<uint64_t>(slot + 1) * kBitsPerPage : record + 8;
-      continue;
-    }
-    ++record;
-    if (testBit(bitsOf(block), bit) && record > 1) {
-      set->position = record;
-      return static_cast<uint32_t>(record - 1);
+    const uint8_t *bits = set->blocks[slot] == nullptr ? nullptr : bitsOf(set->blocks[slot]);
+    uint32_t bit = bits == nullptr ? kBitsPerPage : nextSetBit(bits, record % kBitsPerPage);
+    record = uint64_t{slot} * kBitsPerPage + bit;
+    if (bit < kBitsPerPage) {
+      set->pendingBase = record - bit % 64;
+      set->pendingBits = bitsAfter(bits, bit);
+      set->position = record + 1;
+      return static_cast<uint32_t>(record);
     }
   }
   set->position = end;
   return 0;
+}
+
+uint32_t nextInBitmap(ResultSet *set) {
+  if (set->pendingBits == 0) return scanBitmap(set);
+  set->position = set->pendingBase + takeFirstBit(&set->pendingBits) + 1;
+  return static_cast<uint32_t>(set->position - 1);
 }
 
 // The merge of two prepared lists: the values kept by the operator.
@@ -269,21 +286,15 @@ bool combineBitmaps(ResultSet *lower, ResultSet *top, char op) {
   return true;
 }
 
-// Gathers a relation's pointers into a list set.
-struct Gathering {
-  ResultSet *set;
-  bool failed;
-};
-
-bool addListed(void *context, uint32_t pointer) {
-  Gathering *gathering = static_cast<Gathering *>(context);
-  gathering->failed = !addToList(gathering->set, pointer);
-  return !gathering->failed;
-}
-
 bool loadRelation(ResultSet *set, Index *index, const EntryData &data) {
-  Gathering gathering = {set, false};
-  return visitRelation(index, {data.value, data.cell}, addListed, &gathering) == kDbOk && !gathering.failed;
+  RelationCursor cursor = relationCursorAt({data.value, data.cell});
+  PageRef page;
+  while (!cursor.ended) {
+    if (readNextCell(index, &cursor, &page) != kDbOk) return false;
+    for (uint32_t at = 0; at < cursor.count; ++at)
+      if (!addToList(set, cursor.pointers[at])) return false;
+  }
+  return true;
 }
 
 bool loadBitmap(ResultSet *set, Index *index, uint32_t firstPage) {

@@ -33,6 +33,8 @@ struct VORN_QueryResult {
   int32_t representation;
   int32_t slots;             // length of the block pointer array, a multiple of 128
   uint64_t position;         // bitmap sets: the next record number to examine
+  uint64_t pendingBits;      // bitmap sets: the set bits of the word at pendingBase from position on
+  uint64_t pendingBase;
   uint32_t **blocks;         // null: block absent
   vorn::MergeRun *runs;      // prepared list sets: the merge chain, lowest first
   vorn::MergeRun *runNodes;  // the chain's nodes, one per block

@@ -85,9 +85,53 @@ bool runSegment(Index *index, SegmentStack *stack, uint32_t segment, bool start)
   return true;
 }
 
+// Whether the relation's pointers ascend in chain order, each above the
+// one before it; false too when it cannot be read.
+bool relationAscends(Index *owner, CellRef first) {
+  RelationCursor cursor = relationCursorAt(first);
+  PageRef page;
+  uint32_t previous = 0;
+  while (!cursor.ended) {
+    if (readNextCell(owner, &cursor, &page) != kDbOk) return false;
+    for (uint32_t at = 0; at < cursor.count; previous = cursor.pointers[at++])
+      if (cursor.pointers[at] <= previous) return false;
+  }
+  return true;
+}
+
+// A program of one key whose entry is an ascending relation is streamed.
+bool startStream(SegmentStack *stack) {
+  ProgramItem *item = &stack->program[0];
+  if (stack->programCount != 1 || item->type != 'K') return false;
+  if (findEntry(item->index, SearchMode::kExact, item->key) != Search::kFound) return false;
+  EntryData data = item->index->found.data;
+  CellRef first = {data.value, data.cell};
+  if (data.kind != kRelationEntry || !relationAscends(item->index, first)) return false;
+  stack->stream = relationCursorAt(first);
+  return true;
+}
+
+int32_t nextStreamed(Index *index, SegmentStack *stack) {
+  RelationCursor *cursor = &stack->stream;
+  if (cursor->at == cursor->count) {
+    // The program's sequence may have been closed since the run began.
+    PageRef page;
+    if (!programSequencesOpen(stack) || readNextCell(stack->program[0].index, cursor, &page) != kDbOk) {
+      index->query.ended = 1;
+      return kFailed;
+    }
+    if (cursor->count == 0) {
+      index->query.ended = 1;
+      return kExhausted;
+    }
+  }
+  return static_cast<int32_t>(cursor->pointers[cursor->at++]);
+}
+
 int32_t startRun(Index *index, SegmentStack *stack) {
   index->query = {0, 0, 0};
-  if (runSegment(index, stack, 0, true)) return 0;
+  stack->streaming = startStream(stack);
+  if (stack->streaming || runSegment(index, stack, 0, true)) return 0;
   index->query.ended = 1;
   return kFailed;
 }
@@ -103,6 +147,7 @@ int32_t startListing(Index *index) {
 int32_t nextListed(Index *index) {
   if (index->query.ended || index->segments == nullptr) return kFailed;
   SegmentStack *stack = index->segments;
+  if (stack->streaming) return nextStreamed(index, stack);
   QueryState &query = index->query;
   for (;;) {
     int32_t bit = stackNextBit(stack);
