@@ -191,7 +191,7 @@ void IndexSequence::failOpen(int32_t code, const HeldMessages &held) const {
   if (held.first().find("damaged") != std::string::npos) checkFile(held);
   checkStreams();
   std::string cause = held.count() > 0 ? " (the library says: " + held.first() + ")" : "";
-  failInput(catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code) + cause);
+  failCall("index", code, catalogue_.path() + ": index " + name_ + ": " + indexCodeText(code) + cause);
 }
 
 bool IndexSequence::isInFile() const {
@@ -221,7 +221,8 @@ void IndexSequence::checkFile(const HeldMessages &held) const {
 }
 
 void IndexSequence::check(int32_t code, const char *operation) const {
-  if (code != VORN_DB_OK) failInput(fileName() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
+  if (code != VORN_DB_OK)
+    failCall("index", code, fileName() + ": index " + name_ + ": " + operation + ": " + indexCodeText(code));
 }
 
 void IndexSequence::recreate() {
@@ -238,6 +239,9 @@ void IndexSequence::recreate() {
 void IndexSequence::insert(const std::string &key, uint32_t pointer) {
   HeldMessages held;
   int32_t code = VORN_dbInsert(handle_, key.c_str(), pointer, 0);
+  // The code of a pair stored already also refuses an empty or overlong key, with a message.
+  if (code == VORN_DB_DUPLICATE && held.count() > 0)
+    failCall("index", code, fileName() + ": index " + name_ + ": the key '" + key + "' is refused: " + held.first());
   checkFile(held);
   if (code != VORN_DB_DUPLICATE) check(code, "inserting a key");
 }

@@ -26,20 +26,21 @@ MatchKeys::~MatchKeys() { VORN_mkClose(context_); }
 
 void MatchKeys::loadDictionary(const std::string &name, const std::string &path) {
   int32_t code = VORN_mkDictLoad(context_, name.c_str(), name.c_str(), path.c_str());
-  if (code != VORN_MK_OK) failInput(path + ": the dictionary does not load: " + matchKeyCodeText(code));
+  if (code != VORN_MK_OK) failCall("matchkey", code, path + ": the dictionary does not load: " + matchKeyCodeText(code));
 }
 
 int MatchKeys::recordLength(const std::string &dictName) const {
   int16_t length = 0;
   int32_t code = VORN_mkGetLen(context_, dictName.c_str(), &length);
-  if (code != VORN_MK_OK) failInput("dictionary " + dictName + ": " + matchKeyCodeText(code));
+  if (code != VORN_MK_OK) failCall("matchkey", code, "dictionary " + dictName + ": " + matchKeyCodeText(code));
   return length;
 }
 
 std::string MatchKeys::field(const std::string &dictName, const std::string &fieldName) const {
   char value[kLongestField + 1];
   int32_t code = VORN_mkGet(context_, dictName.c_str(), fieldName.c_str(), value);
-  if (code != VORN_MK_OK) failInput("dictionary " + dictName + ", field " + fieldName + ": " + matchKeyCodeText(code));
+  if (code != VORN_MK_OK)
+    failCall("matchkey", code, "dictionary " + dictName + ", field " + fieldName + ": " + matchKeyCodeText(code));
   return value;
 }
 
@@ -76,7 +77,7 @@ void MatchKeys::setRecord(const std::string &dictName, const std::string &text) 
   std::string record = text.substr(0, static_cast<size_t>(recordLength(dictName)));
   record.resize(static_cast<size_t>(recordLength(dictName)), ' ');
   int32_t code = VORN_mkCopyFromString(context_, dictName.c_str(), record.c_str());
-  if (code != VORN_MK_OK) failInput("dictionary " + dictName + ": " + matchKeyCodeText(code));
+  if (code != VORN_MK_OK) failCall("matchkey", code, "dictionary " + dictName + ": " + matchKeyCodeText(code));
 }
 
 }  // namespace vorn::pipeline

@@ -154,7 +154,9 @@ LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candid
     bool isLink = scored.weight >= cutoff_;
     if (!linked.candidates.empty() && (!isLink || !every)) break;
     std::string referenceId = feed_ ? referenceIds_[static_cast<size_t>(reference - 1)] : std::to_string(reference);
-    linked.candidates.push_back({reference, scored.weight, isLink, referenceId, std::move(scored.definitionWeights)});
+    std::vector<int> definitionWeights;
+    for (const Comparison &comparison : scored.comparisons) definitionWeights.push_back(comparison.weight);
+    linked.candidates.push_back({reference, scored.weight, isLink, referenceId, std::move(definitionWeights)});
     if (!isLink) break;
     ++counts_.links;
     if (isTrue(linked, reference)) ++counts_.trueLinks;

@@ -19,17 +19,16 @@ Matcher::Matcher(VORN_MatchKeyContext *context, const std::string &rulesPath, co
   VORN_MatchRules *rules = nullptr;
   int32_t code = VORN_mtLoad(control, rulesPath.c_str(), dictName.c_str(), nullptr, &rules);
   if (code == VORN_MT_INVALID_MATCH_KEY)
-    failInput(rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
-  if (code != VORN_MT_OK) failInput(rulesPath + ": the rules do not load: " + matcherCodeText(code));
+    failCall("matcher", code, rulesPath + ": the match-key dictionary " + dictName + " is not loaded");
+  if (code != VORN_MT_OK) failCall("matcher", code, rulesPath + ": the rules do not load: " + matcherCodeText(code));
   rules_.reset(rules);
   checkRules(context, dictName);
 }
 
 // The rules compare something, and each variable lies within the record
 // that the dictionary describes: candidates are laid out as the case is.
-void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictName) {
-  check(VORN_mtGetNumDefs(rules_.get(), &definitions_), "VORN_mtGetNumDefs");
-  int16_t definitions = definitions_;
+void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const {
+  int16_t definitions = definitionCount();
   if (definitions == 0) failInput(rulesPath_ + ": the rules have no MATCH statement: they compare nothing");
   int16_t recordLength = 0;
   VORN_mkGetLen(context, dictName.c_str(), &recordLength);
@@ -49,8 +48,48 @@ void Matcher::checkRules(VORN_MatchKeyContext *context, const std::string &dictN
   }
 }
 
+int16_t Matcher::definitionCount() const {
+  int16_t definitions = 0;
+  check(VORN_mtGetNumDefs(rules_.get(), &definitions), "VORN_mtGetNumDefs");
+  return definitions;
+}
+
+std::vector<Definition> Matcher::definitions() const {
+  std::vector<Definition> described;
+  for (int16_t definition = 0; definition < definitionCount(); ++definition) {
+    char type[VORN_MT_NAME_SIZE] = "";
+    int16_t keys = 0;
+    int16_t variables = 0;
+    check(VORN_mtGetDef(rules_.get(), definition, type, nullptr, nullptr, &keys, &variables), "VORN_mtGetDef");
+    Definition &next = described.emplace_back(Definition{type, {}, {}});
+    for (int16_t key = 0; key < keys; ++key) {
+      char name[VORN_MT_KEY_SIZE] = "";
+      check(VORN_mtGetDefKey(rules_.get(), definition, key, name, nullptr, nullptr), "VORN_mtGetDefKey");
+      next.keys.push_back(name);
+    }
+    for (int16_t variable = 0; variable < variables; ++variable) {
+      char name[VORN_MT_NAME_SIZE] = "";
+      check(VORN_mtGetDefVar(rules_.get(), definition, variable, name, nullptr, nullptr), "VORN_mtGetDefVar");
+      next.variables.push_back(name);
+    }
+  }
+  return described;
+}
+
+std::vector<Comparison> Matcher::comparisons(VORN_MatchResult *result, long place) const {
+  std::vector<Comparison> given;
+  for (int16_t definition = 0; definition < definitionCount(); ++definition) {
+    int16_t outcome = 0;
+    int16_t weight = 0;
+    check(VORN_mtGetCompare(control_.get(), result, static_cast<int16_t>(place + 1), definition, &outcome, &weight),
+          "VORN_mtGetCompare");
+    given.push_back({outcome, weight});
+  }
+  return given;
+}
+
 void Matcher::check(int32_t code, const char *operation) const {
-  if (code != VORN_MT_OK) failInput(rulesPath_ + ": " + operation + ": " + matcherCodeText(code));
+  if (code != VORN_MT_OK) failCall("matcher", code, rulesPath_ + ": " + operation + ": " + matcherCodeText(code));
 }
 
 float Matcher::cutoff() const {
@@ -75,16 +114,7 @@ void Matcher::add(const std::string &text) {
   ++count_;
 }
 
-void Matcher::readDefinitions(VORN_MatchResult *result, ScoredCandidate &scored) const {
-  for (int16_t definition = 0; definition < definitions_; ++definition) {
-    int16_t weight = 0;
-    check(VORN_mtGetCompare(control_.get(), result, static_cast<int16_t>(scored.place + 1), definition, nullptr, &weight),
-          "VORN_mtGetCompare");
-    scored.definitionWeights.push_back(weight);
-  }
-}
-
-std::vector<ScoredCandidate> Matcher::rank(long limit, bool withDefinitions) {
+std::vector<ScoredCandidate> Matcher::rank(long limit, bool withComparisons) {
   std::vector<ScoredCandidate> ranked;
   if (count_ == 0) return ranked;
   VORN_MatchResult *result = nullptr;
@@ -101,8 +131,8 @@ std::vector<ScoredCandidate> Matcher::rank(long limit, bool withDefinitions) {
   size_t kept = static_cast<size_t>(std::min(limit, count_));
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(kept), ranked.end(), before);
   ranked.resize(kept);
-  if (withDefinitions)
-    for (ScoredCandidate &scored : ranked) readDefinitions(result, scored);
+  if (withComparisons)
+    for (ScoredCandidate &candidate : ranked) candidate.comparisons = comparisons(result, candidate.place);
   check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
   return ranked;
 }

@@ -11,10 +11,24 @@
 
 namespace vorn::pipeline {
 
+// What one definition (a MATCH or RMATCH statement) of the rules gave.
+struct Comparison {
+  int outcome;  // VORN_MT_OUTCOME_AGREEMENT ... VORN_MT_OUTCOME_MISSING
+  int weight;   // hundredths of a bit
+};
+
 struct ScoredCandidate {
   long place;  // in the case's candidates, from 0 in the order added
   int weight;  // hundredths of a bit
-  std::vector<int> definitionWeights;  // when asked: the weight each MATCH added, in the rules' order
+  std::vector<Comparison> comparisons;  // by definition, when asked for
+};
+
+// A definition as the rules state it: the type, the case's match-key
+// fields and the candidate's variables it compares.
+struct Definition {
+  std::string type;
+  std::vector<std::string> keys;
+  std::vector<std::string> variables;
 };
 
 class Matcher {
@@ -36,14 +50,17 @@ class Matcher {
   long candidateCount() const { return count_; }
   // Scores the candidates against the dictionary's current record and gives
   // the best limit of them, best first (equal weights in the order added).
-  // Beyond its text a candidate reads as blanks.
-  // With withDefinitions, each ranked candidate has its definitions' weights.
-  std::vector<ScoredCandidate> rank(long limit, bool withDefinitions = false);
+  // Beyond its text a candidate reads as blanks. With comparisons, each
+  // candidate given tells what every definition gave.
+  std::vector<ScoredCandidate> rank(long limit, bool withComparisons = false);
+  // The rules' definitions, in the order of their statements.
+  std::vector<Definition> definitions() const;
 
  private:
   void check(int32_t code, const char *operation) const;
-  void checkRules(VORN_MatchKeyContext *context, const std::string &dictName);
-  void readDefinitions(VORN_MatchResult *result, ScoredCandidate &scored) const;
+  void checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const;
+  int16_t definitionCount() const;
+  std::vector<Comparison> comparisons(VORN_MatchResult *result, long place) const;
 
   struct CloseControl {
     void operator()(VORN_MatchControl *control) const { VORN_mtClose(control); }
@@ -59,7 +76,6 @@ class Matcher {
   VORN_CandidateList *list_ = nullptr;
   int textLength_ = 0;
   long count_ = 0;
-  int16_t definitions_ = 0;
   std::string record_;
 };
 

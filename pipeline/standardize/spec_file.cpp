@@ -1,6 +1,8 @@
 // Reading a specification file and writing the text the compiler reads.
 #include "pipeline/standardize/spec_file.h"
 
+#include <algorithm>
+
 #include "pipeline/files/paths.h"
 #include "pipeline/files/text_files.h"
 
@@ -27,6 +29,21 @@ std::string fileNameOf(const std::string &line, const std::string &command) {
   size_t end = rest.size();
   while (end > first && isNameEdge(rest[end - 1])) --end;
   return rest.substr(first, end - first);
+}
+
+// The operands of a PROCESSFILE line, whose names may hold hyphens.
+std::vector<std::string> nameOperands(const std::string &line) {
+  std::vector<std::string> operands;
+  std::string word;
+  for (char c : line.substr(0, line.find(';')) + ' ') {
+    if (!dividesOperands(c) && c != '\n' && c != '\r') {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      operands.push_back(word);
+      word.clear();
+    }
+  }
+  return operands;
 }
 
 bool namesAFile(const std::string &command) { return command == "INFILE" || command == "OUTFILE"; }
@@ -74,11 +91,29 @@ void SpecFile::readLine(const std::string &line) {
     if (!name.empty()) (command == "INFILE" ? inFile_ : outFile_) = name;
   }
   if (command == "TEST") limitsRecords_ = true;
+  std::vector<std::string> operands = specOperands(line);
+  if (command == "STANDARDIZE" && operands.size() > 1) processes_.push_back({operands[1], operands[1]});
+  if (command == "PROCESSFILE") readProcessFile(line);
 }
 
-std::string SpecFile::compiledText(bool withOutput) const {
+void SpecFile::readProcessFile(const std::string &line) {
+  std::vector<std::string> operands = nameOperands(line);
+  if (operands.size() < 3) return;
+  for (Process &process : processes_)
+    if (process.name == operands[1]) process.dictionary = operands[operands.size() > 3 ? 3 : 2];
+}
+
+std::vector<std::string> SpecFile::dictionaryNames() const {
+  std::vector<std::string> names;
+  for (const Process &process : processes_)
+    if (std::find(names.begin(), names.end(), process.dictionary) == names.end()) names.push_back(process.dictionary);
+  return names;
+}
+
+std::string SpecFile::compiledText(bool withOutput, bool handedRecords) const {
   std::string text;
   for (const std::string &line : lines_) text += (isLeftOut(line) ? ";" : line) + '\n';
+  if (handedRecords) text += "INTERACTIVE\n";
   text += std::string("INFILE ") + kInputName + '\n';
   if (withOutput) text += std::string("OUTFILE ") + kOutputName + '\n';
   // Messages about the file as a whole quote its last line: let that be this.

@@ -29,6 +29,14 @@ StandardizerFiles readingFile(const std::string &path) {
   return files;
 }
 
+StandardizerFiles handedRecords() {
+  StandardizerFiles files;
+  files.input = {FileTarget::kNothing, ""};
+  files.handedRecords = true;
+  files.inputName = "the record handed over";
+  return files;
+}
+
 Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
     : spec_(spec),
       files_(files),
@@ -42,7 +50,7 @@ Standardizer::Standardizer(const SpecFile &spec, const StandardizerFiles &files)
 }
 
 FileTarget Standardizer::inputTarget() {
-  if (files_.input.kind != FileTarget::kPath) return files_.input;
+  if (files_.input.kind != FileTarget::kPath || files_.handedRecords) return files_.input;
   passInput_ = std::make_unique<PassInput>(files_.input.value);
   return {FileTarget::kPassInput, "", passInput_.get()};
 }
@@ -54,7 +62,7 @@ void Standardizer::compile() {
     if (output == nullptr) failInput(files_.outputName + ": cannot open for writing: " + std::strerror(errno));
     std::fclose(output);
   }
-  Redirect specText(kSpecName, {FileTarget::kText, spec_.compiledText(files_.output.has_value())});
+  Redirect specText(kSpecName, {FileTarget::kText, spec_.compiledText(files_.output.has_value(), files_.handedRecords)});
   Redirect input(SpecFile::kInputName, inputTarget());
   std::optional<Redirect> output;
   if (files_.output) output.emplace(SpecFile::kOutputName, *files_.output);
@@ -70,16 +78,34 @@ void Standardizer::compile() {
   if (VORN_asSetNewFormats(stan) != VORN_AS_OK) failInput(spec_.path() + ": VORN_asSetNewFormats failed");
 }
 
-bool Standardizer::next() {
+int32_t Standardizer::process() {
   std::memset(record_.data(), 0, record_.size());
   keys_[0] = '\0';
   aux_[0] = '\0';
-  int32_t code = VORN_asProcStan(handle_.get(), record_.data(), keys_.data(), aux_.data(), &firstCall_, raw_.data());
+  return VORN_asProcStan(handle_.get(), record_.data(), keys_.data(), aux_.data(), &firstCall_, raw_.data());
+}
+
+bool Standardizer::next() {
+  int32_t code = process();
   if (code == VORN_AS_END_OF_INPUT) return false;
   if (code != VORN_AS_OK)
-    failInput(inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
+    failCall("standardizer", code,
+             inputName_ + ": record " + std::to_string(recordNumber_ + 1) + ": " + standardizerCodeText(code));
   ++recordNumber_;
   return true;
+}
+
+void Standardizer::standardize(const std::string &text) {
+  if (text.size() >= raw_.size())
+    failInput(inputName_ + ": a record of " + std::to_string(text.size()) + " characters is longer than the " +
+              std::to_string(raw_.size() - 1) + " the standardizer takes");
+  if (text.find('\0') != std::string::npos) failInput(inputName_ + ": the record holds a NUL character");
+  // The library takes an empty text for the end of the input: a blank has no words either.
+  std::string record = text.empty() ? " " : text;
+  std::memcpy(raw_.data(), record.c_str(), record.size() + 1);
+  int32_t code = process();
+  if (code != VORN_AS_OK) failCall("standardizer", code, inputName_ + ": " + standardizerCodeText(code));
+  ++recordNumber_;
 }
 
 void Standardizer::readNext(const std::string &path) {
@@ -105,7 +131,8 @@ void Standardizer::finish() {
   int32_t code = VORN_asCloseStan(handle_.release());
   int error = takeStreamError();
   if (error != 0) failInput(outputName_ + ": cannot write: " + std::strerror(error));
-  if (code != VORN_AS_OK) failInput(inputName_ + ": closing the standardizer: " + standardizerCodeText(code));
+  if (code != VORN_AS_OK)
+    failCall("standardizer", code, inputName_ + ": closing the standardizer: " + standardizerCodeText(code));
 }
 
 std::string Standardizer::rawRecord() const { return withoutLineEnd(raw_.data()); }

@@ -17,7 +17,8 @@
 namespace vorn::pipeline {
 
 struct StandardizerFiles {
-  FileTarget input;
+  FileTarget input;                   // unused for handed records
+  bool handedRecords = false;         // the host hands over each record's text
   std::string inputName;              // for messages
   std::optional<FileTarget> output;   // the output lines; none: not written
   std::string outputName;
@@ -25,6 +26,8 @@ struct StandardizerFiles {
 
 // Reading the file path ("-": standard input), writing no output lines.
 StandardizerFiles readingFile(const std::string &path);
+// Standardizing the texts that the host hands over, writing no output lines.
+StandardizerFiles handedRecords();
 
 class Standardizer {
  public:
@@ -34,6 +37,9 @@ class Standardizer {
 
   // Reads and standardizes the next record; false at the end of the input.
   bool next();
+  // Standardizes text as the next record, for a standardizer of handed
+  // records; the record's lines are divided by line ends.
+  void standardize(const std::string &text);
   // Reads the file path next, from its first record (numbered 1 again),
   // with the same compiled specification; for a standardizer that reads a
   // file and writes no output lines. A specification with TEST, whose
@@ -64,6 +70,8 @@ class Standardizer {
   };
 
   void compile();
+  // Runs the processes over the next record; the library's code.
+  int32_t process();
   // The input the library opens: a file goes through a PassInput, so that
   // readNext can put another file in its place.
   FileTarget inputTarget();

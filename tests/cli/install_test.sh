@@ -4,12 +4,17 @@
 # the C host example against the installed tree twice (CMake's
 # find_package(vorn), and pkg-config), and checks that both link the
 # example's files exactly as vorn link does with the same blocking keys.
-#   install_test.sh BUILD-DIR SOURCE-DIR LIBDIR "C-FLAGS"
+# With a Python package directory, the installed package vorn imports and
+# standardizes too, run by PYTHON with the environment PYTHON-ENV.
+#   install_test.sh BUILD-DIR SOURCE-DIR LIBDIR "C-FLAGS" [PYTHON-DIR PYTHON "PYTHON-ENV"]
 set -e
 build=$1
 source=$2
 libdir=$3
 flags=$4
+python_dir=$5
+python=$6
+python_env=$7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 example=$source/examples/link
@@ -19,6 +24,18 @@ for file in bin/vorn include/vorn/vorn.h "$libdir/libvorn.so.0" "$libdir/pkgconf
             "$libdir/cmake/vorn/vornConfig.cmake" share/man/man1/vorn.1; do
   [ -e "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+
+# The Python package imports from the installed tree alone and standardizes
+# with an installed standardizer.
+if [ -n "$python_dir" ]; then
+  # shellcheck disable=SC2086
+  PYTHONPATH="$work/prefix/$python_dir" PYTHONDONTWRITEBYTECODE=1 env $python_env "$python" -c "
+import vorn
+assert vorn.__file__.startswith('$work/prefix/'), vorn.__file__
+with vorn.Standardizer('$work/prefix/share/vorn/standardizers/usname/usname.stn') as names:
+    assert names.standardize('John Smith')['LN'] == 'SMITH'
+" || { echo "the installed Python package vorn does not work"; exit 1; }
+fi
 
 standardizers=$work/prefix/share/vorn/standardizers
 for file in usname/usname.stn usname/usname.pat usname/usname.cls usname/usname.dct \
