@@ -339,8 +339,32 @@ def generate(seed, people, copies, new):
     return reference_lines, input_lines, truth
 
 
-def write_lines(path, lines):
-    with open(path, "w", encoding="cp1252", newline="\n") as out:
+def csv_rows(prefix, lines):
+    """The fixed-column lines as CSV rows with an id, under a header."""
+    import csv
+    import io
+    out = io.StringIO()
+    writer = csv.writer(out, lineterminator="\n")
+    writer.writerow(["id"] + [column for column, _ in COLUMNS])
+    for number, line in enumerate(lines, start=1):
+        fields, start = [], 0
+        for _, width in COLUMNS:
+            fields.append(line[start:start + width].strip())
+            start += width + 1
+        writer.writerow([f"{prefix}{number}"] + fields)
+    return out.getvalue().splitlines()
+
+
+def write_csv(folder, reference, input_lines, truth):
+    """The three files as CSV with ids: I1... for input, R1... for reference."""
+    write_lines(os.path.join(folder, "reference.csv"), csv_rows("R", reference), "utf-8")
+    write_lines(os.path.join(folder, "input.csv"), csv_rows("I", input_lines), "utf-8")
+    pairs = ["input_id,reference_id"] + [f"I{pair.split()[0]},R{pair.split()[1]}" for pair in truth]
+    write_lines(os.path.join(folder, "truth.csv"), pairs, "utf-8")
+
+
+def write_lines(path, lines, encoding="cp1252"):
+    with open(path, "w", encoding=encoding, newline="\n") as out:
         out.write("".join(line + "\n" for line in lines))
 
 
@@ -352,10 +376,15 @@ def main():
     parser.add_argument("--new", type=int, default=300, help="people in the input only (default 300)")
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
                         help="folder to write the three files to (default: this script's folder)")
+    parser.add_argument("--csv", action="store_true",
+                        help="write reference.csv, input.csv and truth.csv (with ids and a header) instead")
     options = parser.parse_args()
     if not 0 <= options.copies <= options.people:
         parser.error("--copies must lie between 0 and --people")
     reference, input_lines, truth = generate(options.seed, options.people, options.copies, options.new)
+    if options.csv:
+        write_csv(options.out, reference, input_lines, truth)
+        return
     write_lines(os.path.join(options.out, "reference.txt"), reference)
     write_lines(os.path.join(options.out, "input.txt"), input_lines)
     write_lines(os.path.join(options.out, "truth.txt"), truth)

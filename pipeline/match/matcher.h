@@ -17,6 +17,19 @@ struct ScoredCandidate {
   std::vector<int> definitionWeights;  // when asked: the weight each MATCH added, in the rules' order
 };
 
+// What one definition gave a candidate: the outcome (VORN_MT_OUTCOME_...)
+// and the weight.
+struct DefinitionOutcome {
+  int16_t outcome;
+  int16_t weight;
+};
+
+// A definition's agreement and disagreement weights, hundredths of a bit.
+struct DefinitionWeights {
+  int agreement;
+  int disagreement;
+};
+
 class Matcher {
  public:
   // The candidates of one case: the largest number of them, and the length
@@ -39,6 +52,11 @@ class Matcher {
   // Beyond its text a candidate reads as blanks.
   // With withDefinitions, each ranked candidate has its definitions' weights.
   std::vector<ScoredCandidate> rank(long limit, bool withDefinitions = false);
+  // Scores the candidates and gives, for each in the order added, what
+  // every definition gave it.
+  std::vector<std::vector<DefinitionOutcome>> compareAll();
+  int definitionCount() const { return definitions_; }
+  DefinitionWeights weightsOf(int definition) const;
 
  private:
   void check(int32_t code, const char *operation) const;

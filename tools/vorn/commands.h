@@ -26,6 +26,7 @@ void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRu
 void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+void addTrainCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 
 }  // namespace vorn::cli
 

@@ -35,6 +35,7 @@ int runVorn(int argc, char **argv) {
   addIndexCommand(app, common, run);
   addMatchCommand(app, common, run);
   addLinkCommand(app, common, run);
+  addTrainCommand(app, common, run);
   app.footer("Run 'vorn COMMAND --help' for the options of a command; 'man vorn' for the whole manual.");
   try {
     app.parse(argc, argv);
