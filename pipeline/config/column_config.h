@@ -88,6 +88,7 @@ struct ColumnConfig {
   std::string truth;     // empty: none
   std::string clusters;  // dedupe mode's clusters output
   float cutoff = 0;
+  double matchShare = 0;  // of true pairs among the candidates, as vorn train writes it; 0: none
   bool missingHalf = false;
   long maxCandidates = 32767;
   float fuzzyThreshold = 0;

@@ -195,6 +195,37 @@ void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord 
     }
 }
 
+void LinkRun::blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take) {
+  feed_->moveTo(inputSource_.get());
+  standardizer_->restart(inputSource_->name());
+  ProgressPass pass(progress_, "input records");
+  RecordView view;
+  std::string raw;
+  BlockedCandidates byBlock(config_.blocks.size());
+  while (nextRecord()) {
+    caseText_ = viewRecord(view, raw);
+    for (size_t b = 0; b < config_.blocks.size(); ++b) {
+      KeyQuery query;
+      std::string key = buildKey(config_.blocks[b].key, view);
+      if (!key.empty()) query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+      byBlock[b].clear();
+      if (!query.empty())
+        byBlock[b] = indexes_[b]->query(query, config_.fuzzyThreshold, static_cast<size_t>(config_.maxCandidates));
+    }
+    take(caseText_, byBlock);
+    pass.add();
+  }
+  counts_.inputRecords = standardizer_->recordNumber();
+}
+
+std::vector<std::vector<DefinitionOutcome>> LinkRun::compare(const std::string &caseText,
+                                                             const std::vector<uint32_t> &references) {
+  caseKeys_.setRecord(dictName_, caseText);
+  matcher_->startCase(static_cast<int>(longestReference_));
+  for (uint32_t reference : references) matcher_->add(references_[reference - 1]);
+  return matcher_->compareAll();
+}
+
 void LinkRun::finish() {
   for (const auto &index : indexes_) index->close();
   rebuild_->commit();

@@ -80,6 +80,15 @@ class LinkRun {
   // The second pass: scores each input record's candidates and hands its
   // result to take; every gives all the links of a record, not the best only.
   void linkInput(bool every, const std::function<void(const LinkedRecord &)> &take);
+  // The second pass for training, in place of linkInput: hands each input
+  // record's case text and its candidates by each blocking key apart
+  // (reference record numbers, at most max_candidates a key), unscored.
+  using BlockedCandidates = std::vector<std::vector<uint32_t>>;
+  void blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take);
+  // What each definition gives the reference records against a case text
+  // (as caseText() gives it), in the order of references.
+  std::vector<std::vector<DefinitionOutcome>> compare(const std::string &caseText, const std::vector<uint32_t> &references);
+  const Matcher &matcher() const { return *matcher_; }
   // Closes the sequences and puts their files in place of the old ones.
   void finish();
   const LinkCounts &counts() const { return counts_; }

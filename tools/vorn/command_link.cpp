@@ -14,6 +14,8 @@
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
 #include "pipeline/link/link_run.h"
+#include "pipeline/train/cutoff_sweep.h"
+#include "pipeline/train/match_odds.h"
 #include "progress.h"
 
 namespace vorn::cli {
@@ -28,7 +30,11 @@ struct LinkOptions {
   bool all = false;
   bool explain = false;
   bool showLayout = false;
+  bool sweep = false;
 };
+
+// Rows of the sweep, spread over the best candidates' weights.
+constexpr size_t kSweepRows = 21;
 
 // The record's lines: "input reference weight link|below", or "input - - none".
 std::string linesOf(const LinkedRecord &linked) {
@@ -70,7 +76,7 @@ std::string outputPathOf(const LinkOptions &options, const std::string &configur
 
 std::string linksHeader(const LinkRun &run, bool explain) {
   CsvRow row;
-  row.add("input_id").add("reference_id").add("weight").add("status").add("tie");
+  row.add("input_id").add("reference_id").add("weight").add("probability").add("status").add("tie");
   if (explain)
     for (const LayoutComparison &comparison : run.layout()->comparisons)
       row.add(comparison.label + "_weight").add(comparison.label + "_input").add(comparison.label + "_reference");
@@ -87,11 +93,13 @@ void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate
   }
 }
 
-// The record's rows: "input,reference,weight,link|below,tie", or "input,,,none,false".
-std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain) {
+// The record's rows: "input,reference,weight,probability,link|below,tie",
+// or "input,,,,none,false"; the probability is empty without a share of
+// true pairs.
+std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain, double share) {
   CsvRow row;
   if (linked.candidates.empty()) {
-    row.add(linked.inputId).add("").add("").add("none").add("false");
+    row.add(linked.inputId).add("").add("").add("").add("none").add("false");
     if (explain)
       for (size_t c = 0; c < run.layout()->comparisons.size(); ++c) row.add("").add("").add("");
     return row.take();
@@ -99,6 +107,7 @@ std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain)
   std::string rows;
   for (const LinkedRecord::Candidate &candidate : linked.candidates) {
     row.add(linked.inputId).add(candidate.referenceId).add(std::to_string(candidate.weight));
+    row.add(share > 0 ? probabilityText(probabilityOfWeight(candidate.weight, share)) : "");
     row.add(candidate.isLink ? "link" : "below").add(linked.tie ? "true" : "false");
     if (explain) addExplanation(run, candidate, row);
     rows += row.take();
@@ -123,12 +132,25 @@ void showLayout(const ColumnConfig &config) {
               rulesText(layout).c_str(), fieldMapText(layout).c_str());
 }
 
+void checkSweep(const LinkOptions &options, const std::string &truthPath) {
+  if (options.sweep && truthPath.empty())
+    failUsage(options.config + ": --sweep needs the true pairs: give --truth FILE or truth in the configuration");
+}
+
+void printSweep(const CutoffSweep &sweep, size_t truePairs) {
+  long pairs = static_cast<long>(truePairs);
+  std::fprintf(stderr, "\n%s", sweepText(sweep.rows(pairs, kSweepRows), sweep.best(pairs)).c_str());
+}
+
 void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
   ColumnConfig config = readColumnConfig(options.config);
   if (options.showLayout) return showLayout(config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  checkSweep(options, truthPath);
   TrueIdPairs truth = truthPath.empty() ? TrueIdPairs() : readTrueIdPairs(truthPath);
   size_t truePairs = truth.size();
+  TrueIdPairs sweepTruth = options.sweep ? truth : TrueIdPairs();
+  CutoffSweep sweep;
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, std::move(truth), progress);
@@ -137,13 +159,18 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
   output.write(linksHeader(run, options.explain));
 
   run.indexReference();
-  run.linkInput(options.all, [&](const LinkedRecord &linked) { output.write(rowsOf(run, linked, options.explain)); });
+  run.linkInput(options.all, [&](const LinkedRecord &linked) {
+    output.write(rowsOf(run, linked, options.explain, config.matchShare));
+    if (options.sweep && !linked.candidates.empty())
+      sweep.add(linked.candidates[0].weight, sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
+  });
   run.finish();
   output.close();
   for (const RecordSource *source : {run.referenceSource(), run.inputSource()}) reportDecoding(*source, config.path);
   printSummary(run.counts(), config.maxCandidates, truthPath, truePairs);
   std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
                run.counts().invalidBytes);
+  if (options.sweep) printSweep(sweep, truePairs);
 }
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
@@ -152,17 +179,24 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
     failUsage(options.config + ": --explain and --show-layout need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  checkSweep(options, truthPath);
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruePairs(truthPath);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
   OutputFile output(outputPathOf(options, config.output));
+  CutoffSweep sweep;
 
   run.indexReference();
-  run.linkInput(options.all, [&output](const LinkedRecord &linked) { output.write(linesOf(linked)); });
+  run.linkInput(options.all, [&](const LinkedRecord &linked) {
+    output.write(linesOf(linked));
+    if (options.sweep && !linked.candidates.empty())
+      sweep.add(linked.candidates[0].weight, truth.count({linked.input, linked.candidates[0].reference}) != 0);
+  });
   run.finish();
   output.close();
   printSummary(run.counts(), config.maxCandidates, truthPath, truth.size());
+  if (options.sweep) printSweep(sweep, truth.size());
 }
 
 }  // namespace
@@ -181,10 +215,12 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
                     "by column names: each comparison's weight and the two standardized values");
   command->add_flag("--show-layout", options->showLayout,
                     "by column names: print the derived specification, dictionary, rules and fields, and stop");
+  command->add_flag("--sweep", options->sweep,
+                    "with true pairs: precision, recall and F1 at a range of cutoffs, and the best");
   command->footer(
       "Writes one tab-separated line per input record: its record number, the best candidate's, the weight "
       "and link, below (the cutoff) or none (no candidate). A configuration by column names gives a CSV file: "
-      "input_id,reference_id,weight,status,tie. The summary goes to standard error.");
+      "input_id,reference_id,weight,probability,status,tie (the probability needs match_share). The summary goes to standard error.");
   command->callback([options, &common, &run] { run = [options, &common] { runLink(*options, common); }; });
 }
 
