@@ -66,6 +66,7 @@ bool FileRecordSource::nextDelimited(SourceRecord &record) {
   ++records_;
   std::string id = hasId_ ? trim(row_.fields[idColumn_]) : std::to_string(records_);
   if (hasId_) checkId(id, row_.line);
+  record.number = records_;
   builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (size_t column : keys_[k].columns) {
@@ -82,6 +83,7 @@ bool FileRecordSource::nextFixed(SourceRecord &record) {
   long line = fixed_->lineNumber();
   std::string id = hasId_ ? trim(std::string(rangeOf(text_, idRange_))) : std::to_string(records_);
   if (hasId_) checkId(id, line);
+  record.number = records_;
   builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (ColumnRange range : keys_[k].ranges) builder_.add(k, trim(codec_.decode(encoding_, rangeOf(text_, range), line, counts_.decode)));
