@@ -245,7 +245,7 @@ void LinkRun::reopenIndexesToRead() {
                                                        block.keyType, block.keyLength));
 }
 
-const SlicedSource &LinkRun::shareInput(RecordSlice slice) {
+SlicedSource &LinkRun::shareInput(RecordSlice slice) {
   inputSource_ = std::make_unique<FileRecordSource>(inputFile_, *layout_, *codec_);
   sharedInput_ = std::make_unique<SlicedSource>(*inputSource_, slice);
   return *sharedInput_;

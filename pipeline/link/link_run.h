@@ -109,7 +109,7 @@ class LinkRun {
   void reopenIndexesToRead();
   // in a worker: reads only its share of the input, opened anew (a
   // stream shared with the parent would share its place in the file),
-  const SlicedSource &shareInput(RecordSlice slice);
+  SlicedSource &shareInput(RecordSlice slice);
   // in the parent: adds a worker's counts of the input pass, and takes the
   // counts of reading the input from one of them.
   void addWorkerCounts(const LinkCounts &counts) { counts_.addInputPass(counts); }

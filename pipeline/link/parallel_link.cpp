@@ -54,11 +54,13 @@ void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
   auto work = [&](int worker, WorkerChannel &channel) {
     RecordSlice slice{jobs, worker, kBlockRecords};
     run.reportTo(channel);
-    const SlicedSource &share = run.shareInput(slice);
+    SlicedSource &share = run.shareInput(slice);
     channel.placeFailures([&share] { return share.failurePlace(); });
     run.reopenIndexesToRead();
     FrameWriter frames(channel.output(), slice);
-    run.linkInput(every, [&](const LinkedRecord &linked) { frames.add(linked.input, rowsOf(linked)); });
+    // An empty share has nothing to link; the first worker's tells of an empty input.
+    if (worker == 0 || share.hasRecords())
+      run.linkInput(every, [&](const LinkedRecord &linked) { frames.add(linked.input, rowsOf(linked)); });
     frames.finish();
     channel.setResult(countsText(run.counts(), share.counts()));
   };

@@ -7,6 +7,8 @@
 #ifndef VORN_PIPELINE_PARALLEL_RECORD_SLICE_H
 #define VORN_PIPELINE_PARALLEL_RECORD_SLICE_H
 
+#include <optional>
+
 #include "pipeline/link/record_source.h"
 
 namespace vorn::pipeline {
@@ -26,6 +28,8 @@ class SlicedSource : public RecordSource {
   SlicedSource(RecordSource &source, RecordSlice slice) : source_(source), slice_(slice) {}
 
   bool next(SourceRecord &record) override;
+  // Whether the share holds a record (read ahead, and kept for next).
+  bool hasRecords();
   const SourceCounts &counts() const override { return source_.counts(); }
   const std::string &name() const override { return source_.name(); }
   // Where a failure of the worker stands in the file: the number of the
@@ -36,6 +40,7 @@ class SlicedSource : public RecordSource {
   RecordSource &source_;
   RecordSlice slice_;
   long reading_ = 0;
+  std::optional<SourceRecord> ahead_;
 };
 
 }  // namespace vorn::pipeline
