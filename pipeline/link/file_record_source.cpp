@@ -41,14 +41,18 @@ void FileRecordSource::findColumns(const RecordFileConfig &file, const std::stri
     try {
       for (const std::string &name : source.names) key.columns.push_back(delimited_->column(name));
     } catch (const Error &error) {
-      failInput(at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": " + error.what());
+      // A file given on the command line has no line: its table names the option.
+      failInput((source.line > 0 ? at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": "
+                                 : file.table + ": ") +
+                error.what());
     }
     keys_.push_back(std::move(key));
   }
   if (delimited_ && hasId_) try {
       idColumn_ = delimited_->column(file.idColumn);
     } catch (const Error &error) {
-      failInput(at(configPath, file.line) + "[" + file.table + "] id: " + error.what());
+      failInput((file.line > 0 ? at(configPath, file.line) + "[" + file.table + "] id: " : std::string("--id: ")) +
+                error.what());
     }
 }
 

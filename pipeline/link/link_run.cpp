@@ -72,19 +72,7 @@ void LinkRun::openIndexes() {
   }
 }
 
-// The standardizer's next record; a failure of a record source comes
-// through the library as a failed read, and is thrown as itself.
-bool LinkRun::nextRecord() {
-  bool more = false;
-  try {
-    more = standardizer_->next();
-  } catch (const Error &) {
-    if (feed_) feed_->rethrowFailure();
-    throw;
-  }
-  if (feed_) feed_->rethrowFailure();
-  return more;
-}
+bool LinkRun::nextRecord() { return pipeline::nextRecord(*standardizer_, feed_.get()); }
 
 std::string LinkRun::viewRecord(RecordView &view, std::string &raw) {
   if (feed_) {
