@@ -344,7 +344,8 @@ bool isColumnConfig(const std::string &path) {
 ColumnConfig readColumnConfig(const std::string &path) {
   toml::table file = parseConfigFile(path);
   ConfigTable top(path, file);
-  top.onlyKnown({"mode", "output", "truth", "clusters", "cutoff", "match_share", "missing", "max_candidates", "fuzzy_threshold",
+  top.onlyKnown({"mode", "output", "truth", "clusters", "cutoff", "match_share", "missing", "max_candidates",
+                 "fuzzy_threshold", "max_block",
                  "standardizers", "input", "reference", "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
@@ -363,6 +364,7 @@ ColumnConfig readColumnConfig(const std::string &path) {
   config.missingHalf = top.choice("missing", {"neutral", "half"}, "neutral") == "half";
   config.maxCandidates = static_cast<long>(top.number("max_candidates", 1, 32767, 32767));
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));
+  config.maxBlock = static_cast<long>(top.number("max_block", 1, 1e9, 1000));
   readStandardizers(path, file, config);
   readRecordFiles(path, file, config);
   readWidths(path, file, config);

@@ -92,6 +92,7 @@ struct ColumnConfig {
   bool missingHalf = false;
   long maxCandidates = 32767;
   float fuzzyThreshold = 0;
+  long maxBlock = 1000;  // a key whose block has more records is skipped for the record
   std::vector<StandardizerChoice> standardizers;
   RecordFileConfig input;      // link mode
   RecordFileConfig reference;  // link mode

@@ -41,14 +41,18 @@ void FileRecordSource::findColumns(const RecordFileConfig &file, const std::stri
     try {
       for (const std::string &name : source.names) key.columns.push_back(delimited_->column(name));
     } catch (const Error &error) {
-      failInput(at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": " + error.what());
+      // A file given on the command line has no line: its table names the option.
+      failInput((source.line > 0 ? at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": "
+                                 : file.table + ": ") +
+                error.what());
     }
     keys_.push_back(std::move(key));
   }
   if (delimited_ && hasId_) try {
       idColumn_ = delimited_->column(file.idColumn);
     } catch (const Error &error) {
-      failInput(at(configPath, file.line) + "[" + file.table + "] id: " + error.what());
+      failInput((file.line > 0 ? at(configPath, file.line) + "[" + file.table + "] id: " : std::string("--id: ")) +
+                error.what());
     }
 }
 
@@ -66,6 +70,7 @@ bool FileRecordSource::nextDelimited(SourceRecord &record) {
   ++records_;
   std::string id = hasId_ ? trim(row_.fields[idColumn_]) : std::to_string(records_);
   if (hasId_) checkId(id, row_.line);
+  record.number = records_;
   builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (size_t column : keys_[k].columns) {
@@ -82,6 +87,7 @@ bool FileRecordSource::nextFixed(SourceRecord &record) {
   long line = fixed_->lineNumber();
   std::string id = hasId_ ? trim(std::string(rangeOf(text_, idRange_))) : std::to_string(records_);
   if (hasId_) checkId(id, line);
+  record.number = records_;
   builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (ColumnRange range : keys_[k].ranges) builder_.add(k, trim(codec_.decode(encoding_, rangeOf(text_, range), line, counts_.decode)));
