@@ -579,6 +579,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.fieldText = fieldText;
   e.work = stan->workingString;
   e.work[0] = '\0';
+  e.dictionaryCode = mkResolve(stan->mkContext, stan->processDictName[process], &e.dictionary);
+  if (e.dictionaryCode != kMkOk) e.dictionary = nullptr;
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];

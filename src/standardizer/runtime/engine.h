@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "matchkey/matchkey.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "tokenizer/tokenizer.h"
 
@@ -62,6 +63,8 @@ struct Engine {
   char *work;  // the working string, kWorkBufferSize characters
   const SubRoutineCall *call;
   bool fired;  // an action wrote a match-key field
+  MatchKeyDictionary *dictionary;  // the process's, resolved once per run; null when it is not
+  int32_t dictionaryCode;          // what resolving it gave
 
   // Last, so that a run clears the texts only of the operands it uses.
   OperandRecord operands[kMaxOperands];
