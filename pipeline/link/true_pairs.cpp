@@ -2,6 +2,7 @@
 #include "pipeline/link/true_pairs.h"
 
 #include <cstdio>
+#include <map>
 
 #include "pipeline/files/delimited_reader.h"
 #include "pipeline/files/text_files.h"
@@ -33,6 +34,70 @@ TrueIdPairs readTrueIdPairs(const std::string &path) {
   DelimitedRecord record;
   while (reader.next(record)) pairs.insert({trim(record.fields[0]), trim(record.fields[1])});
   return pairs;
+}
+
+namespace {
+
+bool namesLabels(const std::string &column) {
+  std::string name = upperCase(trim(column));
+  for (const char *label : {"ENTITY", "ENTITY_ID", "CLUSTER", "CLUSTER_ID", "LABEL"})
+    if (name == label) return true;
+  return false;
+}
+
+std::pair<std::string, std::string> ordered(const std::string &id, const std::string &otherId) {
+  return id < otherId ? std::make_pair(id, otherId) : std::make_pair(otherId, id);
+}
+
+}  // namespace
+
+DedupeTruth::DedupeTruth(const std::string &path, TruthKind kind) {
+  DelimitedReader reader(path);
+  if (reader.columns().size() < 2)
+    failInput(path + ": the truth needs two columns: two ids of a true pair, or an id and its entity");
+  byLabels_ = kind == TruthKind::kLabels || (kind == TruthKind::kFromHeader && namesLabels(reader.columns()[1]));
+  if (byLabels_)
+    readLabels(reader);
+  else
+    readPairs(reader);
+}
+
+void DedupeTruth::readPairs(DelimitedReader &reader) {
+  DelimitedRecord record;
+  while (reader.next(record)) {
+    std::string id = trim(record.fields[0]);
+    std::string otherId = trim(record.fields[1]);
+    if (id == otherId)
+      failInput(at(reader.name(), record.line) + "the true pair names the record \"" + id +
+                "\" twice; a pair is two records");
+    pairs_.insert(ordered(id, otherId));
+  }
+  pairCount_ = static_cast<long>(pairs_.size());
+}
+
+void DedupeTruth::readLabels(DelimitedReader &reader) {
+  DelimitedRecord record;
+  std::map<std::string, long> sizes;
+  std::unordered_map<std::string, long> lines;
+  while (reader.next(record)) {
+    std::string id = trim(record.fields[0]);
+    auto [seen, isNew] = lines.emplace(id, record.line);
+    if (!isNew)
+      failInput(at(reader.name(), record.line) + "the id \"" + id + "\" has a label on line " +
+                std::to_string(seen->second) + " already; give each record one entity");
+    std::string entity = trim(record.fields[1]);
+    if (entity.empty()) continue;
+    entities_[id] = entity;
+    ++sizes[entity];
+  }
+  for (const auto &[entity, size] : sizes) pairCount_ += size * (size - 1) / 2;
+}
+
+bool DedupeTruth::isTrue(const std::string &id, const std::string &otherId) const {
+  if (!byLabels_) return pairs_.count(ordered(id, otherId)) != 0;
+  auto one = entities_.find(id);
+  auto other = entities_.find(otherId);
+  return one != entities_.end() && other != entities_.end() && one->second == other->second;
 }
 
 }  // namespace vorn::pipeline

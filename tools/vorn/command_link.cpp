@@ -4,6 +4,8 @@
 // the summary.
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "commands.h"
 #include "pipeline/config/column_config.h"
@@ -13,6 +15,9 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
+#include "link_rows.h"
+#include "link_summary.h"
+#include "pipeline/link/clusters.h"
 #include "pipeline/link/link_run.h"
 #include "progress.h"
 
@@ -25,9 +30,11 @@ struct LinkOptions {
   std::string config;
   std::string truth;
   std::string output;
+  std::string candidates;
   bool all = false;
   bool explain = false;
   bool showLayout = false;
+  bool blocks = false;
 };
 
 // The record's lines: "input reference weight link|below", or "input - - none".
@@ -41,25 +48,6 @@ std::string linesOf(const LinkedRecord &linked) {
   return lines;
 }
 
-std::string percent(long part, long whole) {
-  if (whole == 0) return "-";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-  return text;
-}
-
-void printSummary(const LinkCounts &counts, long maxCandidates, const std::string &truthPath, size_t truePairs) {
-  std::fprintf(stderr, "input records      %ld\nreference records  %ld\ncandidate pairs    %ld\nlinks found        %ld\n",
-               counts.inputRecords, counts.referenceRecords, counts.candidatePairs, counts.links);
-  if (counts.casesCut > 0)
-    std::fprintf(stderr, "%ld input records had more than %ld candidates (max_candidates); the rest were not scored\n",
-                 counts.casesCut, maxCandidates);
-  if (truthPath.empty()) return;
-  std::fprintf(stderr, "true links         %ld of %zu true pairs (%s)\nprecision          %s\nrecall             %s\n",
-               counts.trueLinks, truePairs, truthPath.c_str(), percent(counts.trueLinks, counts.links).c_str(),
-               percent(counts.trueLinks, static_cast<long>(truePairs)).c_str());
-}
-
 // Where the links go: the option's file, else the configuration's (whose
 // folders are made), else standard output.
 std::string outputPathOf(const LinkOptions &options, const std::string &configured) {
@@ -68,53 +56,16 @@ std::string outputPathOf(const LinkOptions &options, const std::string &configur
   return configured;
 }
 
-std::string linksHeader(const LinkRun &run, bool explain) {
-  CsvRow row;
-  row.add("input_id").add("reference_id").add("weight").add("status").add("tie");
-  if (explain)
-    for (const LayoutComparison &comparison : run.layout()->comparisons)
-      row.add(comparison.label + "_weight").add(comparison.label + "_input").add(comparison.label + "_reference");
-  return row.take();
-}
-
-void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate, CsvRow &row) {
-  const DerivedLayout &layout = *run.layout();
-  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
-    const LayoutComparison &comparison = layout.comparisons[c];
-    row.add(std::to_string(candidate.definitionWeights.at(c)))
-        .add(fieldValue(layout.fields[comparison.caseField], run.caseText()))
-        .add(fieldValue(layout.fields[comparison.againstField], run.referenceText(candidate.reference)));
-  }
-}
-
-// The record's rows: "input,reference,weight,link|below,tie", or "input,,,none,false".
-std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain) {
-  CsvRow row;
-  if (linked.candidates.empty()) {
-    row.add(linked.inputId).add("").add("").add("none").add("false");
-    if (explain)
-      for (size_t c = 0; c < run.layout()->comparisons.size(); ++c) row.add("").add("").add("");
-    return row.take();
-  }
-  std::string rows;
-  for (const LinkedRecord::Candidate &candidate : linked.candidates) {
-    row.add(linked.inputId).add(candidate.referenceId).add(std::to_string(candidate.weight));
-    row.add(candidate.isLink ? "link" : "below").add(linked.tie ? "true" : "false");
-    if (explain) addExplanation(run, candidate, row);
-    rows += row.take();
-  }
-  return rows;
-}
-
 // Bytes that were not UTF-8, once for each file.
-void reportDecoding(const RecordSource &source, const std::string &configPath) {
-  const DecodeReport &report = source.counts().decode;
+void reportDecoding(const RecordSource *source, const std::string &configPath) {
+  if (source == nullptr) return;
+  const DecodeReport &report = source->counts().decode;
   if (report.invalidBytes == 0) return;
   endLibraryLine();
   std::fprintf(stderr,
                "%s: %zu bytes are not UTF-8 (the first on line %ld) and were read as '?'; if the file is "
                "Windows-1252, set encoding = \"cp1252\" for it in %s\n",
-               source.name().c_str(), report.invalidBytes, report.firstLine, configPath.c_str());
+               source->name().c_str(), report.invalidBytes, report.firstLine, configPath.c_str());
 }
 
 void showLayout(const ColumnConfig &config) {
@@ -123,33 +74,154 @@ void showLayout(const ColumnConfig &config) {
               rulesText(layout).c_str(), fieldMapText(layout).c_str());
 }
 
-void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
-  ColumnConfig config = readColumnConfig(options.config);
-  if (options.showLayout) return showLayout(config);
-  std::string truthPath = options.truth.empty() ? config.truth : options.truth;
-  TrueIdPairs truth = truthPath.empty() ? TrueIdPairs() : readTrueIdPairs(truthPath);
-  size_t truePairs = truth.size();
-  LibrarySession session(clearProgressLine, common.verbose);
-  ProgressDisplay progress(common.quiet);
-  LinkRun run(config, std::move(truth), progress);
-  if (options.explain) run.explain();
-  OutputFile output(outputPathOf(options, config.output));
-  output.write(linksHeader(run, options.explain));
-
+// The figures of the blocking keys on standard output, instead of a link.
+void runBlocks(LinkRun &run, const std::string &truthPath, long truePairs) {
+  run.keepKeys();
   run.indexReference();
-  run.linkInput(options.all, [&](const LinkedRecord &linked) { output.write(rowsOf(run, linked, options.explain)); });
+  BlockReport report = run.countBlocks(!truthPath.empty());
   run.finish();
-  output.close();
-  for (const RecordSource *source : {run.referenceSource(), run.inputSource()}) reportDecoding(*source, config.path);
-  printSummary(run.counts(), config.maxCandidates, truthPath, truePairs);
+  report.truthPairs = truePairs;
+  endLibraryLine();
+  std::fputs(blockReportText(report, truthPath).c_str(), stdout);
+}
+
+void warnOfCluster(const std::string &text) {
+  endLibraryLine();
+  std::fprintf(stderr, "warning: %s; a blocking key or a cutoff may join records that differ\n", text.c_str());
+}
+
+// The end of a run by column names: where the bytes were not UTF-8, the
+// summary, the counts of cut values and invalid bytes.
+void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const SummaryContext &context) {
+  for (const RecordSource *source : {run.referenceSource(), run.inputSource()}) reportDecoding(source, config.path);
+  printSummary(run.counts(), context);
   std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
                run.counts().invalidBytes);
 }
 
+// Each record's cluster over the links: the input records, then the
+// reference records.
+long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &inputIds,
+                       const std::vector<std::pair<long, long>> &links, const std::string &path) {
+  Clusters clusters;
+  for (const std::string &id : inputIds) clusters.add(id, "input");
+  for (long reference = 1; reference <= run.counts().referenceRecords; ++reference)
+    clusters.add(run.recordId(reference), "reference");
+  size_t firstReference = inputIds.size();
+  for (const auto &[input, reference] : links)
+    clusters.join(static_cast<size_t>(input - 1), firstReference + static_cast<size_t>(reference - 1));
+  return clusters.write(path, warnOfCluster).largest;
+}
+
+// What becomes of each linked record: its rows, its scored candidates and
+// its links for the clusters.
+struct LinkOutputs {
+  const LinkRun &run;
+  const LinkOptions &options;
+  OutputFile &links;
+  OutputFile *candidates;
+  std::vector<std::string> inputIds;
+  std::vector<std::pair<long, long>> clusterLinks;
+
+  void take(const LinkedRecord &linked) {
+    links.write(linkRows(run, linked, options.explain));
+    inputIds.push_back(linked.inputId);
+    for (const LinkedRecord::Candidate &candidate : linked.candidates)
+      if (candidate.isLink) clusterLinks.push_back({linked.input, candidate.reference});
+  }
+};
+
+void runColumnLink(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
+  std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  TrueIdPairs truth = truthPath.empty() ? TrueIdPairs() : readTrueIdPairs(truthPath);
+  long truePairs = static_cast<long>(truth.size());
+  LibrarySession session(clearProgressLine, common.verbose);
+  ProgressDisplay progress(common.quiet);
+  LinkRun run(config, std::move(truth), progress);
+  if (options.explain) run.explain();
+  if (options.blocks) return runBlocks(run, truthPath, truePairs);
+  OutputFile output(outputPathOf(options, config.output));
+  output.write(linksHeader(run, options.explain));
+  std::unique_ptr<OutputFile> candidates;
+  if (!options.candidates.empty()) {
+    run.keepScored();
+    candidates = std::make_unique<OutputFile>(options.candidates);
+    candidates->write(pairsHeader(run, false, options.explain));
+  }
+  LinkOutputs outputs = {run, options, output, candidates.get(), {}, {}};
+
+  run.indexReference();
+  std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
+  run.linkInput(options.all || config.oneToOne, [&](const LinkedRecord &linked) {
+    if (candidates) candidates->write(scoredRows(run, linked, options.explain));
+    if (config.oneToOne)
+      held.push_back(linked);
+    else
+      outputs.take(linked);
+  });
+  if (config.oneToOne) run.keepOneToOne(held);
+  for (const LinkedRecord &linked : held) outputs.take(linked);
+  run.finish();
+  output.close();
+  if (candidates) candidates->close();
+  SummaryContext context = {false, config.maxCandidates, truthPath, truePairs, -1};
+  if (!config.clusters.empty())
+    context.largestCluster = writeLinkClusters(run, outputs.inputIds, outputs.clusterLinks, config.clusters);
+  finishColumnRun(run, config, context);
+}
+
+void runDedupe(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
+  std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  DedupeTruth truth = truthPath.empty() ? DedupeTruth() : DedupeTruth(truthPath, config.truthKind);
+  LibrarySession session(clearProgressLine, common.verbose);
+  ProgressDisplay progress(common.quiet);
+  LinkRun run(config, TrueIdPairs(), progress);
+  long truePairs = truth.pairCount();
+  run.judgeBy(std::move(truth));
+  if (options.explain) run.explain();
+  if (options.blocks) return runBlocks(run, truthPath, truePairs);
+  OutputFile output(outputPathOf(options, config.output));
+  output.write(pairsHeader(run, true, options.explain));
+  std::unique_ptr<OutputFile> candidates;
+  if (!options.candidates.empty()) {
+    candidates = std::make_unique<OutputFile>(options.candidates);
+    candidates->write(pairsHeader(run, false, options.explain));
+  }
+  std::vector<std::pair<long, long>> links;
+
+  run.indexReference();
+  run.dedupeRecords([&](const std::vector<ScoredPair> &pairs) {
+    for (const ScoredPair &pair : pairs) {
+      if (candidates) candidates->write(pairRow(run, pair, false, options.explain));
+      if (!pair.isLink) continue;
+      output.write(pairRow(run, pair, true, options.explain));
+      links.push_back({pair.first, pair.second});
+    }
+  });
+  run.finish();
+  output.close();
+  if (candidates) candidates->close();
+  SummaryContext context = {true, config.maxCandidates, truthPath, truePairs, -1};
+  if (!config.clusters.empty()) {
+    Clusters clusters;
+    for (long record = 1; record <= run.counts().inputRecords; ++record) clusters.add(run.recordId(record));
+    for (const auto &[first, second] : links) clusters.join(static_cast<size_t>(first - 1), static_cast<size_t>(second - 1));
+    context.largestCluster = clusters.write(config.clusters, warnOfCluster).largest;
+  }
+  finishColumnRun(run, config, context);
+}
+
+void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
+  ColumnConfig config = readColumnConfig(options.config);
+  if (options.showLayout) return showLayout(config);
+  if (config.dedupe) return runDedupe(options, common, config);
+  runColumnLink(options, common, config);
+}
+
 void runLink(const LinkOptions &options, const CommonOptions &common) {
-  if (isColumnConfig(options.config)) return runColumnLink(options, common);
-  if (options.explain || options.showLayout)
-    failUsage(options.config + ": --explain and --show-layout need the configuration by column names");
+  if (isColumnConfig(options.config)) return runColumnForm(options, common);
+  if (options.explain || options.showLayout || options.blocks || !options.candidates.empty())
+    failUsage(options.config + ": --explain, --show-layout, --blocks and --candidates need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruePairs(truthPath);
@@ -162,7 +234,7 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   run.linkInput(options.all, [&output](const LinkedRecord &linked) { output.write(linesOf(linked)); });
   run.finish();
   output.close();
-  printSummary(run.counts(), config.maxCandidates, truthPath, truth.size());
+  printSummary(run.counts(), {false, config.maxCandidates, truthPath, static_cast<long>(truth.size()), -1});
 }
 
 }  // namespace
@@ -176,7 +248,12 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
                       "file of true pairs (input and reference record numbers; by column names: a CSV of ids)")
       ->check(CLI::ExistingFile);
   command->add_option("-o,--output", options->output, "output file (default: the configuration's, else standard output)");
-  command->add_flag("--all", options->all, "a line for every candidate at or above the cutoff");
+  command->add_flag("--all", options->all,
+                    "a line for every candidate at or above the cutoff (a dedupe run writes every such pair anyway)");
+  command->add_option("--candidates", options->candidates,
+                      "by column names: write every scored candidate pair with its weight to this CSV file");
+  command->add_flag("--blocks", options->blocks,
+                    "by column names: print what each blocking key finds, without scoring, and stop");
   command->add_flag("--explain", options->explain,
                     "by column names: each comparison's weight and the two standardized values");
   command->add_flag("--show-layout", options->showLayout,
