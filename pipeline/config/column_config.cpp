@@ -370,7 +370,7 @@ ColumnConfig readColumnConfig(const std::string &path) {
     top.fail(*top.find("one_to_one"), "'one_to_one' is for link mode: a dedupe run's pairs form clusters instead");
   if (top.find("cutoff") == nullptr)
     failInput(path + ": the setting 'cutoff' is missing: give the weight at or above which a pair is a link");
-  config.cutoff = static_cast<float>(top.number("cutoff", -32767, 32767, 0));
+  config.cutoff = static_cast<float>(top.number("cutoff", 0, 32767, 0));
   config.missingHalf = top.choice("missing", {"neutral", "half"}, "neutral") == "half";
   config.maxCandidates = static_cast<long>(top.number("max_candidates", 1, 32767, 32767));
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));

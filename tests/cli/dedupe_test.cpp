@@ -149,6 +149,23 @@ TEST_F(DedupeTest, BlockFiguresAsCountedByHand) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("clusters.csv")));
 }
 
+// The similarity of a fuzzy key to a stored one is not symmetric: AB is
+// like the stored XXAB, XXAB not like the stored AB. Only the later
+// record's query finds the pair, which is scored once, with it first.
+TEST_F(DedupeTest, APairOnlyTheLaterRecordsFuzzyKeyFindsIsScoredOnce) {
+  dir.write("records.csv", "id,name,code\n1,Ann,XXAB\n2,Bob,AB\n3,Cy,ZZZZZZ\n");
+  dir.write("fuzzy.toml",
+            "mode = \"dedupe\"\ncutoff = 0\n[standardizers]\nname = \"usname\"\n"
+            "[records]\nfile = \"records.csv\"\nid = \"id\"\n[records.columns]\nname = \"name\"\ncode = \"code\"\n"
+            "[[compare]]\nfield = \"code\"\nmethod = \"CHAR\"\nm = 0.9\nu = 0.1\n"
+            "[[block]]\nkey = [\"code\"]\nfuzzy = true\n");
+  VornRun run = runVorn(dir.path(), {"link", "fuzzy.toml", "-q", "--candidates", "candidates.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(dir.file("candidates.csv")), "id_1,id_2,weight\n2,1,-316\n");
+  VornRun blocks = runVorn(dir.path(), {"link", "fuzzy.toml", "-q", "--blocks"});
+  EXPECT_NE(blocks.out.find("all keys\n  candidate pairs  1\n"), std::string::npos) << blocks.out;
+}
+
 TEST_F(DedupeTest, FaultsOfTheSettingsAndTheTruth) {
   struct Fault {
     const char *what;
@@ -164,6 +181,8 @@ TEST_F(DedupeTest, FaultsOfTheSettingsAndTheTruth) {
        "truth.csv:3: the true pair names the record \"3\" twice"},
       {"two labels", std::string(kHead) + "truth = \"truth.csv\"\n", "id,entity\n10,P1\n10,P2\n",
        "truth.csv:3: the id \"10\" has a label on line 2 already"},
+      {"a negative cutoff, which the rules cannot hold", "mode = \"dedupe\"\ncutoff = -5\n", "",
+       "dedupe.toml:2: 'cutoff'"},
   };
   for (const Fault &fault : faults) {
     dir.write("truth.csv", fault.truth);
