@@ -44,6 +44,14 @@ std::vector<ValueBlock> largestBlocks(const std::unordered_map<std::string, long
   return blocks;
 }
 
+// What one key value finds, kept for the records of that value that have
+// not had their turn: in a dedupe run every record of a value asks the same.
+struct KeptFind {
+  std::vector<FoundRecord> found;
+  bool cut = false;
+  long recordsLeft = 0;
+};
+
 }  // namespace
 
 // The records key b finds, ascending, with its bit; cut at limit.
@@ -118,13 +126,21 @@ void LinkRun::countDedupeBlocks(BlockReport &report) {
   size_t limit = static_cast<size_t>(config_.maxCandidates);
   uint32_t records = static_cast<uint32_t>(references_.size());
   FoundPairs earlier(records);
+  ValueCounts values = countValues(referenceKeys_, config_.blocks.size());
+  std::vector<std::unordered_map<std::string, KeptFind>> kept(config_.blocks.size());
   for (uint32_t record = 1; record <= records; ++record) {
     const std::vector<std::string> &keys = referenceKeys_[record - 1];
     std::vector<FoundRecord> found;
     for (size_t b = 0; b < keys.size(); ++b) {
       if (keys[b].empty()) continue;
-      bool cut = false;
-      std::vector<FoundRecord> byKey = foundByKey(b, keys[b], limit + 1, cut);
+      auto [at, isNew] = kept[b].try_emplace(keys[b]);
+      if (isNew) {
+        at->second.found = foundByKey(b, keys[b], limit + 1, at->second.cut);
+        at->second.recordsLeft = values[b][keys[b]];
+      }
+      bool cut = at->second.cut;
+      std::vector<FoundRecord> byKey = at->second.found;
+      if (--at->second.recordsLeft == 0) kept[b].erase(at);
       std::erase_if(byKey, [record](const FoundRecord &other) { return other.record == record; });
       if (byKey.size() > limit) {
         byKey.resize(limit);
@@ -143,7 +159,6 @@ void LinkRun::countDedupeBlocks(BlockReport &report) {
                report);
     pass.add();
   }
-  ValueCounts values = countValues(referenceKeys_, config_.blocks.size());
   for (size_t b = 0; b < report.keys.size(); ++b) {
     report.keys[b].referenceValues = static_cast<long>(values[b].size());
     report.keys[b].largest = largestBlocks(values[b], nullptr);

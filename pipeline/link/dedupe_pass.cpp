@@ -22,7 +22,7 @@ std::vector<FoundRecord> LinkRun::foundWith(uint32_t record, size_t limit) {
 }
 
 bool LinkRun::isTruePair(long record, long other) const {
-  return dedupeTruth_.isTrue(recordId(record), recordId(other));
+  return dedupeTruth_.isTrueRecords(record, other);
 }
 
 std::vector<ScoredPair> LinkRun::scorePairs(uint32_t record, const std::vector<FoundRecord> &others) {

@@ -124,6 +124,7 @@ void LinkRun::indexReference() {
   }
   for (const auto &index : indexes_) index->flush();
   counts_.referenceRecords = static_cast<long>(references_.size());
+  if (isDedupe()) dedupeTruth_.bind(referenceIds_);
 }
 
 // Each blocking key of the record, empty where it has none.

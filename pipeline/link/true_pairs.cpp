@@ -1,6 +1,7 @@
 // Reading the file of true pairs.
 #include "pipeline/link/true_pairs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -49,6 +50,12 @@ std::pair<std::string, std::string> ordered(const std::string &id, const std::st
   return id < otherId ? std::make_pair(id, otherId) : std::make_pair(otherId, id);
 }
 
+uint64_t recordPair(long record, long other) {
+  uint64_t low = static_cast<uint64_t>(std::min(record, other));
+  uint64_t high = static_cast<uint64_t>(std::max(record, other));
+  return low << 32 | high;
+}
+
 }  // namespace
 
 DedupeTruth::DedupeTruth(const std::string &path, TruthKind kind) {
@@ -93,11 +100,31 @@ void DedupeTruth::readLabels(DelimitedReader &reader) {
   for (const auto &[entity, size] : sizes) pairCount_ += size * (size - 1) / 2;
 }
 
-bool DedupeTruth::isTrue(const std::string &id, const std::string &otherId) const {
-  if (!byLabels_) return pairs_.count(ordered(id, otherId)) != 0;
-  auto one = entities_.find(id);
-  auto other = entities_.find(otherId);
-  return one != entities_.end() && other != entities_.end() && one->second == other->second;
+void DedupeTruth::bind(const std::vector<std::string> &ids) {
+  std::unordered_map<std::string, long> records;
+  for (size_t at = 0; at < ids.size(); ++at) records.emplace(ids[at], static_cast<long>(at) + 1);
+  if (!byLabels_) {
+    for (const auto &[id, otherId] : pairs_) {
+      auto one = records.find(id);
+      auto other = records.find(otherId);
+      if (one != records.end() && other != records.end()) recordPairs_.insert(recordPair(one->second, other->second));
+    }
+    return;
+  }
+  std::unordered_map<std::string, long> entityNumbers;
+  entityOfRecord_.assign(ids.size() + 1, 0);
+  for (size_t at = 0; at < ids.size(); ++at) {
+    auto entity = entities_.find(ids[at]);
+    if (entity == entities_.end()) continue;
+    auto [number, isNew] = entityNumbers.emplace(entity->second, static_cast<long>(entityNumbers.size()) + 1);
+    entityOfRecord_[at + 1] = number->second;
+  }
+}
+
+bool DedupeTruth::isTrueRecords(long record, long other) const {
+  if (!byLabels_) return recordPairs_.count(recordPair(record, other)) != 0;
+  long entity = entityOfRecord_[static_cast<size_t>(record)];
+  return entity != 0 && entity == entityOfRecord_[static_cast<size_t>(other)];
 }
 
 }  // namespace vorn::pipeline

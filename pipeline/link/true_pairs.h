@@ -7,8 +7,11 @@
 
 #include <set>
 #include <string>
+#include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "pipeline/config/column_config.h"
 
@@ -37,7 +40,10 @@ class DedupeTruth {
   DedupeTruth() = default;
   DedupeTruth(const std::string &path, TruthKind kind);
 
-  bool isTrue(const std::string &id, const std::string &otherId) const;
+  // Binds the records' ids (by record number - 1), so that isTrueRecords
+  // compares record numbers, not ids.
+  void bind(const std::vector<std::string> &ids);
+  bool isTrueRecords(long record, long other) const;
   // The number of true pairs, each unordered pair once.
   long pairCount() const { return pairCount_; }
   bool byLabels() const { return byLabels_; }
@@ -50,6 +56,8 @@ class DedupeTruth {
   std::set<std::pair<std::string, std::string>> pairs_;  // the smaller id first, in byte order
   std::unordered_map<std::string, std::string> entities_;  // by id
   long pairCount_ = 0;
+  std::vector<long> entityOfRecord_;          // by labels: an entity number, 0 for none
+  std::unordered_set<uint64_t> recordPairs_;  // by pairs: the smaller record number, then the other
 };
 
 }  // namespace vorn::pipeline

@@ -166,6 +166,27 @@ TEST_F(DedupeTest, APairOnlyTheLaterRecordsFuzzyKeyFindsIsScoredOnce) {
   EXPECT_NE(blocks.out.find("all keys\n  candidate pairs  1\n"), std::string::npos) << blocks.out;
 }
 
+// Record i shares key a with one neighbour and key b with the other: a
+// chain of 1,001 records, one cluster, with a warning.
+TEST_F(DedupeTest, AClusterOfMoreThanAThousandRecordsIsAWarning) {
+  std::string records = "id,name,a,b,same\n";
+  for (int i = 1; i <= 1001; ++i)
+    records += std::to_string(i) + ",Ann," + std::to_string(i / 2) + "," + std::to_string((i + 1) / 2) + ",X\n";
+  dir.write("records.csv", records);
+  dir.write("chain.toml",
+            "mode = \"dedupe\"\ncutoff = 0\nclusters = \"out/clusters.csv\"\n[standardizers]\nname = \"usname\"\n"
+            "[records]\nfile = \"records.csv\"\nid = \"id\"\n"
+            "[records.columns]\nname = \"name\"\na = \"a\"\nb = \"b\"\nsame = \"same\"\n"
+            "[[compare]]\nfield = \"same\"\nmethod = \"CHAR\"\nm = 0.9\nu = 0.1\n"
+            "[[block]]\nkey = [\"a\"]\n[[block]]\nkey = [\"b\"]\n");
+  VornRun run = runVorn(dir.path(), {"link", "chain.toml", "-q", "-o", "pairs.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: the cluster 1 has 1001 records"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("links found        1000\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("largest cluster    1001\n"), std::string::npos) << run.err;
+  EXPECT_NE(readFile(dir.file("out/clusters.csv")).find("\n1001,1,1001\n"), std::string::npos);
+}
+
 TEST_F(DedupeTest, FaultsOfTheSettingsAndTheTruth) {
   struct Fault {
     const char *what;

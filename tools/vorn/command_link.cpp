@@ -90,6 +90,12 @@ void warnOfCluster(const std::string &text) {
   std::fprintf(stderr, "warning: %s; a blocking key or a cutoff may join records that differ\n", text.c_str());
 }
 
+// Writes the clusters file (making its folders); gives the largest cluster.
+long writeClusters(Clusters &clusters, const std::string &path) {
+  makeFolders(folderOf(path));
+  return clusters.write(path, warnOfCluster).largest;
+}
+
 // The end of a run by column names: where the bytes were not UTF-8, the
 // summary, the counts of cut values and invalid bytes.
 void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const SummaryContext &context) {
@@ -110,7 +116,7 @@ long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &input
   size_t firstReference = inputIds.size();
   for (const auto &[input, reference] : links)
     clusters.join(static_cast<size_t>(input - 1), firstReference + static_cast<size_t>(reference - 1));
-  return clusters.write(path, warnOfCluster).largest;
+  return writeClusters(clusters, path);
 }
 
 // What becomes of each linked record: its rows, its scored candidates and
@@ -206,7 +212,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
     Clusters clusters;
     for (long record = 1; record <= run.counts().inputRecords; ++record) clusters.add(run.recordId(record));
     for (const auto &[first, second] : links) clusters.join(static_cast<size_t>(first - 1), static_cast<size_t>(second - 1));
-    context.largestCluster = clusters.write(config.clusters, warnOfCluster).largest;
+    context.largestCluster = writeClusters(clusters, config.clusters);
   }
   finishColumnRun(run, config, context);
 }
@@ -261,7 +267,8 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
   command->footer(
       "Writes one tab-separated line per input record: its record number, the best candidate's, the weight "
       "and link, below (the cutoff) or none (no candidate). A configuration by column names gives a CSV file: "
-      "input_id,reference_id,weight,status,tie. The summary goes to standard error.");
+      "input_id,reference_id,weight,status,tie; in dedupe mode id_1,id_2,weight,status for each pair at or "
+      "above the cutoff. The summary goes to standard error.");
   command->callback([options, &common, &run] { run = [options, &common] { runLink(*options, common); }; });
 }
 
