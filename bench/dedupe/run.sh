@@ -9,6 +9,7 @@ vorn=$(realpath "$1")
 records=${2:-100000}
 folder=${3:-$(mktemp -d)}
 here=$(dirname "$(realpath "$0")")
+mkdir -p "$folder"
 python3 "$here/generate.py" --records "$records" --out "$folder"
 cp "$here/dedupe.toml" "$folder/"
 cd "$folder"
@@ -17,10 +18,11 @@ timed() {
   start=$(date +%s.%N)
   "$vorn" link dedupe.toml -q "$@" >out.txt 2>summary.txt
   end=$(date +%s.%N)
-  seconds=$(echo "$end - $start" | bc)
-  pairs=$(sed -n 's/^\(  \)\{0,1\}candidate pairs *\([0-9]*\).*/\2/p' summary.txt out.txt | tail -1)
-  printf '%s: %.2f s, %s candidate pairs, %.0f pairs/s\n' "${*:-dedupe}" "$seconds" "$pairs" \
-    "$(echo "$pairs / $seconds" | bc -l)"
+  pairs=$(sed -n 's/^ *candidate pairs *\([0-9]*\).*/\1/p' summary.txt out.txt | tail -1)
+  awk -v what="${*:-dedupe}" -v start="$start" -v end="$end" -v pairs="$pairs" 'BEGIN {
+    seconds = end - start
+    printf "%s: %.2f s, %d candidate pairs, %.0f pairs/s\n", what, seconds, pairs, pairs / seconds
+  }'
 }
 
 timed

@@ -44,6 +44,17 @@ std::vector<std::string> linesOf(const std::string &text) {
   return lines;
 }
 
+// A dedupe configuration of records.csv by a name (which the standardizer
+// needs) and pass-through fields, with cutoff 0, one field compared and
+// blocks.
+std::string fieldsConfig(const std::string &settings, const std::vector<std::string> &fields,
+                         const std::string &compared, const std::string &blocks) {
+  std::string text = "mode = \"dedupe\"\ncutoff = 0\n" + settings + "[standardizers]\nname = \"usname\"\n" +
+                     "[records]\nfile = \"records.csv\"\nid = \"id\"\n[records.columns]\nname = \"name\"\n";
+  for (const std::string &field : fields) text += field + " = \"" + field + "\"\n";
+  return text + "[[compare]]\nfield = \"" + compared + "\"\nmethod = \"CHAR\"\nm = 0.9\nu = 0.1\n" + blocks;
+}
+
 class DedupeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,11 +165,7 @@ TEST_F(DedupeTest, BlockFiguresAsCountedByHand) {
 // record's query finds the pair, which is scored once, with it first.
 TEST_F(DedupeTest, APairOnlyTheLaterRecordsFuzzyKeyFindsIsScoredOnce) {
   dir.write("records.csv", "id,name,code\n1,Ann,XXAB\n2,Bob,AB\n3,Cy,ZZZZZZ\n");
-  dir.write("fuzzy.toml",
-            "mode = \"dedupe\"\ncutoff = 0\n[standardizers]\nname = \"usname\"\n"
-            "[records]\nfile = \"records.csv\"\nid = \"id\"\n[records.columns]\nname = \"name\"\ncode = \"code\"\n"
-            "[[compare]]\nfield = \"code\"\nmethod = \"CHAR\"\nm = 0.9\nu = 0.1\n"
-            "[[block]]\nkey = [\"code\"]\nfuzzy = true\n");
+  dir.write("fuzzy.toml", fieldsConfig("", {"code"}, "code", "[[block]]\nkey = [\"code\"]\nfuzzy = true\n"));
   VornRun run = runVorn(dir.path(), {"link", "fuzzy.toml", "-q", "--candidates", "candidates.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(dir.file("candidates.csv")), "id_1,id_2,weight\n2,1,-316\n");
@@ -173,12 +180,8 @@ TEST_F(DedupeTest, AClusterOfMoreThanAThousandRecordsIsAWarning) {
   for (int i = 1; i <= 1001; ++i)
     records += std::to_string(i) + ",Ann," + std::to_string(i / 2) + "," + std::to_string((i + 1) / 2) + ",X\n";
   dir.write("records.csv", records);
-  dir.write("chain.toml",
-            "mode = \"dedupe\"\ncutoff = 0\nclusters = \"out/clusters.csv\"\n[standardizers]\nname = \"usname\"\n"
-            "[records]\nfile = \"records.csv\"\nid = \"id\"\n"
-            "[records.columns]\nname = \"name\"\na = \"a\"\nb = \"b\"\nsame = \"same\"\n"
-            "[[compare]]\nfield = \"same\"\nmethod = \"CHAR\"\nm = 0.9\nu = 0.1\n"
-            "[[block]]\nkey = [\"a\"]\n[[block]]\nkey = [\"b\"]\n");
+  dir.write("chain.toml", fieldsConfig("clusters = \"out/clusters.csv\"\n", {"a", "b", "same"}, "same",
+                                       "[[block]]\nkey = [\"a\"]\n[[block]]\nkey = [\"b\"]\n"));
   VornRun run = runVorn(dir.path(), {"link", "chain.toml", "-q", "-o", "pairs.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("warning: the cluster 1 has 1001 records"), std::string::npos) << run.err;
