@@ -226,14 +226,15 @@ void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
   if (isColumnConfig(options.config)) return runColumnForm(options, common);
-  if (options.explain || options.showLayout || options.blocks || !options.candidates.empty())
-    failUsage(options.config + ": --explain, --show-layout, --blocks and --candidates need the configuration by column names");
+  if (options.explain || options.showLayout || !options.candidates.empty())
+    failUsage(options.config + ": --explain, --show-layout and --candidates need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   TruePairs truth = truthPath.empty() ? TruePairs() : readTruePairs(truthPath);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
+  if (options.blocks) return runBlocks(run, truthPath, static_cast<long>(truth.size()));
   OutputFile output(outputPathOf(options, config.output));
 
   run.indexReference();
@@ -258,8 +259,7 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
                     "a line for every candidate at or above the cutoff (a dedupe run writes every such pair anyway)");
   command->add_option("--candidates", options->candidates,
                       "by column names: write every scored candidate pair with its weight to this CSV file");
-  command->add_flag("--blocks", options->blocks,
-                    "by column names: print what each blocking key finds, without scoring, and stop");
+  command->add_flag("--blocks", options->blocks, "print what each blocking key finds, without scoring, and stop");
   command->add_flag("--explain", options->explain,
                     "by column names: each comparison's weight and the two standardized values");
   command->add_flag("--show-layout", options->showLayout,
