@@ -119,13 +119,12 @@ long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &input
   return writeClusters(clusters, path);
 }
 
-// What becomes of each linked record: its rows, its scored candidates and
-// its links for the clusters.
+// What becomes of each linked record: its rows, and its id and links for
+// the clusters.
 struct LinkOutputs {
   const LinkRun &run;
   const LinkOptions &options;
   OutputFile &links;
-  OutputFile *candidates;
   std::vector<std::string> inputIds;
   std::vector<std::pair<long, long>> clusterLinks;
 
@@ -154,7 +153,7 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
     candidates = std::make_unique<OutputFile>(options.candidates);
     candidates->write(pairsHeader(run, false, options.explain));
   }
-  LinkOutputs outputs = {run, options, output, candidates.get(), {}, {}};
+  LinkOutputs outputs = {run, options, output, {}, {}};
 
   run.indexReference();
   std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
