@@ -1,19 +1,18 @@
 // The scoring pass of a dedupe run: each record's query finds the other
 // records that share one of its blocking keys, and each unordered pair is
-// scored once, with the record whose query found it first as the case.
+// scored once, with the record whose query found it first as the case; the
+// pair counts for each key of that query that found it.
 #include <algorithm>
 
 #include "pipeline/link/link_run.h"
 
 namespace vorn::pipeline {
 
-// The records that record's keys find, ascending, less itself, at most limit.
-std::vector<FoundRecord> LinkRun::foundWith(uint32_t record, size_t limit) {
-  KeyQuery query = candidateQuery(referenceKeys_[record - 1]);
-  std::vector<FoundRecord> found;
-  if (query.empty()) return found;
-  for (uint32_t other : indexes_[0]->query(query, config_.fuzzyThreshold, limit + 2))
-    if (other != record) found.push_back({other, 1});
+// The records that record's keys find, ascending, less itself, at most
+// max_candidates.
+std::vector<FoundRecord> LinkRun::foundWith(uint32_t record) {
+  size_t limit = static_cast<size_t>(config_.maxCandidates);
+  std::vector<FoundRecord> found = blockRecords(referenceKeys_[record - 1], limit + 1, record);
   if (found.size() > limit) {
     found.resize(limit);
     ++counts_.casesCut;
@@ -26,12 +25,16 @@ bool LinkRun::isTruePair(long record, long other) const {
 }
 
 std::vector<ScoredPair> LinkRun::scorePairs(uint32_t record, const std::vector<FoundRecord> &others) {
+  std::vector<ScoredPair> pairs;
+  if (others.empty()) return pairs;
   caseKeys_.setRecord(dictName_, references_[record - 1]);
   matcher_->startCase(static_cast<int>(longestReference_));
   for (const FoundRecord &other : others) matcher_->add(references_[other.record - 1]);
-  std::vector<ScoredPair> pairs;
   for (ScoredCandidate &scored : matcher_->rank(Matcher::kMaxCandidates, explaining_)) {
-    long other = others[static_cast<size_t>(scored.place)].record;
+    const FoundRecord &found = others[static_cast<size_t>(scored.place)];
+    long other = found.record;
+    for (size_t b = 0; b < counts_.blocks.size() && b < 64; ++b)
+      if ((found.keys & (uint64_t{1} << b)) != 0) ++counts_.blocks[b].candidatePairs;
     bool isLink = scored.weight >= cutoff_;
     pairs.push_back({record, other, scored.weight, isLink, definitionWeights(scored)});
     if (!isLink) continue;
@@ -44,24 +47,17 @@ std::vector<ScoredPair> LinkRun::scorePairs(uint32_t record, const std::vector<F
 
 void LinkRun::dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take) {
   ProgressPass pass(*progress_, "records paired");
-  size_t limit = static_cast<size_t>(config_.maxCandidates);
-  uint32_t records = static_cast<uint32_t>(references_.size());
-  FoundPairs earlier(records);
-  for (uint32_t record = 1; record <= records; ++record) {
-    std::vector<FoundRecord> scoredBefore = earlier.take(record);
-    std::vector<FoundRecord> others;
-    for (const FoundRecord &other : foundWith(record, limit)) {
-      bool isNew = other.record > record ||
-                   !std::binary_search(scoredBefore.begin(), scoredBefore.end(), other,
-                                       [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
-      if (!isNew) continue;
-      others.push_back(other);
-      if (other.record > record) earlier.note(record, other.record, 1);
-    }
-    if (!others.empty()) take(scorePairs(record, others));
+  FoundPairs earlier(records());
+  for (uint32_t record = 1; record <= records(); ++record) {
+    std::vector<ScoredPair> pairs = scoreRecord(record, earlier.newPairs(record, foundWith(record)));
+    if (!pairs.empty()) take(pairs);
     pass.add();
   }
-  counts_.inputRecords = records;
+}
+
+std::vector<ScoredPair> LinkRun::scoreRecord(uint32_t record, const std::vector<FoundRecord> &others) {
+  ++counts_.inputRecords;
+  return scorePairs(record, others);
 }
 
 }  // namespace vorn::pipeline

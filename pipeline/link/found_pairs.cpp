@@ -1,6 +1,7 @@
 // The pairs earlier records' queries found, and joining lists of them.
 #include "pipeline/link/found_pairs.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorn::pipeline {
@@ -9,6 +10,20 @@ std::vector<FoundRecord> FoundPairs::take(uint32_t record) {
   std::vector<FoundRecord> earlier;
   earlier.swap(found_[record - 1]);
   return earlier;
+}
+
+std::vector<FoundRecord> FoundPairs::newPairs(uint32_t record, const std::vector<FoundRecord> &found) {
+  std::vector<FoundRecord> scoredBefore = take(record);
+  std::vector<FoundRecord> others;
+  for (const FoundRecord &other : found) {
+    bool isNew = other.record > record ||
+                 !std::binary_search(scoredBefore.begin(), scoredBefore.end(), other,
+                                     [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+    if (!isNew) continue;
+    others.push_back(other);
+    if (other.record > record) note(record, other.record, other.keys);
+  }
+  return others;
 }
 
 std::vector<FoundRecord> joined(const std::vector<FoundRecord> &one, const std::vector<FoundRecord> &other) {

@@ -28,6 +28,9 @@ class FoundPairs {
   // What earlier records' queries found with record, ascending; forgotten
   // by then.
   std::vector<FoundRecord> take(uint32_t record);
+  // Of what record's query found (ascending), the pairs not yet scored at
+  // an earlier record's turn; notes those with later records.
+  std::vector<FoundRecord> newPairs(uint32_t record, const std::vector<FoundRecord> &found);
 
  private:
   std::vector<std::vector<FoundRecord>> found_;  // by record - 1

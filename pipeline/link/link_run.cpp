@@ -13,6 +13,12 @@ namespace {
 
 constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 
+// How many records have each key value.
+void countValues(std::vector<std::unordered_map<std::string, long>> &counts, const std::vector<std::string> &keys) {
+  for (size_t b = 0; b < keys.size(); ++b)
+    if (!keys[b].empty()) ++counts[b][keys[b]];
+}
+
 }  // namespace
 
 void LinkCounts::addInputPass(const LinkCounts &other) {
@@ -43,6 +49,7 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
   referenceSource_ = std::make_unique<FileRecordSource>(config.dedupe ? config.records : config.reference, *layout_, *codec_);
   if (!config.dedupe) inputSource_ = std::make_unique<FileRecordSource>(config.input, *layout_, *codec_);
   inputFile_ = config.input;
+  referenceFile_ = config.dedupe ? config.records : config.reference;
   keepingKeys_ = config.dedupe;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
@@ -57,6 +64,8 @@ void LinkRun::load() {
   if (cutoff_ < 0)
     failInput(config_.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config_.path);
   counts_.blocks.resize(config_.blocks.size());
+  referenceValues_.resize(config_.blocks.size());
+  inputValues_.resize(config_.blocks.size());
 }
 
 void LinkRun::openIndexes() {
@@ -104,7 +113,7 @@ void LinkRun::checkBlocks() const {
     }
 }
 
-void LinkRun::indexReference() {
+void LinkRun::prepareReference() {
   StandardizerFiles files = readingFile(config_.reference);
   if (feed_) {
     files.input = feed_->target();
@@ -112,24 +121,50 @@ void LinkRun::indexReference() {
   }
   standardizer_ = std::make_unique<Standardizer>(*spec_, files);
   checkBlocks();
+}
+
+void LinkRun::indexReference() {
+  prepareReference();
   openIndexes();
-  ProgressPass pass(*progress_, "reference records");
+  standardizeRecords("reference records", [this](StandardRecord &record) { addReference(record); });
+  endReference();
+}
+
+void LinkRun::standardizeRecords(const std::string &what, const std::function<void(StandardRecord &)> &take) {
+  ProgressPass pass(*progress_, what);
   RecordView view;
   std::string raw;
+  StandardRecord record;
   while (nextRecord()) {
-    std::string text = viewRecord(view, raw);
-    std::vector<std::string> keys = blockKeys(view);
-    for (size_t b = 0; b < keys.size(); ++b)
-      if (!keys[b].empty()) indexes_[b]->insert(keys[b], static_cast<uint32_t>(standardizer_->recordNumber()));
-    longestReference_ = std::max(longestReference_, text.size());
-    references_.push_back(std::move(text));
-    if (feed_) referenceIds_.push_back(currentId_);
-    if (keepingKeys_) referenceKeys_.push_back(std::move(keys));
+    record.text = viewRecord(view, raw);
+    record.keys = blockKeys(view);
+    record.number = feed_ ? currentNumber_ : standardizer_->recordNumber();
+    record.id = currentId_;
+    take(record);
     pass.add();
   }
+}
+
+void LinkRun::addReference(StandardRecord &record) {
+  uint32_t number = static_cast<uint32_t>(references_.size() + 1);
+  for (size_t b = 0; b < record.keys.size(); ++b)
+    if (!record.keys[b].empty()) indexes_[b]->insert(record.keys[b], number);
+  countValues(referenceValues_, record.keys);
+  longestReference_ = std::max(longestReference_, record.text.size());
+  references_.push_back(std::move(record.text));
+  if (feed_) referenceIds_.push_back(std::move(record.id));
+  if (keepingKeys_) referenceKeys_.push_back(std::move(record.keys));
+}
+
+void LinkRun::endReference() {
   for (const auto &index : indexes_) index->flush();
   counts_.referenceRecords = static_cast<long>(references_.size());
   if (isDedupe()) dedupeTruth_.bind(referenceIds_);
+}
+
+void LinkRun::holdInput(StandardRecord &record) {
+  countValues(inputValues_, record.keys);
+  inputs_.push_back(std::move(record));
 }
 
 // Each blocking key of the record, empty where it has none.
@@ -148,32 +183,48 @@ KeyQuery LinkRun::candidateQuery(const std::vector<std::string> &keys) const {
 }
 
 // Without max_block, one query: an OR of the record's blocking keys, each
-// in its own sequence. With it, a query for each key, whose records join
-// the candidates unless there are more than max_block of them.
-std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys) {
-  size_t limit = static_cast<size_t>(config_.maxCandidates);
-  KeyQuery query;
-  std::vector<uint32_t> candidates;
+// in its own sequence. With it, a query for each key whose block is small
+// enough, joined with the bit of each key that found a record. In a link
+// each key counts the candidate pairs it found.
+std::vector<FoundRecord> LinkRun::blockRecords(const std::vector<std::string> &keys, size_t wanted, uint32_t self) {
+  std::vector<FoundRecord> found;
+  auto query = [&](const KeyQuery &keyQuery, uint64_t bits) {
+    std::vector<FoundRecord> records;
+    if (keyQuery.empty()) return records;
+    for (uint32_t record : indexes_[0]->query(keyQuery, config_.fuzzyThreshold, wanted + (self != 0)))
+      if (record != self) records.push_back({record, bits});
+    return records;
+  };
+  if (config_.maxBlock == 0) return query(candidateQuery(keys), 0);
   for (size_t b = 0; b < keys.size(); ++b) {
-    const std::string &key = keys[b];
-    if (key.empty()) continue;
-    if (config_.maxBlock == 0) {
-      query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
-      continue;
-    }
-    KeyQuery block;
-    block.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
-    std::vector<uint32_t> found = indexes_[b]->query(block, config_.fuzzyThreshold, static_cast<size_t>(config_.maxBlock) + 1);
-    if (found.size() > static_cast<size_t>(config_.maxBlock)) {
+    if (keys[b].empty()) continue;
+    if (isLargeBlock(b, keys[b])) {
       ++counts_.blocks[b].skippedRecords;
       continue;
     }
-    counts_.blocks[b].candidatePairs += static_cast<long>(found.size());
-    std::vector<uint32_t> joined;
-    std::set_union(candidates.begin(), candidates.end(), found.begin(), found.end(), std::back_inserter(joined));
-    candidates.swap(joined);
+    KeyQuery block;
+    block.add(indexes_[b]->handle(), config_.blocks[b].index, keys[b], config_.blocks[b].fuzzy);
+    std::vector<FoundRecord> byKey = query(block, b < 64 ? uint64_t{1} << b : 0);
+    if (self == 0) counts_.blocks[b].candidatePairs += static_cast<long>(byKey.size());
+    found = joined(found, byKey);
   }
-  if (!query.empty()) candidates = indexes_[0]->query(query, config_.fuzzyThreshold, limit + 1);
+  return found;
+}
+
+// A block: the records of the reference (or the records of a dedupe run)
+// and of the input that share the key value.
+bool LinkRun::isLargeBlock(size_t b, const std::string &key) const {
+  auto larger = [&](const std::unordered_map<std::string, long> &counts) {
+    auto found = counts.find(key);
+    return found != counts.end() && found->second > config_.maxBlock;
+  };
+  return larger(referenceValues_[b]) || larger(inputValues_[b]);
+}
+
+std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys) {
+  size_t limit = static_cast<size_t>(config_.maxCandidates);
+  std::vector<uint32_t> candidates;
+  for (const FoundRecord &found : blockRecords(keys, limit + 1, 0)) candidates.push_back(found.record);
   if (candidates.size() > limit) {
     candidates.resize(limit);
     ++counts_.casesCut;
@@ -221,28 +272,43 @@ void LinkRun::keepScoredCandidates(LinkedRecord &linked, const std::vector<uint3
   }
 }
 
-// The standardizer reads the input file from its first record.
+// The standardizer reads the input file (or a worker's share of it) from
+// its first record.
 void LinkRun::startInputPass() {
   if (feed_) {
-    feed_->moveTo(sharedInput_ ? sharedInput_.get() : inputSource_.get());
+    feed_->moveTo(share_ ? share_.get() : inputSource_.get());
     standardizer_->restart(inputSource_->name());
   } else {
     standardizer_->readNext(config_.input);
   }
 }
 
+// Every input record is read and held before the first is linked, so that
+// the blocks of the input are known.
 void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
-  startInputPass();
-  ProgressPass pass(*progress_, "input records");
-  RecordView view;
-  std::string raw;
-  while (nextRecord()) {
-    caseText_ = viewRecord(view, raw);
-    std::vector<uint32_t> candidates = candidatesOf(blockKeys(view));
-    take(linkRecord(feed_ ? currentNumber_ : standardizer_->recordNumber(), candidates, every));
+  if (!inputHeld_) {
+    startInputPass();
+    standardizeRecords("input records", [this](StandardRecord &record) { holdInput(record); });
+    inputHeld_ = true;
+  }
+  linkShare(RecordSlice{}, every, take);
+}
+
+void LinkRun::linkShare(RecordSlice slice, bool every, const std::function<void(const LinkedRecord &)> &take) {
+  ProgressPass pass(*progress_, "input records linked");
+  for (const StandardRecord &record : inputs_) {
+    if (!slice.owns(record.number)) continue;
+    take(linkHeld(record, every));
+    ++counts_.inputRecords;
     pass.add();
   }
-  counts_.inputRecords = standardizer_->recordNumber();
+}
+
+LinkedRecord LinkRun::linkHeld(const StandardRecord &record, bool every) {
+  caseText_ = record.text;
+  caseKeys_.setRecord(dictName_, caseText_);
+  currentId_ = record.id;
+  return linkRecord(record.number, candidatesOf(record.keys), every);
 }
 
 void LinkRun::blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take) {
@@ -284,7 +350,7 @@ void LinkRun::finish() {
 // The values cut and the bytes not UTF-8 of the files read (the input's
 // counted by every worker that read a share of it).
 void LinkRun::addSourceCounts() {
-  std::vector<const SourceCounts *> sources = {&referenceSource_->counts()};
+  std::vector<const SourceCounts *> sources = {&referenceCounts()};
   if (inputSource_) sources.push_back(&inputCounts());
   for (const SourceCounts *source : sources) {
     counts_.cutValues += source->cutValues;
@@ -292,7 +358,20 @@ void LinkRun::addSourceCounts() {
   }
 }
 
-bool LinkRun::canShareInput() const { return feed_ && config_.input != "-"; }
+bool LinkRun::canShare(bool reference) const {
+  return feed_ && (reference ? referenceFile_ : inputFile_).path != "-";
+}
+
+SlicedSource &LinkRun::shareFile(bool reference, RecordSlice slice) {
+  auto file = std::make_unique<FileRecordSource>(reference ? referenceFile_ : inputFile_, *layout_, *codec_);
+  share_ = std::make_unique<SlicedSource>(*file, slice);
+  (reference ? referenceSource_ : inputSource_) = std::move(file);
+  if (reference) {
+    feed_->moveTo(share_.get());
+    standardizer_->restart(referenceSource_->name());
+  }
+  return *share_;
+}
 
 void LinkRun::closeIndexes() {
   for (const auto &index : indexes_) index->close();
@@ -305,12 +384,17 @@ void LinkRun::reopenIndexesToRead() {
                                                        block.keyType, block.keyLength));
 }
 
-SlicedSource &LinkRun::shareInput(RecordSlice slice) {
-  inputSource_ = std::make_unique<FileRecordSource>(inputFile_, *layout_, *codec_);
-  sharedInput_ = std::make_unique<SlicedSource>(*inputSource_, slice);
-  return *sharedInput_;
+void LinkRun::clearPassCounts() {
+  LinkCounts cleared;
+  cleared.referenceRecords = counts_.referenceRecords;
+  cleared.blocks.resize(counts_.blocks.size());
+  counts_ = std::move(cleared);
 }
 
 const SourceCounts &LinkRun::inputCounts() const { return inputCounts_ ? *inputCounts_ : inputSource_->counts(); }
+
+const SourceCounts &LinkRun::referenceCounts() const {
+  return referenceCounts_ ? *referenceCounts_ : referenceSource_->counts();
+}
 
 }  // namespace vorn::pipeline

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pipeline/config/column_config.h"
@@ -82,6 +83,16 @@ struct LinkedRecord {
   bool tie = false;  // another candidate has the best one's weight
   std::vector<Candidate> scored;  // when kept: every candidate scored, best first
   std::string caseText;           // with explaining: the input record's case record
+};
+
+// A record of either file as the standardizer gave it: its number in the
+// file, its id, its case record (the key string, then the record as read or
+// its pass-through block) and its blocking keys (empty where it has none).
+struct StandardRecord {
+  long number = 0;
+  std::string id;
+  std::string text;
+  std::vector<std::string> keys;
 };
 
 // A pair of a dedupe run's records, scored with the first as the case: the
@@ -147,23 +158,51 @@ class LinkRun {
   // Closes the sequences and puts their files in place of the old ones.
   void finish();
 
-  // For linking the input in worker processes (pipeline/link/parallel_link):
-  // whether the input can be shared out (a file by column names),
+  // For the passes in worker processes (pipeline/link/parallel_link):
+  // whether a file can be shared out (the reference, or the input: read by
+  // column names, not from standard input),
   ProgressSink &progress() const { return *progress_; }
-  bool canShareInput() const;
+  bool canShare(bool reference) const;
   // reports to progress from now on,
   void reportTo(ProgressSink &progress) { progress_ = &progress; }
+  // the reference pass in parts: the standardizer ready, then (in the
+  // parent) the sequences opened, each record added in the file's order,
+  // and the sequences flushed,
+  void prepareReference();
+  void openIndexes();
+  void addReference(StandardRecord &record);
+  void endReference();
+  // the input pass in parts: the standardizer reading the input, and each
+  // record held in the file's order (linkInput reads the input itself
+  // unless it is held already),
+  void startInputPass();
+  void holdInput(StandardRecord &record);
+  bool holdsInput() const { return inputHeld_; }
+  void markInputHeld() { inputHeld_ = true; }
+  // in a worker: reads only its share of the reference or the input,
+  // opened anew (a stream shared with the parent would share its place in
+  // the file), and hands over each record the standardizer gives,
+  SlicedSource &shareFile(bool reference, RecordSlice slice);
+  void standardizeRecords(const std::string &what, const std::function<void(StandardRecord &)> &take);
   // closes the sequences before the workers start, each of which opens
   // them again to read, shared,
   void closeIndexes();
   void reopenIndexesToRead();
-  // in a worker: reads only its share of the input, opened anew (a
-  // stream shared with the parent would share its place in the file),
-  SlicedSource &shareInput(RecordSlice slice);
-  // in the parent: adds a worker's counts of the input pass, and takes the
-  // counts of reading the input from one of them.
+  // in a worker: links the held input records of its share,
+  void linkShare(RecordSlice slice, bool every, const std::function<void(const LinkedRecord &)> &take);
+  // in a dedupe worker: the records the blocking keys of each record of
+  // its share find, and the pairs of the records of its share scored,
+  std::vector<FoundRecord> foundWith(uint32_t record);
+  std::vector<ScoredPair> scoreRecord(uint32_t record, const std::vector<FoundRecord> &others);
+  uint32_t records() const { return static_cast<uint32_t>(references_.size()); }
+  // in a worker: counts its pass alone, from nothing,
+  void clearPassCounts();
+  // in the parent: adds a worker's counts of a pass, and takes the counts of reading a
+  // file from one of them.
   void addWorkerCounts(const LinkCounts &counts) { counts_.addInputPass(counts); }
   void setInputCounts(const SourceCounts &counts) { inputCounts_ = counts; }
+  void setReferenceCounts(const SourceCounts &counts) { referenceCounts_ = counts; }
+  const SourceCounts &referenceCounts() const;
   // What reading the input cut and could not decode.
   const SourceCounts &inputCounts() const;
   const LinkCounts &counts() const { return counts_; }
@@ -183,21 +222,25 @@ class LinkRun {
   bool nextRecord();
   bool isTrue(const LinkedRecord &linked, long reference) const;
   void checkBlocks() const;
-  void openIndexes();
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);
   // The record's candidates: the records of its blocks, each block
   // skipped (and counted) when larger than max_block.
   std::vector<uint32_t> candidatesOf(const std::vector<std::string> &keys);
+  // The records of the blocks of keys, ascending, less self (a dedupe run's
+  // record; 0 in a link), each with the keys that found it; wanted is
+  // enough of them (at least a key's first wanted are found). Each key's
+  // block is skipped when it holds more than max_block records of a file.
+  std::vector<FoundRecord> blockRecords(const std::vector<std::string> &keys, size_t wanted, uint32_t self);
+  bool isLargeBlock(size_t b, const std::string &key) const;
+  // Links the held input record.
+  LinkedRecord linkHeld(const StandardRecord &record, bool every);
   std::vector<std::string> blockKeys(const RecordView &view) const;
   KeyQuery candidateQuery(const std::vector<std::string> &keys) const;
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
   void keepScoredCandidates(LinkedRecord &linked, const std::vector<uint32_t> &candidates,
                             std::vector<ScoredCandidate> &ranked) const;
-  void startInputPass();
   void addSourceCounts();
-  // Dedupe mode: the records the blocking keys of record find, less itself.
-  std::vector<FoundRecord> foundWith(uint32_t record, size_t limit);
   std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
   bool isTruePair(long record, long other) const;
   // countBlocks: what key b alone finds.
@@ -218,8 +261,10 @@ class LinkRun {
   std::unique_ptr<RecordSource> referenceSource_;
   std::unique_ptr<RecordSource> inputSource_;
   RecordFileConfig inputFile_;                  // for a worker to open again
-  std::unique_ptr<SlicedSource> sharedInput_;  // a worker's share of the input
+  std::unique_ptr<SlicedSource> share_;         // a worker's share of a file
   std::optional<SourceCounts> inputCounts_;      // the workers' reading of the input
+  std::optional<SourceCounts> referenceCounts_;  // and of the reference
+  RecordFileConfig referenceFile_;
   std::unique_ptr<RecordFeed> feed_;
   std::string currentId_;
   long currentNumber_ = 0;
@@ -236,6 +281,12 @@ class LinkRun {
   std::vector<std::string> references_;                  // by record number - 1
   std::vector<std::string> referenceIds_;                // the same, in the form by column names
   std::vector<std::vector<std::string>> referenceKeys_;   // the same, when kept: the blocking keys
+  std::vector<StandardRecord> inputs_;                    // the input records, held
+  bool inputHeld_ = false;
+  // By blocking key: how many records of each file have each key value.
+  using ValueCounts = std::vector<std::unordered_map<std::string, long>>;
+  ValueCounts referenceValues_;
+  ValueCounts inputValues_;
   bool keepingKeys_ = false;
   bool keepingScored_ = false;
   DedupeTruth dedupeTruth_;

@@ -1,18 +1,19 @@
-// Sharing out the input pass of a link run.
+// Sharing out the passes of a link run.
 #include "pipeline/link/parallel_link.h"
 
 #include <cstring>
 
 #include "pipeline/files/run_folder.h"
 #include "pipeline/host/error.h"
+#include "pipeline/link/link_wire.h"
 #include "pipeline/parallel/block_frames.h"
 #include "pipeline/parallel/worker_pool.h"
 
 namespace vorn::pipeline {
 namespace {
 
-// The counts a worker hands back, as a run of longs: those of the input
-// pass, each key's, then what reading the input cut and could not decode.
+// The counts a worker hands back, as a run of longs: those of its pass,
+// each key's, then what reading its file cut and could not decode.
 std::string countsText(const LinkCounts &counts, const SourceCounts &reading) {
   std::vector<long> numbers = {counts.inputRecords, counts.candidatePairs, counts.casesCut,
                                counts.links,        counts.trueLinks,      static_cast<long>(counts.blocks.size())};
@@ -41,40 +42,164 @@ void readCounts(const std::string &text, LinkCounts &counts, SourceCounts &readi
 
 constexpr long kBlockRecords = 256;
 
-}  // namespace
+// What a pass does in a worker: the text of each record of its share, added
+// to frames in order; gives the counts of reading its file, or null.
+using ShareWork = std::function<const SourceCounts *(RecordSlice, FrameWriter &, ProgressPass &)>;
 
-void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
-                   const std::function<void(const std::string &)> &write) {
-  if (jobs <= 1 || !run.canShareInput()) {
-    run.linkInput(every, [&](const LinkedRecord &linked) { write(rowsOf(linked)); });
-    return;
-  }
-  run.closeIndexes();
+// Runs work in jobs workers, hands take the text of each block of records
+// in their order, and adds up the workers' counts; gives the first
+// worker's counts of reading its file.
+SourceCounts runShares(LinkRun &run, int jobs, const std::string &what, const ShareWork &work,
+                       const std::function<void(const std::string &)> &take) {
   RunFolder folder("workers");
-  auto work = [&](int worker, WorkerChannel &channel) {
-    RecordSlice slice{jobs, worker, kBlockRecords};
+  auto worker = [&](int number, WorkerChannel &channel) {
+    RecordSlice slice{jobs, number, kBlockRecords};
     run.reportTo(channel);
-    SlicedSource &share = run.shareInput(slice);
-    channel.placeFailures([&share] { return share.failurePlace(); });
-    run.reopenIndexesToRead();
+    run.clearPassCounts();
     FrameWriter frames(channel.output(), slice);
-    // An empty share has nothing to link; the first worker's tells of an empty input.
-    if (worker == 0 || share.hasRecords())
-      run.linkInput(every, [&](const LinkedRecord &linked) { frames.add(linked.input, rowsOf(linked)); });
+    const SourceCounts *reading = nullptr;
+    {
+      ProgressPass pass(channel, what);
+      reading = work(slice, frames, pass);
+    }
     frames.finish();
-    channel.setResult(countsText(run.counts(), share.counts()));
+    channel.setResult(countsText(run.counts(), reading ? *reading : SourceCounts()));
   };
-  std::vector<WorkerOutput> outputs = runWorkers(jobs, folder, run.progress(), "input records", work);
+  std::vector<WorkerOutput> outputs = runWorkers(jobs, folder, run.progress(), what, worker);
   std::vector<std::string> paths;
   for (const WorkerOutput &output : outputs) paths.push_back(output.path);
-  mergeFrames(paths, write);
+  mergeFrames(paths, take);
+  SourceCounts first;
   for (size_t w = 0; w < outputs.size(); ++w) {
     LinkCounts counts;
     SourceCounts reading;
     readCounts(outputs[w].result, counts, reading);
     run.addWorkerCounts(counts);
-    if (w == 0) run.setInputCounts(reading);
+    if (w == 0) first = reading;
   }
+  return first;
+}
+
+// Standardizes the shares of a file in workers; hands take each record in
+// the file's order. An empty share stays silent; the first worker's tells
+// of an empty file.
+SourceCounts standardizeShares(LinkRun &run, int jobs, bool reference, const std::string &what,
+                               const std::function<void(StandardRecord &)> &take) {
+  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &) -> const SourceCounts * {
+    SlicedSource &share = run.shareFile(reference, slice);
+    if (!reference) run.startInputPass();
+    if (slice.worker == 0 || share.hasRecords())
+      run.standardizeRecords(what, [&frames](StandardRecord &record) {
+        std::string text;
+        writeStandard(record, text);
+        frames.add(record.number, text);
+      });
+    return &share.counts();
+  };
+  return runShares(run, jobs, what, work, [&take](const std::string &block) {
+    WireReader reader(block, "a worker's records");
+    while (!reader.atEnd()) {
+      StandardRecord record = readStandard(reader);
+      take(record);
+    }
+  });
+}
+
+void holdInputInWorkers(LinkRun &run, int jobs) {
+  run.setInputCounts(standardizeShares(run, jobs, false, "input records",
+                                       [&run](StandardRecord &record) { run.holdInput(record); }));
+  run.markInputHeld();
+}
+
+// A worker of a pass over the records held: the index opened again to read.
+const SourceCounts *overHeld(LinkRun &run) {
+  run.reopenIndexesToRead();
+  return nullptr;
+}
+
+}  // namespace
+
+void indexInWorkers(LinkRun &run, int jobs) {
+  if (jobs <= 1 || !run.canShare(true)) return run.indexReference();
+  run.prepareReference();
+  run.openIndexes();
+  run.setReferenceCounts(standardizeShares(run, jobs, true, "reference records",
+                                           [&run](StandardRecord &record) { run.addReference(record); }));
+  run.endReference();
+}
+
+void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
+                   const std::function<void(const std::string &)> &write) {
+  if (jobs <= 1 || !run.canShare(false)) {
+    run.linkInput(every, [&](const LinkedRecord &linked) { write(rowsOf(linked)); });
+    return;
+  }
+  if (!run.holdsInput()) holdInputInWorkers(run, jobs);
+  run.closeIndexes();
+  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &) {
+    const SourceCounts *none = overHeld(run);
+    run.linkShare(slice, every, [&](const LinkedRecord &linked) { frames.add(linked.input, rowsOf(linked)); });
+    return none;
+  };
+  runShares(run, jobs, "input records linked", work, write);
+}
+
+void linkRecordsInWorkers(LinkRun &run, int jobs, bool every, const std::function<void(const LinkedRecord &)> &take) {
+  auto rowsOf = [](const LinkedRecord &linked) {
+    std::string text;
+    writeLinked(linked, text);
+    return text;
+  };
+  auto write = [&take](const std::string &block) {
+    WireReader reader(block, "a worker's links");
+    while (!reader.atEnd()) take(readLinked(reader));
+  };
+  if (jobs <= 1 || !run.canShare(false)) return run.linkInput(every, take);
+  linkInWorkers(run, jobs, every, rowsOf, write);
+}
+
+// The queries in workers; in the parent, each record's found records become
+// the pairs it scores (FoundPairs: in the records' order); the scoring in
+// workers again.
+void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  if (jobs <= 1 || !run.canShare(true)) return run.dedupeRecords(take);
+  run.closeIndexes();
+  uint32_t records = run.records();
+  std::vector<std::vector<FoundRecord>> pairsOf(records);
+  FoundPairs earlier(records);
+  uint32_t next = 1;
+  ShareWork queries = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &pass) {
+    const SourceCounts *none = overHeld(run);
+    for (uint32_t record = 1; record <= records; ++record) {
+      if (!slice.owns(record)) continue;
+      std::string text;
+      writeFound(run.foundWith(record), text);
+      frames.add(record, text);
+      pass.add();
+    }
+    return none;
+  };
+  runShares(run, jobs, "records queried", queries, [&](const std::string &block) {
+    WireReader reader(block, "a worker's found records");
+    for (; !reader.atEnd(); ++next) pairsOf.at(next - 1) = earlier.newPairs(next, readFound(reader));
+  });
+  ShareWork scoring = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &pass) -> const SourceCounts * {
+    for (uint32_t record = 1; record <= records; ++record) {
+      if (!slice.owns(record)) continue;
+      std::string text;
+      writePairs(run.scoreRecord(record, pairsOf[record - 1]), text);
+      frames.add(record, text);
+      pass.add();
+    }
+    return nullptr;
+  };
+  runShares(run, jobs, "records paired", scoring, [&](const std::string &block) {
+    WireReader reader(block, "a worker's pairs");
+    while (!reader.atEnd()) {
+      std::vector<ScoredPair> pairs = readPairs(reader);
+      if (!pairs.empty()) take(pairs);
+    }
+  });
 }
 
 }  // namespace vorn::pipeline

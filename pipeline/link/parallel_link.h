@@ -1,14 +1,18 @@
-// The input pass of a link run in worker processes: once the reference is
-// indexed, the parent closes the index, and each worker links its share
-// of the input (pipeline/parallel/record_slice.h) against the index opened
-// to read, with the reference records inherited from the parent; the
-// parent writes the workers' rows in the input's order and adds up their
-// counts. The rows are the same for any number of workers.
+// The passes of a link run in worker processes. Each file is standardized
+// by workers, each taking its share of the records (pipeline/parallel/
+// record_slice.h) and handing them back in the file's order: the parent
+// indexes the reference records and holds the input records. The index is
+// then closed, and workers link their shares of the input (or, in a dedupe
+// run, query and then score their shares of the records) against it opened
+// to read, with the records inherited from the parent; the parent takes
+// their results in the records' order and adds up their counts. What a run
+// writes is the same for any number of workers.
 #ifndef VORN_PIPELINE_LINK_PARALLEL_LINK_H
 #define VORN_PIPELINE_LINK_PARALLEL_LINK_H
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pipeline/link/link_run.h"
 
@@ -17,11 +21,18 @@ namespace vorn::pipeline {
 // The text a record's result gives (its rows).
 using RowsOf = std::function<std::string(const LinkedRecord &)>;
 
-// Links the input in jobs workers, or in this process when jobs is 1 or
-// the input cannot be shared out (standard input, the form by file
-// names), handing write the rows of each input record in order.
+// Each pass runs in jobs workers, or in this process when jobs is 1 or its
+// file cannot be shared out (standard input, the form by file names).
+
+// The reference pass (LinkRun::indexReference).
+void indexInWorkers(LinkRun &run, int jobs);
+// The input pass, handing write the rows of each input record in order.
 void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
                    const std::function<void(const std::string &)> &write);
+// The same, handing take each linked record itself in order.
+void linkRecordsInWorkers(LinkRun &run, int jobs, bool every, const std::function<void(const LinkedRecord &)> &take);
+// The pairs of a dedupe run (LinkRun::dedupeRecords).
+void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take);
 
 }  // namespace vorn::pipeline
 

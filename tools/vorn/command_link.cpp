@@ -45,13 +45,7 @@ struct LinkOptions {
 // Rows of the sweep, spread over the best candidates' weights.
 constexpr size_t kSweepRows = 21;
 
-// Workers hand back rows of text; what needs each linked record itself (the
-// sweep, one-to-one links, the candidates file, clusters) links in this
-// process.
-int jobsOf(const LinkOptions &options, bool needsRecords) {
-  if (options.sweep || needsRecords) return 1;
-  return options.jobs > 0 ? options.jobs : availableCores();
-}
+int jobsOf(const LinkOptions &options) { return options.jobs > 0 ? options.jobs : availableCores(); }
 
 // The record's lines: "input reference weight link|below", or "input - - none".
 std::string linesOf(const LinkedRecord &linked) {
@@ -114,9 +108,9 @@ void printSweep(const CutoffSweep &sweep, size_t truePairs) {
 }
 
 // The figures of the blocking keys on standard output, instead of a link.
-void runBlocks(LinkRun &run, const std::string &truthPath, long truePairs) {
+void runBlocks(LinkRun &run, int jobs, const std::string &truthPath, long truePairs) {
   run.keepKeys();
-  run.indexReference();
+  indexInWorkers(run, jobs);
   BlockReport report = run.countBlocks(!truthPath.empty());
   run.finish();
   report.truthPairs = truePairs;
@@ -138,7 +132,7 @@ long writeClusters(Clusters &clusters, const std::string &path) {
 // The end of a run by column names: where the bytes were not UTF-8, the
 // summary, the counts of cut values and invalid bytes.
 void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const SummaryContext &context) {
-  reportDecoding(run.referenceSource()->name(), run.referenceSource()->counts(), config.path);
+  reportDecoding(run.referenceSource()->name(), run.referenceCounts(), config.path);
   if (run.inputSource() != nullptr) reportDecoding(run.inputSource()->name(), run.inputCounts(), config.path);
   printSummary(run.counts(), context);
   printBlockCounts(run, config.maxBlock);
@@ -190,7 +184,7 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, std::move(truth), progress);
   if (options.explain) run.explain();
-  if (options.blocks) return runBlocks(run, truthPath, truePairs);
+  if (options.blocks) return runBlocks(run, jobsOf(options), truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
   output.write(linksHeader(run, options.explain));
   std::unique_ptr<OutputFile> candidates;
@@ -202,23 +196,25 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   LinkOutputs outputs = {run, options, output, {}, {}, config.matchShare};
   bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
 
-  run.indexReference();
+  indexInWorkers(run, jobsOf(options));
   std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
-  linkInWorkers(
-      run, jobsOf(options, needsRecords), options.all || config.oneToOne,
-      [&](const LinkedRecord &linked) {
-        if (options.sweep && !linked.candidates.empty())
-          sweep.add(linked.candidates[0].weight,
-                    sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
-        if (!needsRecords) return linkRows(run, linked, options.explain, config.matchShare);
-        if (candidates) candidates->write(scoredRows(run, linked, options.explain));
-        if (config.oneToOne)
-          held.push_back(linked);
-        else
-          outputs.take(linked);
-        return std::string();
-      },
-      [&output](const std::string &rows) { output.write(rows); });
+  bool every = options.all || config.oneToOne;
+  auto take = [&](const LinkedRecord &linked) {
+    if (options.sweep && !linked.candidates.empty())
+      sweep.add(linked.candidates[0].weight, sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
+    if (candidates) candidates->write(scoredRows(run, linked, options.explain));
+    if (config.oneToOne)
+      held.push_back(linked);
+    else
+      outputs.take(linked);
+  };
+  if (needsRecords || options.sweep)
+    linkRecordsInWorkers(run, jobsOf(options), every, take);
+  else
+    linkInWorkers(
+        run, jobsOf(options), every,
+        [&](const LinkedRecord &linked) { return linkRows(run, linked, options.explain, config.matchShare); },
+        [&output](const std::string &rows) { output.write(rows); });
   if (config.oneToOne) run.keepOneToOne(held);
   for (const LinkedRecord &linked : held) outputs.take(linked);
   run.finish();
@@ -240,7 +236,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   long truePairs = truth.pairCount();
   run.judgeBy(std::move(truth));
   if (options.explain) run.explain();
-  if (options.blocks) return runBlocks(run, truthPath, truePairs);
+  if (options.blocks) return runBlocks(run, jobsOf(options), truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
   output.write(pairsHeader(run, true, options.explain));
   std::unique_ptr<OutputFile> candidates;
@@ -250,8 +246,8 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   }
   std::vector<std::pair<long, long>> links;
 
-  run.indexReference();
-  run.dedupeRecords([&](const std::vector<ScoredPair> &pairs) {
+  indexInWorkers(run, jobsOf(options));
+  dedupeInWorkers(run, jobsOf(options), [&](const std::vector<ScoredPair> &pairs) {
     for (const ScoredPair &pair : pairs) {
       if (candidates) candidates->write(pairRow(run, pair, false, options.explain));
       if (!pair.isLink) continue;
@@ -290,19 +286,16 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
-  if (options.blocks) return runBlocks(run, truthPath, static_cast<long>(truth.size()));
+  if (options.blocks) return runBlocks(run, jobsOf(options), truthPath, static_cast<long>(truth.size()));
   OutputFile output(outputPathOf(options, config.output));
   CutoffSweep sweep;
 
   run.indexReference();
-  linkInWorkers(
-      run, jobsOf(options, false), options.all,
-      [&](const LinkedRecord &linked) {
-        if (options.sweep && !linked.candidates.empty())
-          sweep.add(linked.candidates[0].weight, truth.count({linked.input, linked.candidates[0].reference}) != 0);
-        return linesOf(linked);
-      },
-      [&output](const std::string &lines) { output.write(lines); });
+  linkRecordsInWorkers(run, jobsOf(options), options.all, [&](const LinkedRecord &linked) {
+    if (options.sweep && !linked.candidates.empty())
+      sweep.add(linked.candidates[0].weight, truth.count({linked.input, linked.candidates[0].reference}) != 0);
+    output.write(linesOf(linked));
+  });
   run.finish();
   output.close();
   printSummary(run.counts(), {false, config.maxCandidates, truthPath, static_cast<long>(truth.size()), -1});
