@@ -13,16 +13,6 @@ namespace {
 
 constexpr size_t kMostKeys = 64;  // a bit each in FoundRecord::keys
 
-using ValueCounts = std::vector<std::unordered_map<std::string, long>>;  // by key: records by value
-
-ValueCounts countValues(const std::vector<std::vector<std::string>> &recordKeys, size_t keyCount) {
-  ValueCounts counts(keyCount);
-  for (const std::vector<std::string> &keys : recordKeys)
-    for (size_t b = 0; b < keys.size(); ++b)
-      if (!keys[b].empty()) ++counts[b][keys[b]];
-  return counts;
-}
-
 std::vector<ValueBlock> largestBlocks(const std::unordered_map<std::string, long> &references,
                                       const std::unordered_map<std::string, long> *inputs) {
   std::vector<ValueBlock> blocks;
@@ -85,37 +75,35 @@ void LinkRun::countFound(const std::vector<FoundRecord> &found, const std::funct
   }
 }
 
+// A key whose block is larger than max_block is skipped, as a link skips it.
 void LinkRun::countInputBlocks(BlockReport &report) {
-  startInputPass();
-  ProgressPass pass(*progress_, "input records");
-  ValueCounts inputValues(config_.blocks.size());
-  RecordView view;
-  std::string raw;
+  readInput();
+  ProgressPass pass(*progress_, "input records counted");
   size_t limit = static_cast<size_t>(config_.maxCandidates);
-  while (nextRecord()) {
-    viewRecord(view, raw);
-    std::vector<std::string> keys = blockKeys(view);
+  for (const StandardRecord &record : inputs_) {
+    const std::vector<std::string> &keys = record.keys;
     std::vector<FoundRecord> found;
     for (size_t b = 0; b < keys.size(); ++b) {
       if (keys[b].empty()) continue;
-      ++inputValues[b][keys[b]];
+      if (isLargeBlock(b, keys[b])) {
+        ++report.keys[b].recordsSkipped;
+        continue;
+      }
       bool cut = false;
       found = joined(found, foundByKey(b, keys[b], limit, cut));
       if (cut) ++report.keys[b].recordsCut;
     }
-    long input = standardizer_->recordNumber();
     countFound(found, [&](uint32_t reference) {
-      if (!feed_) return truth_.count({input, reference}) != 0;
-      return truthIds_.count({currentId_, referenceIds_[reference - 1]}) != 0;
+      if (!feed_) return truth_.count({record.number, reference}) != 0;
+      return truthIds_.count({record.id, referenceIds_[reference - 1]}) != 0;
     }, report);
     pass.add();
   }
-  report.inputRecords = standardizer_->recordNumber();
-  ValueCounts referenceValues = countValues(referenceKeys_, config_.blocks.size());
+  report.inputRecords = static_cast<long>(inputs_.size());
   for (size_t b = 0; b < report.keys.size(); ++b) {
-    report.keys[b].inputValues = static_cast<long>(inputValues[b].size());
-    report.keys[b].referenceValues = static_cast<long>(referenceValues[b].size());
-    report.keys[b].largest = largestBlocks(referenceValues[b], &inputValues[b]);
+    report.keys[b].inputValues = static_cast<long>(inputValues_[b].size());
+    report.keys[b].referenceValues = static_cast<long>(referenceValues_[b].size());
+    report.keys[b].largest = largestBlocks(referenceValues_[b], &inputValues_[b]);
   }
 }
 
@@ -126,17 +114,21 @@ void LinkRun::countDedupeBlocks(BlockReport &report) {
   size_t limit = static_cast<size_t>(config_.maxCandidates);
   uint32_t records = static_cast<uint32_t>(references_.size());
   FoundPairs earlier(records);
-  ValueCounts values = countValues(referenceKeys_, config_.blocks.size());
+  const ValueCounts &values = referenceValues_;
   std::vector<std::unordered_map<std::string, KeptFind>> kept(config_.blocks.size());
   for (uint32_t record = 1; record <= records; ++record) {
     const std::vector<std::string> &keys = referenceKeys_[record - 1];
     std::vector<FoundRecord> found;
     for (size_t b = 0; b < keys.size(); ++b) {
       if (keys[b].empty()) continue;
+      if (isLargeBlock(b, keys[b])) {
+        ++report.keys[b].recordsSkipped;
+        continue;
+      }
       auto [at, isNew] = kept[b].try_emplace(keys[b]);
       if (isNew) {
         at->second.found = foundByKey(b, keys[b], limit + 1, at->second.cut);
-        at->second.recordsLeft = values[b][keys[b]];
+        at->second.recordsLeft = values[b].at(keys[b]);
       }
       bool cut = at->second.cut;
       std::vector<FoundRecord> byKey = at->second.found;

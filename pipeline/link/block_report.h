@@ -28,6 +28,7 @@ struct KeyFigures {
   long onlyPairs = 0;  // of those, the pairs no other key finds
   long truePairs = 0;
   long recordsCut = 0;  // records whose query of this key found more than max_candidates
+  long recordsSkipped = 0;  // records whose block under this key was larger than max_block
 };
 
 struct BlockReport {

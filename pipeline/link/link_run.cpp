@@ -214,6 +214,7 @@ std::vector<FoundRecord> LinkRun::blockRecords(const std::vector<std::string> &k
 // A block: the records of the reference (or the records of a dedupe run)
 // and of the input that share the key value.
 bool LinkRun::isLargeBlock(size_t b, const std::string &key) const {
+  if (config_.maxBlock == 0) return false;
   auto larger = [&](const std::unordered_map<std::string, long> &counts) {
     auto found = counts.find(key);
     return found != counts.end() && found->second > config_.maxBlock;
@@ -283,14 +284,17 @@ void LinkRun::startInputPass() {
   }
 }
 
+void LinkRun::readInput() {
+  if (inputHeld_) return;
+  startInputPass();
+  standardizeRecords("input records", [this](StandardRecord &record) { holdInput(record); });
+  inputHeld_ = true;
+}
+
 // Every input record is read and held before the first is linked, so that
 // the blocks of the input are known.
 void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
-  if (!inputHeld_) {
-    startInputPass();
-    standardizeRecords("input records", [this](StandardRecord &record) { holdInput(record); });
-    inputHeld_ = true;
-  }
+  readInput();
   linkShare(RecordSlice{}, every, take);
 }
 

@@ -155,6 +155,8 @@ class LinkRun {
   bool isDedupe() const { return inputSource_ == nullptr && feed_ != nullptr; }
   // The id of a record of the indexed file (the reference, or the records).
   const std::string &recordId(long record) const { return referenceIds_[static_cast<size_t>(record - 1)]; }
+  // The catalogue of the blocking keys' sequences.
+  const std::string &cataloguePath() const { return config_.catalogue; }
   // Closes the sequences and puts their files in place of the old ones.
   void finish();
 
@@ -173,10 +175,11 @@ class LinkRun {
   void addReference(StandardRecord &record);
   void endReference();
   // the input pass in parts: the standardizer reading the input, and each
-  // record held in the file's order (linkInput reads the input itself
-  // unless it is held already),
+  // record held in the file's order (readInput does both, unless the input
+  // is held already; linkInput and countBlocks call it),
   void startInputPass();
   void holdInput(StandardRecord &record);
+  void readInput();
   bool holdsInput() const { return inputHeld_; }
   void markInputHeld() { inputHeld_ = true; }
   // in a worker: reads only its share of the reference or the input,

@@ -105,12 +105,6 @@ SourceCounts standardizeShares(LinkRun &run, int jobs, bool reference, const std
   });
 }
 
-void holdInputInWorkers(LinkRun &run, int jobs) {
-  run.setInputCounts(standardizeShares(run, jobs, false, "input records",
-                                       [&run](StandardRecord &record) { run.holdInput(record); }));
-  run.markInputHeld();
-}
-
 // A worker of a pass over the records held: the index opened again to read.
 const SourceCounts *overHeld(LinkRun &run) {
   run.reopenIndexesToRead();
@@ -128,13 +122,21 @@ void indexInWorkers(LinkRun &run, int jobs) {
   run.endReference();
 }
 
+void readInputInWorkers(LinkRun &run, int jobs) {
+  if (run.holdsInput()) return;
+  if (jobs <= 1 || !run.canShare(false)) return run.readInput();
+  run.setInputCounts(standardizeShares(run, jobs, false, "input records",
+                                       [&run](StandardRecord &record) { run.holdInput(record); }));
+  run.markInputHeld();
+}
+
 void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
                    const std::function<void(const std::string &)> &write) {
   if (jobs <= 1 || !run.canShare(false)) {
     run.linkInput(every, [&](const LinkedRecord &linked) { write(rowsOf(linked)); });
     return;
   }
-  if (!run.holdsInput()) holdInputInWorkers(run, jobs);
+  readInputInWorkers(run, jobs);
   run.closeIndexes();
   ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &) {
     const SourceCounts *none = overHeld(run);

@@ -26,6 +26,8 @@ using RowsOf = std::function<std::string(const LinkedRecord &)>;
 
 // The reference pass (LinkRun::indexReference).
 void indexInWorkers(LinkRun &run, int jobs);
+// The input standardized and held (LinkRun::readInput).
+void readInputInWorkers(LinkRun &run, int jobs);
 // The input pass, handing write the rows of each input record in order.
 void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
                    const std::function<void(const std::string &)> &write);

@@ -1,9 +1,13 @@
 // vorn link -j N: the same links file and summary for any number of
-// workers, more workers than records, the first failure of a worker with
-// its file and line, and max_block skipping a block with its count.
+// workers, in dedupe mode, with one-to-one links, clusters, the candidates
+// file and the sweep too; more workers than records, the first failure of
+// a worker with its file and line, and max_block skipping a block of either
+// file with its count.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "run_vorn.h"
 #include "support/temp_dir.h"
@@ -40,19 +44,28 @@ std::string inputFile(int records) {
   return text;
 }
 
+std::string columns(const std::string &table, const std::string &file, const std::string &id) {
+  return "[" + table + "]\nfile = \"" + file + "\"\nid = \"" + id + "\"\n[" + table +
+         ".columns]\nname = [\"first\", \"last\"]\naddress = \"street\"\nbirth = \"dob\"\nzip = \"zip\"\n";
+}
+
+constexpr const char *kRules =
+    "[fields.birth]\nwidth = 8\n"
+    "[[compare]]\nfield = \"name.FN\"\nmethod = \"UNCERT\"\nm = 0.85\nu = 0.02\nparam = 700\n"
+    "[[compare]]\nfield = \"LN\"\nmethod = \"UNCERT\"\nm = 0.92\nu = 0.005\nparam = 700\n"
+    "[[compare]]\nfield = \"birth\"\nmethod = \"CHAR\"\nm = 0.93\nu = 0.0005\n"
+    "[[block]]\nname = \"NAMEYEAR\"\nkey = [\"name.LN\", \"birth[1-4]\"]\ntype = \"Z\"\nfuzzy = true\n"
+    "[[block]]\nname = \"ZIP\"\nkey = [\"zip\"]\n";
+
 std::string config(const std::string &extra = "") {
-  return "cutoff = 1000\n" + extra +
-         "[standardizers]\nname = \"usname\"\naddress = \"usaddr\"\n"
-         "[input]\nfile = \"input.csv\"\nid = \"id\"\n"
-         "[input.columns]\nname = [\"first\", \"last\"]\naddress = \"street\"\nbirth = \"dob\"\nzip = \"zip\"\n"
-         "[reference]\nfile = \"reference.csv\"\nid = \"cust\"\n"
-         "[reference.columns]\nname = [\"first\", \"last\"]\naddress = \"street\"\nbirth = \"dob\"\nzip = \"zip\"\n"
-         "[fields.birth]\nwidth = 8\n"
-         "[[compare]]\nfield = \"name.FN\"\nmethod = \"UNCERT\"\nm = 0.85\nu = 0.02\nparam = 700\n"
-         "[[compare]]\nfield = \"LN\"\nmethod = \"UNCERT\"\nm = 0.92\nu = 0.005\nparam = 700\n"
-         "[[compare]]\nfield = \"birth\"\nmethod = \"CHAR\"\nm = 0.93\nu = 0.0005\n"
-         "[[block]]\nname = \"NAMEYEAR\"\nkey = [\"name.LN\", \"birth[1-4]\"]\ntype = \"Z\"\nfuzzy = true\n"
-         "[[block]]\nname = \"ZIP\"\nkey = [\"zip\"]\n";
+  return "cutoff = 1000\n" + extra + "[standardizers]\nname = \"usname\"\naddress = \"usaddr\"\n" +
+         columns("input", "input.csv", "id") + columns("reference", "reference.csv", "cust") + kRules;
+}
+
+// Both files in one: the reference people and the input's records.
+std::string dedupeConfig(const std::string &extra = "") {
+  return "mode = \"dedupe\"\ncutoff = 1000\n" + extra + "[standardizers]\nname = \"usname\"\naddress = \"usaddr\"\n" +
+         columns("records", "records.csv", "id") + kRules;
 }
 
 class ParallelLinkTest : public ::testing::Test {
@@ -66,6 +79,25 @@ class ParallelLinkTest : public ::testing::Test {
   VornRun link(const std::string &jobs, std::vector<std::string> options = {}) {
     options.insert(options.begin(), {"link", "link.toml", "-q", "-j", jobs});
     return runVorn(dir.path(), options);
+  }
+  // What a run wrote: its standard output and error, then the files named.
+  std::vector<std::string> outputsOf(const VornRun &run, const std::vector<std::string> &files) {
+    std::vector<std::string> outputs = {run.out, run.err};
+    for (const std::string &file : files) outputs.push_back(readFile(dir.file(file)));
+    return outputs;
+  }
+  // Runs with -j 1, 2, 3 and 7 give the same outputs and files.
+  void expectTheSameForAnyWorkers(const std::vector<std::string> &options, const std::vector<std::string> &files) {
+    VornRun alone = link("1", options);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    std::vector<std::string> expected = outputsOf(alone, files);
+    for (const char *jobs : {"2", "3", "7"}) {
+      VornRun shared = link(jobs, options);
+      ASSERT_EQ(shared.status, 0) << jobs << ": " << shared.err;
+      std::vector<std::string> outputs = outputsOf(shared, files);
+      for (size_t o = 0; o < outputs.size(); ++o)
+        EXPECT_TRUE(outputs[o] == expected[o]) << jobs << " workers: " << (o < 2 ? "output" : files[o - 2]);
+    }
   }
   TempDir dir;
 };
@@ -83,6 +115,26 @@ TEST_F(ParallelLinkTest, AnyNumberOfWorkersGivesTheSameLinksAndSummary) {
       EXPECT_EQ(shared.err, alone.err) << jobs << " workers";
     }
   }
+}
+
+TEST_F(ParallelLinkTest, OneToOneClustersCandidatesAndTheSweepAreTheSameForAnyWorkers) {
+  std::string truth = "input_id,reference_id\n";
+  for (int r = 0; r < 700; r += 2) truth.append("I").append(std::to_string(r)).append(",R").append(std::to_string(r)).append("\n");
+  dir.write("truth.csv", truth);
+  dir.write("link.toml", config("one_to_one = true\nclusters = \"clusters.csv\"\ntruth = \"truth.csv\"\n"));
+  expectTheSameForAnyWorkers({"--candidates", "candidates.csv", "--sweep", "--explain"}, {"candidates.csv", "clusters.csv"});
+}
+
+TEST_F(ParallelLinkTest, DedupePairsCandidatesAndClustersAreTheSameForAnyWorkers) {
+  std::string records = referenceFile(700);
+  records.replace(0, records.find('\n'), "id,first,last,street,dob,zip");
+  std::string input = inputFile(1100);
+  dir.write("records.csv", records + input.substr(input.find('\n') + 1));
+  dir.write("link.toml", dedupeConfig("clusters = \"clusters.csv\"\n"));
+  expectTheSameForAnyWorkers({"--candidates", "candidates.csv"}, {"candidates.csv", "clusters.csv"});
+  VornRun run = link("3");
+  EXPECT_NE(run.err.find("records            1800\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("key NAMEYEAR"), std::string::npos) << run.err;
 }
 
 TEST_F(ParallelLinkTest, MoreWorkersThanRecords) {
@@ -136,6 +188,61 @@ TEST_F(ParallelLinkTest, MaxBlockSkipsALargeBlockAndCountsIt) {
                            "records (max_block)"),
               std::string::npos)
         << run.err;
+  }
+}
+
+// Four input records share a ZIP code (and their name and year) with one
+// reference person: the blocks hold more input records than max_block, and
+// are skipped for them in the link and in the figures of the keys.
+TEST_F(ParallelLinkTest, MaxBlockSkipsABlockLargeOnTheInputSide) {
+  dir.write("reference.csv", "cust,first,last,street,dob,zip\nY0,JOHN,YODER,2 OAK AVE,19600101,55555\n"
+                             "Y1,ANNA,YOUNG,3 OAK AVE,19700101,44444\n");
+  std::string input = "id,first,last,street,dob,zip\n";
+  for (int r = 0; r < 4; ++r) input.append("A").append(std::to_string(r)).append(",JOHN,YODER,2 OAK AVE,20000101,55555\n");
+  dir.write("input.csv", input + "B,ANNA,YOUNG,3 OAK AVE,20000101,44444\n");
+  dir.write("link.toml", config("max_block = 3\n"));
+  for (const char *jobs : {"1", "2"}) {
+    VornRun run = link(jobs, {"--all"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nA3,,,,none,false\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nB,Y1,"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("key ZIP            1 candidate pairs; skipped for 4 records"), std::string::npos) << run.err;
+    VornRun blocks = link(jobs, {"--blocks"});
+    ASSERT_EQ(blocks.status, 0) << blocks.err;
+    size_t zip = blocks.out.find("blocking key ZIP\n");
+    ASSERT_NE(zip, std::string::npos) << blocks.out;
+    EXPECT_NE(blocks.out.find("  records skipped  4 (their block is larger than max_block)", zip), std::string::npos)
+        << blocks.out;
+  }
+}
+
+// In a dedupe run a block is the records that share the value: four
+// records whose only shared key is their ZIP code are paired under
+// max_block = 4, not under 3; the two records of another ZIP are paired
+// under both.
+TEST_F(ParallelLinkTest, MaxBlockSkipsALargeBlockOfADedupeRun) {
+  std::string records = "id,first,last,street,dob,zip\n";
+  for (int r = 0; r < 4; ++r) {
+    records.append("A").append(std::to_string(r)).append(",").append(kFirst[r]).append(",").append(kLast[r]);
+    records.append(",1 MAIN ST,19").append(std::to_string(50 + 10 * r)).append("0101,55555\n");
+  }
+  dir.write("records.csv", records + "B0,ANNA,YOUNG,3 OAK AVE,19700101,44444\nB1,ANNA,YOUNG,3 OAK AVE,19700101,44444\n");
+  struct Case {
+    const char *maxBlock;
+    size_t candidateRows;
+    const char *zipCount;
+  };
+  for (const Case &test : {Case{"3", 2, "key ZIP            1 candidate pairs; skipped for 4 records"},
+                           Case{"4", 8, "key ZIP            7 candidate pairs\n"}}) {
+    dir.write("link.toml", dedupeConfig("max_block = " + std::string(test.maxBlock) + "\n"));
+    for (const char *jobs : {"1", "2"}) {
+      VornRun run = link(jobs, {"--candidates", "candidates.csv"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::string candidates = readFile(dir.file("candidates.csv"));
+      EXPECT_EQ(static_cast<size_t>(std::count(candidates.begin(), candidates.end(), '\n')), test.candidateRows)
+          << test.maxBlock << ": " << candidates;
+      EXPECT_NE(run.err.find(test.zipCount), std::string::npos) << test.maxBlock << ": " << run.err;
+    }
   }
 }
 

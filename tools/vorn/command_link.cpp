@@ -111,6 +111,7 @@ void printSweep(const CutoffSweep &sweep, size_t truePairs) {
 void runBlocks(LinkRun &run, int jobs, const std::string &truthPath, long truePairs) {
   run.keepKeys();
   indexInWorkers(run, jobs);
+  if (!run.isDedupe()) readInputInWorkers(run, jobs);
   BlockReport report = run.countBlocks(!truthPath.empty());
   run.finish();
   report.truthPairs = truePairs;

@@ -48,6 +48,8 @@ std::string keyText(const KeyFigures &key, const BlockReport &report) {
   text += line("  candidate pairs", key.pairs) + line("  only this key", key.onlyPairs);
   if (report.hasTruth) text += line("  true pairs", key.truePairs);
   if (key.recordsCut > 0) text += line("  records cut", std::to_string(key.recordsCut) + " (max_candidates)");
+  if (key.recordsSkipped > 0)
+    text += line("  records skipped", std::to_string(key.recordsSkipped) + " (their block is larger than max_block)");
   return text + largestBlocksText(key, report.dedupe);
 }
 
