@@ -39,18 +39,17 @@ std::vector<ValueBlock> largestBlocks(const std::unordered_map<std::string, long
 struct KeptFind {
   std::vector<FoundRecord> found;
   bool cut = false;
+  bool skipped = false;
   long recordsLeft = 0;
 };
 
 }  // namespace
 
 // The records key b finds, ascending, with its bit; cut at limit.
-std::vector<FoundRecord> LinkRun::foundByKey(size_t b, const std::string &key, size_t limit, bool &cut) const {
-  KeyQuery query;
-  query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+std::vector<FoundRecord> LinkRun::foundByKey(size_t b, const std::string &key, size_t limit, bool &cut,
+                                             bool &skipped) const {
   std::vector<FoundRecord> found;
-  for (uint32_t record : indexes_[b]->query(query, config_.fuzzyThreshold, limit + 1))
-    found.push_back({record, uint64_t{1} << b});
+  for (uint32_t record : keyBlock(b, key, limit + 1, skipped)) found.push_back({record, uint64_t{1} << b});
   cut = found.size() > limit;
   if (cut) found.resize(limit);
   return found;
@@ -85,13 +84,11 @@ void LinkRun::countInputBlocks(BlockReport &report) {
     std::vector<FoundRecord> found;
     for (size_t b = 0; b < keys.size(); ++b) {
       if (keys[b].empty()) continue;
-      if (isLargeBlock(b, keys[b])) {
-        ++report.keys[b].recordsSkipped;
-        continue;
-      }
       bool cut = false;
-      found = joined(found, foundByKey(b, keys[b], limit, cut));
+      bool skipped = false;
+      found = joined(found, foundByKey(b, keys[b], limit, cut, skipped));
       if (cut) ++report.keys[b].recordsCut;
+      if (skipped) ++report.keys[b].recordsSkipped;
     }
     countFound(found, [&](uint32_t reference) {
       if (!feed_) return truth_.count({record.number, reference}) != 0;
@@ -121,15 +118,12 @@ void LinkRun::countDedupeBlocks(BlockReport &report) {
     std::vector<FoundRecord> found;
     for (size_t b = 0; b < keys.size(); ++b) {
       if (keys[b].empty()) continue;
-      if (isLargeBlock(b, keys[b])) {
-        ++report.keys[b].recordsSkipped;
-        continue;
-      }
       auto [at, isNew] = kept[b].try_emplace(keys[b]);
       if (isNew) {
-        at->second.found = foundByKey(b, keys[b], limit + 1, at->second.cut);
+        at->second.found = foundByKey(b, keys[b], limit + 1, at->second.cut, at->second.skipped);
         at->second.recordsLeft = values[b].at(keys[b]);
       }
+      if (at->second.skipped) ++report.keys[b].recordsSkipped;
       bool cut = at->second.cut;
       std::vector<FoundRecord> byKey = at->second.found;
       if (--at->second.recordsLeft == 0) kept[b].erase(at);

@@ -188,31 +188,43 @@ KeyQuery LinkRun::candidateQuery(const std::vector<std::string> &keys) const {
 // each key counts the candidate pairs it found.
 std::vector<FoundRecord> LinkRun::blockRecords(const std::vector<std::string> &keys, size_t wanted, uint32_t self) {
   std::vector<FoundRecord> found;
-  auto query = [&](const KeyQuery &keyQuery, uint64_t bits) {
-    std::vector<FoundRecord> records;
-    if (keyQuery.empty()) return records;
-    for (uint32_t record : indexes_[0]->query(keyQuery, config_.fuzzyThreshold, wanted + (self != 0)))
-      if (record != self) records.push_back({record, bits});
-    return records;
+  auto without = [self](const std::vector<uint32_t> &records, uint64_t bits) {
+    std::vector<FoundRecord> others;
+    for (uint32_t record : records)
+      if (record != self) others.push_back({record, bits});
+    return others;
   };
-  if (config_.maxBlock == 0) return query(candidateQuery(keys), 0);
+  size_t most = wanted + (self != 0);
+  if (config_.maxBlock == 0) {
+    KeyQuery query = candidateQuery(keys);
+    return query.empty() ? found : without(indexes_[0]->query(query, config_.fuzzyThreshold, most), 0);
+  }
   for (size_t b = 0; b < keys.size(); ++b) {
     if (keys[b].empty()) continue;
-    if (isLargeBlock(b, keys[b])) {
-      ++counts_.blocks[b].skippedRecords;
-      continue;
-    }
-    KeyQuery block;
-    block.add(indexes_[b]->handle(), config_.blocks[b].index, keys[b], config_.blocks[b].fuzzy);
-    std::vector<FoundRecord> byKey = query(block, b < 64 ? uint64_t{1} << b : 0);
+    bool skipped = false;
+    std::vector<FoundRecord> byKey = without(keyBlock(b, keys[b], most, skipped), b < 64 ? uint64_t{1} << b : 0);
+    if (skipped) ++counts_.blocks[b].skippedRecords;
     if (self == 0) counts_.blocks[b].candidatePairs += static_cast<long>(byKey.size());
     found = joined(found, byKey);
   }
   return found;
 }
 
-// A block: the records of the reference (or the records of a dedupe run)
-// and of the input that share the key value.
+std::vector<uint32_t> LinkRun::keyBlock(size_t b, const std::string &key, size_t wanted, bool &skipped) const {
+  skipped = isLargeBlock(b, key);
+  if (skipped) return {};
+  KeyQuery query;
+  query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+  size_t most = config_.maxBlock > 0 ? static_cast<size_t>(config_.maxBlock) + 1 : wanted;
+  std::vector<uint32_t> found = indexes_[b]->query(query, config_.fuzzyThreshold, most);
+  skipped = config_.maxBlock > 0 && found.size() > static_cast<size_t>(config_.maxBlock);
+  if (skipped) found.clear();
+  if (found.size() > wanted) found.resize(wanted);
+  return found;
+}
+
+// The counts of the key's value: a shortcut past the query where the
+// reference holds too many records of the value, and the input's side.
 bool LinkRun::isLargeBlock(size_t b, const std::string &key) const {
   if (config_.maxBlock == 0) return false;
   auto larger = [&](const std::unordered_map<std::string, long> &counts) {

@@ -13,6 +13,11 @@
 // A dedupe run (mode = "dedupe") has one file, indexed like a reference
 // file; each record's candidates are then the other records that share one
 // of its blocking keys, and each unordered pair is scored once.
+//
+// The input is read whole before its first record is linked, so that a
+// block (the records that share a key value) is known on both sides: with
+// max_block, a key whose block holds more records of either file is
+// skipped for the record.
 #ifndef VORN_PIPELINE_LINK_LINK_RUN_H
 #define VORN_PIPELINE_LINK_LINK_RUN_H
 
@@ -200,8 +205,8 @@ class LinkRun {
   uint32_t records() const { return static_cast<uint32_t>(references_.size()); }
   // in a worker: counts its pass alone, from nothing,
   void clearPassCounts();
-  // in the parent: adds a worker's counts of a pass, and takes the counts of reading a
-  // file from one of them.
+  // in the parent: adds a worker's counts of a pass, and takes the counts
+  // of reading a file from one of them.
   void addWorkerCounts(const LinkCounts &counts) { counts_.addInputPass(counts); }
   void setInputCounts(const SourceCounts &counts) { inputCounts_ = counts; }
   void setReferenceCounts(const SourceCounts &counts) { referenceCounts_ = counts; }
@@ -232,9 +237,13 @@ class LinkRun {
   std::vector<uint32_t> candidatesOf(const std::vector<std::string> &keys);
   // The records of the blocks of keys, ascending, less self (a dedupe run's
   // record; 0 in a link), each with the keys that found it; wanted is
-  // enough of them (at least a key's first wanted are found). Each key's
-  // block is skipped when it holds more than max_block records of a file.
+  // enough of them (at least a key's first wanted are found).
   std::vector<FoundRecord> blockRecords(const std::vector<std::string> &keys, size_t wanted, uint32_t self);
+  // The records key b finds for key, ascending, at most wanted; none, and
+  // skipped, when its block is larger than max_block: the records its query
+  // finds (a fuzzy key's similar values too), or the input records of the
+  // value.
+  std::vector<uint32_t> keyBlock(size_t b, const std::string &key, size_t wanted, bool &skipped) const;
   bool isLargeBlock(size_t b, const std::string &key) const;
   // Links the held input record.
   LinkedRecord linkHeld(const StandardRecord &record, bool every);
@@ -246,8 +255,8 @@ class LinkRun {
   void addSourceCounts();
   std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
   bool isTruePair(long record, long other) const;
-  // countBlocks: what key b alone finds.
-  std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut) const;
+  // countBlocks: what key b alone finds, cut at limit, none when skipped.
+  std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut, bool &skipped) const;
   void countInputBlocks(BlockReport &report);
   void countDedupeBlocks(BlockReport &report);
   void countFound(const std::vector<FoundRecord> &found, const std::function<bool(uint32_t)> &isTrue,
@@ -263,11 +272,11 @@ class LinkRun {
   std::unique_ptr<TextCodec> codec_;
   std::unique_ptr<RecordSource> referenceSource_;
   std::unique_ptr<RecordSource> inputSource_;
-  RecordFileConfig inputFile_;                  // for a worker to open again
-  std::unique_ptr<SlicedSource> share_;         // a worker's share of a file
+  RecordFileConfig inputFile_;                   // for a worker to open again
+  RecordFileConfig referenceFile_;               // the same
+  std::unique_ptr<SlicedSource> share_;          // a worker's share of a file
   std::optional<SourceCounts> inputCounts_;      // the workers' reading of the input
   std::optional<SourceCounts> referenceCounts_;  // and of the reference
-  RecordFileConfig referenceFile_;
   std::unique_ptr<RecordFeed> feed_;
   std::string currentId_;
   long currentNumber_ = 0;

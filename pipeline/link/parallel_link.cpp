@@ -2,6 +2,7 @@
 #include "pipeline/link/parallel_link.h"
 
 #include <cstring>
+#include <memory>
 
 #include "pipeline/files/run_folder.h"
 #include "pipeline/host/error.h"
@@ -43,8 +44,9 @@ void readCounts(const std::string &text, LinkCounts &counts, SourceCounts &readi
 constexpr long kBlockRecords = 256;
 
 // What a pass does in a worker: the text of each record of its share, added
-// to frames in order; gives the counts of reading its file, or null.
-using ShareWork = std::function<const SourceCounts *(RecordSlice, FrameWriter &, ProgressPass &)>;
+// to frames in order, each record counted in pass, and where a failure
+// stands told to channel; gives the counts of reading its file, or null.
+using ShareWork = std::function<const SourceCounts *(RecordSlice, FrameWriter &, ProgressPass &, WorkerChannel &)>;
 
 // Runs work in jobs workers, hands take the text of each block of records
 // in their order, and adds up the workers' counts; gives the first
@@ -60,7 +62,7 @@ SourceCounts runShares(LinkRun &run, int jobs, const std::string &what, const Sh
     const SourceCounts *reading = nullptr;
     {
       ProgressPass pass(channel, what);
-      reading = work(slice, frames, pass);
+      reading = work(slice, frames, pass, channel);
     }
     frames.finish();
     channel.setResult(countsText(run.counts(), reading ? *reading : SourceCounts()));
@@ -85,8 +87,10 @@ SourceCounts runShares(LinkRun &run, int jobs, const std::string &what, const Sh
 // of an empty file.
 SourceCounts standardizeShares(LinkRun &run, int jobs, bool reference, const std::string &what,
                                const std::function<void(StandardRecord &)> &take) {
-  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &) -> const SourceCounts * {
+  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &,
+                       WorkerChannel &channel) -> const SourceCounts * {
     SlicedSource &share = run.shareFile(reference, slice);
+    channel.placeFailures([&share] { return share.failurePlace(); });
     if (!reference) run.startInputPass();
     if (slice.worker == 0 || share.hasRecords())
       run.standardizeRecords(what, [&frames](StandardRecord &record) {
@@ -105,10 +109,28 @@ SourceCounts standardizeShares(LinkRun &run, int jobs, bool reference, const std
   });
 }
 
-// A worker of a pass over the records held: the index opened again to read.
-const SourceCounts *overHeld(LinkRun &run) {
-  run.reopenIndexesToRead();
-  return nullptr;
+// Where a worker's failure stands: the record at work. It outlives the
+// work, for a failure may come after it.
+std::function<long()> placeOf(const std::shared_ptr<long> &record) {
+  return [record] { return *record; };
+}
+
+// A worker's pass over the records of a dedupe run, with the index opened
+// again to read: the text of each record of its share.
+ShareWork overRecords(LinkRun &run, const std::function<std::string(uint32_t)> &textOf) {
+  return [&run, textOf](RecordSlice slice, FrameWriter &frames, ProgressPass &pass,
+                        WorkerChannel &channel) -> const SourceCounts * {
+    auto place = std::make_shared<long>(0);
+    channel.placeFailures(placeOf(place));
+    run.reopenIndexesToRead();
+    for (uint32_t record = 1; record <= run.records(); ++record) {
+      if (!slice.owns(record)) continue;
+      *place = record;
+      frames.add(record, textOf(record));
+      pass.add();
+    }
+    return nullptr;
+  };
 }
 
 }  // namespace
@@ -138,10 +160,16 @@ void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
   }
   readInputInWorkers(run, jobs);
   run.closeIndexes();
-  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &) {
-    const SourceCounts *none = overHeld(run);
-    run.linkShare(slice, every, [&](const LinkedRecord &linked) { frames.add(linked.input, rowsOf(linked)); });
-    return none;
+  ShareWork work = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &,
+                       WorkerChannel &channel) -> const SourceCounts * {
+    auto place = std::make_shared<long>(1);  // after the last record linked
+    channel.placeFailures(placeOf(place));
+    run.reopenIndexesToRead();
+    run.linkShare(slice, every, [&](const LinkedRecord &record) {
+      frames.add(record.input, rowsOf(record));
+      *place = record.input + 1;
+    });
+    return nullptr;
   };
   runShares(run, jobs, "input records linked", work, write);
 }
@@ -170,31 +198,20 @@ void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std:
   std::vector<std::vector<FoundRecord>> pairsOf(records);
   FoundPairs earlier(records);
   uint32_t next = 1;
-  ShareWork queries = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &pass) {
-    const SourceCounts *none = overHeld(run);
-    for (uint32_t record = 1; record <= records; ++record) {
-      if (!slice.owns(record)) continue;
-      std::string text;
-      writeFound(run.foundWith(record), text);
-      frames.add(record, text);
-      pass.add();
-    }
-    return none;
-  };
+  ShareWork queries = overRecords(run, [&run](uint32_t record) {
+    std::string text;
+    writeFound(run.foundWith(record), text);
+    return text;
+  });
   runShares(run, jobs, "records queried", queries, [&](const std::string &block) {
     WireReader reader(block, "a worker's found records");
     for (; !reader.atEnd(); ++next) pairsOf.at(next - 1) = earlier.newPairs(next, readFound(reader));
   });
-  ShareWork scoring = [&](RecordSlice slice, FrameWriter &frames, ProgressPass &pass) -> const SourceCounts * {
-    for (uint32_t record = 1; record <= records; ++record) {
-      if (!slice.owns(record)) continue;
-      std::string text;
-      writePairs(run.scoreRecord(record, pairsOf[record - 1]), text);
-      frames.add(record, text);
-      pass.add();
-    }
-    return nullptr;
-  };
+  ShareWork scoring = overRecords(run, [&](uint32_t record) {
+    std::string text;
+    writePairs(run.scoreRecord(record, pairsOf[record - 1]), text);
+    return text;
+  });
   runShares(run, jobs, "records paired", scoring, [&](const std::string &block) {
     WireReader reader(block, "a worker's pairs");
     while (!reader.atEnd()) {

@@ -315,7 +315,7 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
       ->check(CLI::ExistingFile);
   command->add_option("-o,--output", options->output, "output file (default: the configuration's, else standard output)");
   command->add_option("-j,--jobs", options->jobs,
-                      "worker processes linking the input (default: one for each core); the output is the same for any")
+                      "worker processes (default: one for each core); what the run writes is the same for any")
       ->check(CLI::Range(1, 4096));
   command->add_flag("--sweep", options->sweep,
                     "with true pairs: precision, recall and F1 at a range of cutoffs, and the best");
