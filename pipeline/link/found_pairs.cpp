@@ -12,17 +12,34 @@ std::vector<FoundRecord> FoundPairs::take(uint32_t record) {
   return earlier;
 }
 
+// Both lists are ascending: an earlier record is new unless the walk along
+// the pairs scored before meets it there.
 std::vector<FoundRecord> FoundPairs::newPairs(uint32_t record, const std::vector<FoundRecord> &found) {
   std::vector<FoundRecord> scoredBefore = take(record);
   std::vector<FoundRecord> others;
+  others.reserve(found.size());
+  size_t before = 0;
   for (const FoundRecord &other : found) {
-    bool isNew = other.record > record ||
-                 !std::binary_search(scoredBefore.begin(), scoredBefore.end(), other,
-                                     [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
-    if (!isNew) continue;
+    if (other.record < record) {
+      while (before < scoredBefore.size() && scoredBefore[before].record < other.record) ++before;
+      if (before < scoredBefore.size() && scoredBefore[before].record == other.record) continue;
+    } else {
+      note(record, other.record, other.keys);
+    }
     others.push_back(other);
-    if (other.record > record) note(record, other.record, other.keys);
   }
+  return others;
+}
+
+std::vector<FoundRecord> newPairsOf(uint32_t record, const std::vector<std::vector<FoundRecord>> &found) {
+  auto finds = [&found](uint32_t earlier, uint32_t later) {
+    const std::vector<FoundRecord> &byEarlier = found[earlier - 1];
+    return std::binary_search(byEarlier.begin(), byEarlier.end(), FoundRecord{later, 0},
+                              [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+  };
+  std::vector<FoundRecord> others;
+  for (const FoundRecord &other : found[record - 1])
+    if (other.record > record || !finds(other.record, record)) others.push_back(other);
   return others;
 }
 

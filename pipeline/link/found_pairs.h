@@ -36,6 +36,12 @@ class FoundPairs {
   std::vector<std::vector<FoundRecord>> found_;  // by record - 1
 };
 
+// The pairs of record that FoundPairs::newPairs gives at its turn, from the
+// records every query found (by record - 1) at once: the later records
+// record's query found, and the earlier ones whose own query did not find
+// record.
+std::vector<FoundRecord> newPairsOf(uint32_t record, const std::vector<std::vector<FoundRecord>> &found);
+
 // Joins two lists ascending by record into one, a record found in both with
 // the keys of both.
 std::vector<FoundRecord> joined(const std::vector<FoundRecord> &one, const std::vector<FoundRecord> &other);

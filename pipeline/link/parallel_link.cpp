@@ -188,16 +188,13 @@ void linkRecordsInWorkers(LinkRun &run, int jobs, bool every, const std::functio
   linkInWorkers(run, jobs, every, rowsOf, write);
 }
 
-// The queries in workers; in the parent, each record's found records become
-// the pairs it scores (FoundPairs: in the records' order); the scoring in
-// workers again.
+// The queries in workers, whose found records the parent keeps; the scoring
+// in workers again, each record's pairs taken from what every query found.
 void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take) {
   if (jobs <= 1 || !run.canShare(true)) return run.dedupeRecords(take);
   run.closeIndexes();
-  uint32_t records = run.records();
-  std::vector<std::vector<FoundRecord>> pairsOf(records);
-  FoundPairs earlier(records);
-  uint32_t next = 1;
+  std::vector<std::vector<FoundRecord>> found(run.records());
+  size_t next = 0;
   ShareWork queries = overRecords(run, [&run](uint32_t record) {
     std::string text;
     writeFound(run.foundWith(record), text);
@@ -205,11 +202,11 @@ void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std:
   });
   runShares(run, jobs, "records queried", queries, [&](const std::string &block) {
     WireReader reader(block, "a worker's found records");
-    for (; !reader.atEnd(); ++next) pairsOf.at(next - 1) = earlier.newPairs(next, readFound(reader));
+    for (; !reader.atEnd(); ++next) found.at(next) = readFound(reader);
   });
   ShareWork scoring = overRecords(run, [&](uint32_t record) {
     std::string text;
-    writePairs(run.scoreRecord(record, pairsOf[record - 1]), text);
+    writePairs(run.scoreRecord(record, newPairsOf(record, found)), text);
     return text;
   });
   runShares(run, jobs, "records paired", scoring, [&](const std::string &block) {

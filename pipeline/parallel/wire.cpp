@@ -1,8 +1,6 @@
 // Writing and reading the bytes that workers hand back.
 #include "pipeline/parallel/wire.h"
 
-#include <cstring>
-
 #include "pipeline/host/error.h"
 
 namespace vorn::pipeline {
@@ -30,17 +28,7 @@ WireWriter &WireWriter::numbers(const std::vector<int> &values) {
   return *this;
 }
 
-void WireReader::need(size_t size) const {
-  if (bytes_.size() - at_ < size) failInput(std::string(what_) + " end in the middle of a record");
-}
-
-int64_t WireReader::number() {
-  int64_t value = 0;
-  need(sizeof value);
-  std::memcpy(&value, bytes_.data() + at_, sizeof value);
-  at_ += sizeof value;
-  return value;
-}
+void WireReader::failShort() const { failInput(std::string(what_) + " end in the middle of a record"); }
 
 size_t WireReader::count() {
   int64_t size = number();

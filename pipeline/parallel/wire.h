@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,13 @@ class WireReader {
   WireReader(const std::string &bytes, const char *what) : bytes_(bytes), what_(what) {}
 
   bool atEnd() const { return at_ == bytes_.size(); }
-  int64_t number();
+  int64_t number() {
+    int64_t value = 0;
+    need(sizeof value);
+    std::memcpy(&value, bytes_.data() + at_, sizeof value);
+    at_ += sizeof value;
+    return value;
+  }
   std::string text();
   std::vector<std::string> texts();
   std::vector<int> numbers();
@@ -40,7 +47,10 @@ class WireReader {
   size_t count();
 
  private:
-  void need(size_t size) const;
+  void need(size_t size) const {
+    if (bytes_.size() - at_ < size) failShort();
+  }
+  [[noreturn]] void failShort() const;
 
   const std::string &bytes_;
   const char *what_;
