@@ -141,7 +141,7 @@ void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const Summa
   reportDecoding(run.referenceSource()->name(), run.referenceSource()->counts(), config.path);
   if (run.inputSource() != nullptr) reportDecoding(run.inputSource()->name(), run.inputCounts(), config.path);
   printSummary(run.counts(), context);
-  printBlockCounts(run, config.maxBlock);
+  if (!run.isDedupe()) printBlockCounts(run, config.maxBlock);  // a dedupe pass does not count by key yet
   std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
                run.counts().invalidBytes);
 }
