@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/link/file_record_source.h"
+#include "pipeline/link/reference_file.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -14,12 +16,16 @@ constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 
 }  // namespace
 
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec) {
+  return std::make_unique<FileRecordSource>(file, layout, codec);
+}
+
 LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
     : config_(std::move(config)), truth_(std::move(truth)), progress_(progress) {
   load();
 }
 
-LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress)
+LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress, const SourceOpener &open)
     : layout_(std::make_unique<DerivedLayout>(deriveLayout(config))),
       derivedFiles_(std::make_unique<DerivedFiles>(*layout_)),
       config_(derivedFiles_->linkConfig(config)),
@@ -27,8 +33,8 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
       progress_(progress),
       codec_(std::make_unique<TextCodec>()) {
   if (config.dedupe) failUsage(config.path + ": dedupe mode is not available yet; link two files with [input] and [reference]");
-  referenceSource_ = std::make_unique<FileRecordSource>(config.reference, *layout_, *codec_);
-  inputSource_ = std::make_unique<FileRecordSource>(config.input, *layout_, *codec_);
+  referenceSource_ = open(config.reference, *layout_, *codec_);
+  inputSource_ = open(config.input, *layout_, *codec_);
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
 }
@@ -99,7 +105,7 @@ void LinkRun::checkBlocks() const {
     }
 }
 
-void LinkRun::indexReference() {
+void LinkRun::startStandardizer() {
   StandardizerFiles files = readingFile(config_.reference);
   if (feed_) {
     files.input = feed_->target();
@@ -107,6 +113,34 @@ void LinkRun::indexReference() {
   }
   standardizer_ = std::make_unique<Standardizer>(*spec_, files);
   checkBlocks();
+}
+
+void LinkRun::keepReference(const std::string &folder) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names keeps its reference");
+  makeFolders(folder);
+  writeFile(folder + "/" + kKeptCatalogue, catalogueText(*layout_, kKeptIndexFile));
+  config_.catalogue = folder + "/" + kKeptCatalogue;
+  keptFolder_ = folder;
+}
+
+void LinkRun::openReference(const std::string &folder) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
+  KeptRecords kept = readKeptRecords(folder + "/" + kKeptRecords);
+  if (kept.configuration != keptConfiguration(*layout_))
+    failInput(folder + ": the reference kept there was built under another configuration (its standardizers, "
+              "fields or blocking keys differ from " + config_.path + "); build it again");
+  startStandardizer();
+  catalogue_ = std::make_unique<Catalogue>(folder + "/" + kKeptCatalogue, kRepairAdvice);
+  for (const BlockingKey &block : config_.blocks)
+    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadOnly));
+  references_ = std::move(kept.records);
+  referenceIds_ = std::move(kept.ids);
+  for (const std::string &record : references_) longestReference_ = std::max(longestReference_, record.size());
+  counts_.referenceRecords = static_cast<long>(references_.size());
+}
+
+void LinkRun::indexReference() {
+  startStandardizer();
   openIndexes();
   ProgressPass pass(progress_, "reference records");
   RecordView view;
@@ -197,7 +231,9 @@ void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord 
 
 void LinkRun::finish() {
   for (const auto &index : indexes_) index->close();
-  rebuild_->commit();
+  if (rebuild_) rebuild_->commit();
+  if (!keptFolder_.empty())
+    writeKeptRecords(keptFolder_ + "/" + kKeptRecords, {keptConfiguration(*layout_), referenceIds_, references_});
 }
 
 }  // namespace vorn::pipeline

@@ -61,14 +61,20 @@ struct LinkedRecord {
   bool tie = false;  // another candidate has the best one's weight
 };
 
+// Opens the records of a file table; a host may give its own rows instead.
+using SourceOpener =
+    std::function<std::unique_ptr<RecordSource>(const RecordFileConfig &, const DerivedLayout &, TextCodec &)>;
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec);
+
 class LinkRun {
  public:
   // Reads the specification, the case dictionary and the rules; fails when
   // there is no cutoff. A library session must be open.
   LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
   // The form by column names: derives the layout, writes its files in the
-  // run's temporary folder and opens both files.
-  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress);
+  // run's temporary folder and opens both files' records with open.
+  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress,
+          const SourceOpener &open = openFileSource);
   LinkRun(const LinkRun &) = delete;
   LinkRun &operator=(const LinkRun &) = delete;
 
@@ -80,8 +86,16 @@ class LinkRun {
   // The second pass: scores each input record's candidates and hands its
   // result to take; every gives all the links of a record, not the best only.
   void linkInput(bool every, const std::function<void(const LinkedRecord &)> &take);
-  // Closes the sequences and puts their files in place of the old ones.
+  // Closes the sequences and puts their files in place of the old ones;
+  // a kept reference's records are written then.
   void finish();
+  // The form by column names, before indexReference: the index and the
+  // standardized reference records go to folder (reference_file.h), kept
+  // for runs that open them.
+  void keepReference(const std::string &folder);
+  // In place of indexReference: opens the reference kept in folder, the
+  // index read-only, and fails when it was built under another configuration.
+  void openReference(const std::string &folder);
   const LinkCounts &counts() const { return counts_; }
   // Linked records then carry each definition's weight.
   void explain() { explaining_ = true; }
@@ -100,6 +114,7 @@ class LinkRun {
   bool isTrue(const LinkedRecord &linked, long reference) const;
   void checkBlocks() const;
   void openIndexes();
+  void startStandardizer();
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);
   KeyQuery candidateQuery(const RecordView &view) const;
@@ -131,6 +146,7 @@ class LinkRun {
   std::vector<std::string> referenceIds_;                // the same, in the form by column names
   size_t longestReference_ = 1;
   LinkCounts counts_;
+  std::string keptFolder_;  // where the reference is kept, if it is
 };
 
 }  // namespace vorn::pipeline

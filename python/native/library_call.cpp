@@ -68,6 +68,7 @@ const char *classOf(const Failure &failure) {
   if (failure.family == "matchkey") return "MatchKeyError";
   if (failure.family == "standardizer") return "StandardizerError";
   if (failure.family == "matcher") return "MatcherError";
+  if (failure.family == "link") return "LinkError";
   return "IndexFileError";
 }
 

@@ -13,6 +13,7 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
+#include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
 #include "progress.h"
 
@@ -68,41 +69,15 @@ std::string outputPathOf(const LinkOptions &options, const std::string &configur
   return configured;
 }
 
-std::string linksHeader(const LinkRun &run, bool explain) {
+std::string csvOf(const LinkRow &fields) {
   CsvRow row;
-  row.add("input_id").add("reference_id").add("weight").add("status").add("tie");
-  if (explain)
-    for (const LayoutComparison &comparison : run.layout()->comparisons)
-      row.add(comparison.label + "_weight").add(comparison.label + "_input").add(comparison.label + "_reference");
+  for (const std::string &field : fields) row.add(field);
   return row.take();
 }
 
-void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate, CsvRow &row) {
-  const DerivedLayout &layout = *run.layout();
-  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
-    const LayoutComparison &comparison = layout.comparisons[c];
-    row.add(std::to_string(candidate.definitionWeights.at(c)))
-        .add(fieldValue(layout.fields[comparison.caseField], run.caseText()))
-        .add(fieldValue(layout.fields[comparison.againstField], run.referenceText(candidate.reference)));
-  }
-}
-
-// The record's rows: "input,reference,weight,link|below,tie", or "input,,,none,false".
 std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain) {
-  CsvRow row;
-  if (linked.candidates.empty()) {
-    row.add(linked.inputId).add("").add("").add("none").add("false");
-    if (explain)
-      for (size_t c = 0; c < run.layout()->comparisons.size(); ++c) row.add("").add("").add("");
-    return row.take();
-  }
   std::string rows;
-  for (const LinkedRecord::Candidate &candidate : linked.candidates) {
-    row.add(linked.inputId).add(candidate.referenceId).add(std::to_string(candidate.weight));
-    row.add(candidate.isLink ? "link" : "below").add(linked.tie ? "true" : "false");
-    if (explain) addExplanation(run, candidate, row);
-    rows += row.take();
-  }
+  for (const LinkRow &row : linkRows(run, linked, explain)) rows += csvOf(row);
   return rows;
 }
 
@@ -134,7 +109,7 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
   LinkRun run(config, std::move(truth), progress);
   if (options.explain) run.explain();
   OutputFile output(outputPathOf(options, config.output));
-  output.write(linksHeader(run, options.explain));
+  output.write(csvOf(linksHeader(*run.layout(), options.explain)));
 
   run.indexReference();
   run.linkInput(options.all, [&](const LinkedRecord &linked) { output.write(rowsOf(run, linked, options.explain)); });

@@ -1,0 +1,45 @@
+// Making the rows of the links.
+#include "pipeline/link/link_rows.h"
+
+#include "pipeline/layout/layout_texts.h"
+
+namespace vorn::pipeline {
+namespace {
+
+void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate, LinkRow &row) {
+  const DerivedLayout &layout = *run.layout();
+  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
+    const LayoutComparison &comparison = layout.comparisons[c];
+    row.push_back(std::to_string(candidate.definitionWeights.at(c)));
+    row.push_back(fieldValue(layout.fields[comparison.caseField], run.caseText()));
+    row.push_back(fieldValue(layout.fields[comparison.againstField], run.referenceText(candidate.reference)));
+  }
+}
+
+}  // namespace
+
+LinkRow linksHeader(const DerivedLayout &layout, bool explain) {
+  LinkRow row = {"input_id", "reference_id", "weight", "status", "tie"};
+  if (explain)
+    for (const LayoutComparison &comparison : layout.comparisons)
+      for (const char *part : {"_weight", "_input", "_reference"}) row.push_back(comparison.label + part);
+  return row;
+}
+
+std::vector<LinkRow> linkRows(const LinkRun &run, const LinkedRecord &linked, bool explain) {
+  if (linked.candidates.empty()) {
+    LinkRow row = {linked.inputId, "", "", "none", "false"};
+    if (explain) row.resize(row.size() + 3 * run.layout()->comparisons.size());
+    return {row};
+  }
+  std::vector<LinkRow> rows;
+  for (const LinkedRecord::Candidate &candidate : linked.candidates) {
+    LinkRow row = {linked.inputId, candidate.referenceId, std::to_string(candidate.weight),
+                   candidate.isLink ? "link" : "below", linked.tie ? "true" : "false"};
+    if (explain) addExplanation(run, candidate, row);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace vorn::pipeline
