@@ -36,6 +36,19 @@ using Counts = std::map<std::string, long>;
 // The links' header, their rows, and the run's counts.
 using Links = std::tuple<LinkRow, std::vector<LinkRow>, Counts>;
 
+// The records of a file table the host gives no rows for: none.
+class NoRecords : public RecordSource {
+ public:
+  explicit NoRecords(const std::string &table) : name_(table + " rows") {}
+  bool next(SourceRecord &) override { return false; }
+  const SourceCounts &counts() const override { return counts_; }
+  const std::string &name() const override { return name_; }
+
+ private:
+  std::string name_;
+  SourceCounts counts_;
+};
+
 // One link run in the library, its failures raised as vorn.LinkError.
 class LinkCall : public Handle {
  public:
@@ -46,8 +59,8 @@ class LinkCall : public Handle {
     run([&] { config_ = readColumnConfigText(std::get<0>(config), std::get<1>(config), std::get<2>(config)); });
   }
 
-  // Runs body on a new link run over the tables; a file table without
-  // rows reads none.
+  // Runs body on a new link run over the tables; a file table handed over
+  // without a table reads no records.
   void withRun(const std::function<void(LinkRun &)> &body) {
     run([&] {
       TrueIdPairs truth = config_.truth.empty() ? TrueIdPairs() : readTrueIdPairs(config_.truth);
@@ -85,9 +98,9 @@ class LinkCall : public Handle {
  private:
   std::unique_ptr<RecordSource> open(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec) {
     if (!file.path.empty()) return openFileSource(file, layout, codec);
-    RecordTable &table = records_[file.table];
-    if (table.name.empty()) table.name = file.table + " rows";
-    return std::make_unique<TableRecordSource>(table, file, layout, codec);
+    auto table = records_.find(file.table);
+    if (table == records_.end()) return std::make_unique<NoRecords>(file.table);
+    return std::make_unique<TableRecordSource>(table->second, file, layout, codec);
   }
 
   std::map<std::string, RecordTable> records_;  // by file table
