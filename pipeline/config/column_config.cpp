@@ -347,7 +347,8 @@ bool isColumnForm(const std::string &path, const toml::table &file) {
 
 ColumnConfig readConfig(const std::string &path, const toml::table &file, const HostFiles &hosted) {
   ConfigTable top(path, file);
-  top.onlyKnown({"mode", "output", "truth", "clusters", "cutoff", "missing", "max_candidates", "fuzzy_threshold",
+  top.onlyKnown({"mode", "output", "truth", "clusters", "cutoff", "match_share", "missing", "max_candidates",
+                 "fuzzy_threshold", "max_block",
                  "standardizers", "input", "reference", "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
@@ -360,9 +361,13 @@ ColumnConfig readConfig(const std::string &path, const toml::table &file, const 
   if (top.find("cutoff") == nullptr)
     failInput(path + ": the setting 'cutoff' is missing: give the weight at or above which a pair is a link");
   config.cutoff = static_cast<float>(top.number("cutoff", -32767, 32767, 0));
+  config.matchShare = top.number("match_share", 0, 1, 0);
+  if (top.find("match_share") != nullptr && (config.matchShare <= 0 || config.matchShare >= 1))
+    top.fail(*top.find("match_share"), "'match_share' must be a number above 0 and below 1");
   config.missingHalf = top.choice("missing", {"neutral", "half"}, "neutral") == "half";
   config.maxCandidates = static_cast<long>(top.number("max_candidates", 1, 32767, 32767));
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));
+  config.maxBlock = static_cast<long>(top.number("max_block", 1, 1e9, 1000));
   readStandardizers(path, file, config);
   readRecordFiles(path, file, config, hosted);
   readWidths(path, file, config);

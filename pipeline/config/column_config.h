@@ -89,9 +89,11 @@ struct ColumnConfig {
   std::string truth;     // empty: none
   std::string clusters;  // dedupe mode's clusters output
   float cutoff = 0;
+  double matchShare = 0;  // of true pairs among the candidates, as vorn train writes it; 0: none
   bool missingHalf = false;
   long maxCandidates = 32767;
   float fuzzyThreshold = 0;
+  long maxBlock = 1000;  // a key whose block has more records is skipped for the record
   std::vector<StandardizerChoice> standardizers;
   RecordFileConfig input;      // link mode
   RecordFileConfig reference;  // link mode

@@ -60,7 +60,7 @@ LinkConfig readLinkConfig(const std::string &path) {
   toml::table file = parseConfigFile(path);
   ConfigTable top(path, file);
   top.onlyKnown({"spec", "dictionary", "rules", "catalogue", "input", "reference", "output", "truth", "cutoff",
-                 "max_candidates", "fuzzy_threshold", "block"});
+                 "max_candidates", "fuzzy_threshold", "max_block", "block"});
   LinkConfig config;
   config.path = path;
   config.spec = top.path("spec", true);
@@ -78,6 +78,7 @@ LinkConfig readLinkConfig(const std::string &path) {
   config.cutoff = static_cast<float>(top.number("cutoff", 0, 32767, 0));
   config.maxCandidates = static_cast<long>(top.number("max_candidates", 1, 32767, 32767));
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));
+  config.maxBlock = static_cast<long>(top.number("max_block", 1, 1e9, 0));
   readBlocks(path, file, config);
   return config;
 }

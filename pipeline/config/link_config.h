@@ -36,6 +36,7 @@ struct LinkConfig {
   float cutoff = 0;
   long maxCandidates = 32767;
   float fuzzyThreshold = 0;  // 0: the library's default
+  long maxBlock = 0;         // a key whose block has more records is skipped; 0: no limit
   std::vector<BlockingKey> blocks;
 };
 

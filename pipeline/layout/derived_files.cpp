@@ -46,6 +46,7 @@ LinkConfig DerivedFiles::linkConfig(const ColumnConfig &config) const {
   derived.cutoff = config.cutoff;
   derived.maxCandidates = config.maxCandidates;
   derived.fuzzyThreshold = config.fuzzyThreshold;
+  derived.maxBlock = config.maxBlock;
   derived.blocks = layout_.blocks;
   return derived;
 }

@@ -35,14 +35,18 @@ void FileRecordSource::findColumns(const RecordFileConfig &file, const std::stri
     try {
       for (const std::string &name : source.names) key.columns.push_back(delimited_->column(name));
     } catch (const Error &error) {
-      failInput(at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": " + error.what());
+      // A file given on the command line has no line: its table names the option.
+      failInput((source.line > 0 ? at(configPath, source.line) + "[" + file.table + ".columns] " + source.key + ": "
+                                 : file.table + ": ") +
+                error.what());
     }
     keys_.push_back(std::move(key));
   }
   if (delimited_ && hasId_) try {
       idColumn_ = delimited_->column(file.idColumn);
     } catch (const Error &error) {
-      failInput(at(configPath, file.line) + "[" + file.table + "] id: " + error.what());
+      failInput((file.line > 0 ? at(configPath, file.line) + "[" + file.table + "] id: " : std::string("--id: ")) +
+                error.what());
     }
 }
 
@@ -57,6 +61,7 @@ bool FileRecordSource::nextDelimited(SourceRecord &record) {
   ++records_;
   std::string id = hasId_ ? trim(row_.fields[idColumn_]) : std::to_string(records_);
   startRecord(record, std::move(id), row_.line);
+  record.number = records_;
   for (size_t k = 0; k < keys_.size(); ++k)
     for (size_t column : keys_[k].columns) {
       text_ = codec_.decode(encoding_, row_.fields[column], row_.line, counts_.decode);
@@ -72,6 +77,7 @@ bool FileRecordSource::nextFixed(SourceRecord &record) {
   long line = fixed_->lineNumber();
   std::string id = hasId_ ? trim(std::string(rangeOf(text_, idRange_))) : std::to_string(records_);
   startRecord(record, std::move(id), line);
+  record.number = records_;
   for (size_t k = 0; k < keys_.size(); ++k)
     for (ColumnRange range : keys_[k].ranges) builder_.add(k, trim(codec_.decode(encoding_, rangeOf(text_, range), line, counts_.decode)));
   builder_.finish(record, counts_);

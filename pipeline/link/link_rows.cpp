@@ -2,6 +2,7 @@
 #include "pipeline/link/link_rows.h"
 
 #include "pipeline/layout/layout_texts.h"
+#include "pipeline/train/match_odds.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -19,22 +20,23 @@ void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate
 }  // namespace
 
 LinkRow linksHeader(const DerivedLayout &layout, bool explain) {
-  LinkRow row = {"input_id", "reference_id", "weight", "status", "tie"};
+  LinkRow row = {"input_id", "reference_id", "weight", "probability", "status", "tie"};
   if (explain)
     for (const LayoutComparison &comparison : layout.comparisons)
       for (const char *part : {"_weight", "_input", "_reference"}) row.push_back(comparison.label + part);
   return row;
 }
 
-std::vector<LinkRow> linkRows(const LinkRun &run, const LinkedRecord &linked, bool explain) {
+std::vector<LinkRow> linkRows(const LinkRun &run, const LinkedRecord &linked, bool explain, double share) {
   if (linked.candidates.empty()) {
-    LinkRow row = {linked.inputId, "", "", "none", "false"};
+    LinkRow row = {linked.inputId, "", "", "", "none", "false"};
     if (explain) row.resize(row.size() + 3 * run.layout()->comparisons.size());
     return {row};
   }
   std::vector<LinkRow> rows;
   for (const LinkedRecord::Candidate &candidate : linked.candidates) {
-    LinkRow row = {linked.inputId, candidate.referenceId, std::to_string(candidate.weight),
+    std::string probability = share > 0 ? probabilityText(probabilityOfWeight(candidate.weight, share)) : "";
+    LinkRow row = {linked.inputId, candidate.referenceId, std::to_string(candidate.weight), probability,
                    candidate.isLink ? "link" : "below", linked.tie ? "true" : "false"};
     if (explain) addExplanation(run, candidate, row);
     rows.push_back(std::move(row));

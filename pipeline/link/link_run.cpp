@@ -2,6 +2,7 @@
 #include "pipeline/link/link_run.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "pipeline/files/text_files.h"
@@ -20,8 +21,21 @@ std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const
   return std::make_unique<FileRecordSource>(file, layout, codec);
 }
 
+void LinkCounts::addInputPass(const LinkCounts &other) {
+  inputRecords += other.inputRecords;
+  candidatePairs += other.candidatePairs;
+  casesCut += other.casesCut;
+  links += other.links;
+  trueLinks += other.trueLinks;
+  blocks.resize(std::max(blocks.size(), other.blocks.size()));
+  for (size_t b = 0; b < other.blocks.size(); ++b) {
+    blocks[b].candidatePairs += other.blocks[b].candidatePairs;
+    blocks[b].skippedRecords += other.blocks[b].skippedRecords;
+  }
+}
+
 LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
-    : config_(std::move(config)), truth_(std::move(truth)), progress_(progress) {
+    : config_(std::move(config)), truth_(std::move(truth)), progress_(&progress) {
   load();
 }
 
@@ -30,11 +44,12 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
       derivedFiles_(std::make_unique<DerivedFiles>(*layout_)),
       config_(derivedFiles_->linkConfig(config)),
       truthIds_(std::move(truth)),
-      progress_(progress),
+      progress_(&progress),
       codec_(std::make_unique<TextCodec>()) {
   if (config.dedupe) failUsage(config.path + ": dedupe mode is not available yet; link two files with [input] and [reference]");
   referenceSource_ = open(config.reference, *layout_, *codec_);
   inputSource_ = open(config.input, *layout_, *codec_);
+  inputFile_ = config.input;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
 }
@@ -47,6 +62,7 @@ void LinkRun::load() {
   cutoff_ = config_.hasCutoff ? config_.cutoff : matcher_->cutoff();
   if (cutoff_ < 0)
     failInput(config_.rules + ": the rules have no CUTOFF; give one there or as cutoff in " + config_.path);
+  counts_.blocks.resize(config_.blocks.size());
 }
 
 void LinkRun::openIndexes() {
@@ -62,25 +78,14 @@ void LinkRun::openIndexes() {
   }
 }
 
-// The standardizer's next record; a failure of a record source comes
-// through the library as a failed read, and is thrown as itself.
-bool LinkRun::nextRecord() {
-  bool more = false;
-  try {
-    more = standardizer_->next();
-  } catch (const Error &) {
-    if (feed_) feed_->rethrowFailure();
-    throw;
-  }
-  if (feed_) feed_->rethrowFailure();
-  return more;
-}
+bool LinkRun::nextRecord() { return pipeline::nextRecord(*standardizer_, feed_.get()); }
 
 std::string LinkRun::viewRecord(RecordView &view, std::string &raw) {
   if (feed_) {
     SourceRecord record = feed_->take();
     raw = std::move(record.passBlock);
     currentId_ = std::move(record.id);
+    currentNumber_ = record.number;
   } else {
     raw = standardizer_->rawRecord();
     currentId_ = std::to_string(standardizer_->recordNumber());
@@ -131,8 +136,7 @@ void LinkRun::openReference(const std::string &folder) {
               "fields or blocking keys differ from " + config_.path + "); build it again");
   startStandardizer();
   catalogue_ = std::make_unique<Catalogue>(folder + "/" + kKeptCatalogue, kRepairAdvice);
-  for (const BlockingKey &block : config_.blocks)
-    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadOnly));
+  reopenIndexesToRead();
   references_ = std::move(kept.records);
   referenceIds_ = std::move(kept.ids);
   for (const std::string &record : references_) longestReference_ = std::max(longestReference_, record.size());
@@ -142,7 +146,7 @@ void LinkRun::openReference(const std::string &folder) {
 void LinkRun::indexReference() {
   startStandardizer();
   openIndexes();
-  ProgressPass pass(progress_, "reference records");
+  ProgressPass pass(*progress_, "reference records");
   RecordView view;
   std::string raw;
   while (nextRecord()) {
@@ -160,14 +164,38 @@ void LinkRun::indexReference() {
   counts_.referenceRecords = static_cast<long>(references_.size());
 }
 
-// An OR of the record's blocking keys, each in its own sequence.
-KeyQuery LinkRun::candidateQuery(const RecordView &view) const {
+// Without max_block, one query: an OR of the record's blocking keys, each
+// in its own sequence. With it, a query for each key, whose records join
+// the candidates unless there are more than max_block of them.
+std::vector<uint32_t> LinkRun::candidatesOf(const RecordView &view) {
+  size_t limit = static_cast<size_t>(config_.maxCandidates);
   KeyQuery query;
+  std::vector<uint32_t> candidates;
   for (size_t b = 0; b < config_.blocks.size(); ++b) {
     std::string key = buildKey(config_.blocks[b].key, view);
-    if (!key.empty()) query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+    if (key.empty()) continue;
+    if (config_.maxBlock == 0) {
+      query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+      continue;
+    }
+    KeyQuery block;
+    block.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+    std::vector<uint32_t> found = indexes_[b]->query(block, config_.fuzzyThreshold, static_cast<size_t>(config_.maxBlock) + 1);
+    if (found.size() > static_cast<size_t>(config_.maxBlock)) {
+      ++counts_.blocks[b].skippedRecords;
+      continue;
+    }
+    counts_.blocks[b].candidatePairs += static_cast<long>(found.size());
+    std::vector<uint32_t> joined;
+    std::set_union(candidates.begin(), candidates.end(), found.begin(), found.end(), std::back_inserter(joined));
+    candidates.swap(joined);
   }
-  return query;
+  if (!query.empty()) candidates = indexes_[0]->query(query, config_.fuzzyThreshold, limit + 1);
+  if (candidates.size() > limit) {
+    candidates.resize(limit);
+    ++counts_.casesCut;
+  }
+  return candidates;
 }
 
 bool LinkRun::isTrue(const LinkedRecord &linked, long reference) const {
@@ -200,40 +228,85 @@ LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candid
 
 void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
   if (feed_) {
-    feed_->moveTo(inputSource_.get());
+    feed_->moveTo(sharedInput_ ? sharedInput_.get() : inputSource_.get());
     standardizer_->restart(inputSource_->name());
   } else {
     standardizer_->readNext(config_.input);
   }
-  ProgressPass pass(progress_, "input records");
+  ProgressPass pass(*progress_, "input records");
   RecordView view;
   std::string raw;
-  size_t limit = static_cast<size_t>(config_.maxCandidates);
   while (nextRecord()) {
     caseText_ = viewRecord(view, raw);
-    KeyQuery query = candidateQuery(view);
-    std::vector<uint32_t> candidates;
-    if (!query.empty()) candidates = indexes_[0]->query(query, config_.fuzzyThreshold, limit + 1);
-    if (candidates.size() > limit) {
-      candidates.resize(limit);
-      ++counts_.casesCut;
-    }
-    take(linkRecord(standardizer_->recordNumber(), candidates, every));
+    std::vector<uint32_t> candidates = candidatesOf(view);
+    take(linkRecord(feed_ ? currentNumber_ : standardizer_->recordNumber(), candidates, every));
     pass.add();
   }
   counts_.inputRecords = standardizer_->recordNumber();
-  if (feed_)
-    for (const RecordSource *source : {inputSource_.get(), referenceSource_.get()}) {
-      counts_.cutValues += source->counts().cutValues;
-      counts_.invalidBytes += static_cast<long>(source->counts().decode.invalidBytes);
+}
+
+void LinkRun::blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take) {
+  feed_->moveTo(inputSource_.get());
+  standardizer_->restart(inputSource_->name());
+  ProgressPass pass(*progress_, "input records");
+  RecordView view;
+  std::string raw;
+  BlockedCandidates byBlock(config_.blocks.size());
+  while (nextRecord()) {
+    caseText_ = viewRecord(view, raw);
+    for (size_t b = 0; b < config_.blocks.size(); ++b) {
+      KeyQuery query;
+      std::string key = buildKey(config_.blocks[b].key, view);
+      if (!key.empty()) query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
+      byBlock[b].clear();
+      if (!query.empty())
+        byBlock[b] = indexes_[b]->query(query, config_.fuzzyThreshold, static_cast<size_t>(config_.maxCandidates));
     }
+    take(caseText_, byBlock);
+    pass.add();
+  }
+  counts_.inputRecords = standardizer_->recordNumber();
+}
+
+std::vector<std::vector<DefinitionOutcome>> LinkRun::compare(const std::string &caseText,
+                                                             const std::vector<uint32_t> &references) {
+  caseKeys_.setRecord(dictName_, caseText);
+  matcher_->startCase(static_cast<int>(longestReference_));
+  for (uint32_t reference : references) matcher_->add(references_[reference - 1]);
+  return matcher_->compareAll();
 }
 
 void LinkRun::finish() {
-  for (const auto &index : indexes_) index->close();
+  closeIndexes();
   if (rebuild_) rebuild_->commit();
   if (!keptFolder_.empty())
     writeKeptRecords(keptFolder_ + "/" + kKeptRecords, {keptConfiguration(*layout_), referenceIds_, references_});
+  if (!feed_) return;
+  for (const SourceCounts *source : {&inputCounts(), &referenceSource_->counts()}) {
+    counts_.cutValues += source->cutValues;
+    counts_.invalidBytes += static_cast<long>(source->decode.invalidBytes);
+  }
 }
+
+bool LinkRun::canShareInput() const { return feed_ && !config_.input.empty() && config_.input != "-"; }
+
+void LinkRun::closeIndexes() {
+  for (const auto &index : indexes_) index->close();
+  indexes_.clear();
+}
+
+void LinkRun::reopenIndexesToRead() {
+  for (const BlockingKey &block : config_.blocks)
+    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadOnly,
+                                                       block.keyType, block.keyLength));
+}
+
+SlicedSource &LinkRun::shareInput(RecordSlice slice) {
+  inputSource_ = std::make_unique<FileRecordSource>(inputFile_, *layout_, *codec_);
+  sharedInput_ = std::make_unique<SlicedSource>(*inputSource_, slice);
+  return *sharedInput_;
+}
+
+const SourceCounts &LinkRun::inputCounts() const { return inputCounts_ ? *inputCounts_ : inputSource_->counts(); }
 
 }  // namespace vorn::pipeline

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,19 @@
 #include "pipeline/link/record_source.h"
 #include "pipeline/link/true_pairs.h"
 #include "pipeline/match/matcher.h"
+#include "pipeline/parallel/record_slice.h"
 #include "pipeline/standardize/spec_file.h"
 #include "pipeline/standardize/standardizer.h"
 
 namespace vorn::pipeline {
+
+// What a blocking key gave over a run: the candidate pairs of the blocks
+// looked up, and the records for which its block was larger than max_block
+// and so skipped.
+struct BlockCounts {
+  long candidatePairs = 0;
+  long skippedRecords = 0;
+};
 
 struct LinkCounts {
   long inputRecords = 0;
@@ -43,6 +53,10 @@ struct LinkCounts {
   long trueLinks = 0;
   long cutValues = 0;     // values cut to their columns, in both files
   long invalidBytes = 0;  // bytes that were not UTF-8, in both files
+  std::vector<BlockCounts> blocks;  // by blocking key
+
+  // Adds the input pass's counts of other.
+  void addInputPass(const LinkCounts &other);
 };
 
 // What one input record links to: its best candidate, and with every asked
@@ -86,6 +100,15 @@ class LinkRun {
   // The second pass: scores each input record's candidates and hands its
   // result to take; every gives all the links of a record, not the best only.
   void linkInput(bool every, const std::function<void(const LinkedRecord &)> &take);
+  // The second pass for training, in place of linkInput: hands each input
+  // record's case text and its candidates by each blocking key apart
+  // (reference record numbers, at most max_candidates a key), unscored.
+  using BlockedCandidates = std::vector<std::vector<uint32_t>>;
+  void blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take);
+  // What each definition gives the reference records against a case text
+  // (as caseText() gives it), in the order of references.
+  std::vector<std::vector<DefinitionOutcome>> compare(const std::string &caseText, const std::vector<uint32_t> &references);
+  const Matcher &matcher() const { return *matcher_; }
   // Closes the sequences and puts their files in place of the old ones;
   // a kept reference's records are written then.
   void finish();
@@ -96,6 +119,26 @@ class LinkRun {
   // In place of indexReference: opens the reference kept in folder, the
   // index read-only, and fails when it was built under another configuration.
   void openReference(const std::string &folder);
+
+  // For linking the input in worker processes (pipeline/link/parallel_link):
+  // whether the input can be shared out (a file by column names),
+  ProgressSink &progress() const { return *progress_; }
+  bool canShareInput() const;
+  // reports to progress from now on,
+  void reportTo(ProgressSink &progress) { progress_ = &progress; }
+  // closes the sequences before the workers start, each of which opens
+  // them again to read, shared,
+  void closeIndexes();
+  void reopenIndexesToRead();
+  // in a worker: reads only its share of the input, opened anew (a
+  // stream shared with the parent would share its place in the file),
+  SlicedSource &shareInput(RecordSlice slice);
+  // in the parent: adds a worker's counts of the input pass, and takes the
+  // counts of reading the input from one of them.
+  void addWorkerCounts(const LinkCounts &counts) { counts_.addInputPass(counts); }
+  void setInputCounts(const SourceCounts &counts) { inputCounts_ = counts; }
+  // What reading the input cut and could not decode.
+  const SourceCounts &inputCounts() const;
   const LinkCounts &counts() const { return counts_; }
   // Linked records then carry each definition's weight.
   void explain() { explaining_ = true; }
@@ -117,7 +160,9 @@ class LinkRun {
   void startStandardizer();
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);
-  KeyQuery candidateQuery(const RecordView &view) const;
+  // The record's candidates: the records of its blocks, each block
+  // skipped (and counted) when larger than max_block.
+  std::vector<uint32_t> candidatesOf(const RecordView &view);
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
 
   std::unique_ptr<DerivedLayout> layout_;        // the form by column names
@@ -125,13 +170,17 @@ class LinkRun {
   LinkConfig config_;
   TruePairs truth_;
   TrueIdPairs truthIds_;
-  ProgressSink &progress_;
+  ProgressSink *progress_;
   std::unique_ptr<SpecFile> spec_;
   std::unique_ptr<TextCodec> codec_;
   std::unique_ptr<RecordSource> referenceSource_;
   std::unique_ptr<RecordSource> inputSource_;
+  RecordFileConfig inputFile_;                  // for a worker to open again
+  std::unique_ptr<SlicedSource> sharedInput_;  // a worker's share of the input
+  std::optional<SourceCounts> inputCounts_;      // the workers' reading of the input
   std::unique_ptr<RecordFeed> feed_;
   std::string currentId_;
+  long currentNumber_ = 0;
   std::string caseText_;
   bool explaining_ = false;
   std::string dictName_;

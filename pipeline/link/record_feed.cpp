@@ -73,6 +73,18 @@ ssize_t RecordFeed::read(void *cookie, char *buffer, size_t size) {
   return static_cast<ssize_t>(given);
 }
 
+bool nextRecord(Standardizer &standardizer, const RecordFeed *feed) {
+  bool more = false;
+  try {
+    more = standardizer.next();
+  } catch (const Error &) {
+    if (feed != nullptr) feed->rethrowFailure();
+    throw;
+  }
+  if (feed != nullptr) feed->rethrowFailure();
+  return more;
+}
+
 int RecordFeed::close(void *cookie) {
   static_cast<RecordFeed *>(cookie)->stream_ = nullptr;
   return 0;

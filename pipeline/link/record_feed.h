@@ -13,6 +13,7 @@
 
 #include "pipeline/host/session.h"
 #include "pipeline/link/record_source.h"
+#include "pipeline/standardize/standardizer.h"
 
 namespace vorn::pipeline {
 
@@ -47,6 +48,11 @@ class RecordFeed {
   std::deque<SourceRecord> waiting_;
   std::exception_ptr failure_;
 };
+
+// The standardizer's next record; a failure of the feed's source comes
+// through the library as a failed read, and is thrown as itself. A null
+// feed: the standardizer reads a file.
+bool nextRecord(Standardizer &standardizer, const RecordFeed *feed);
 
 }  // namespace vorn::pipeline
 

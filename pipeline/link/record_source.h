@@ -13,6 +13,7 @@
 namespace vorn::pipeline {
 
 struct SourceRecord {
+  long number = 0;        // in its source, from 1
   std::string id;         // as read, UTF-8
   std::string line;       // the standardizer's input, without a line end
   std::string passBlock;  // the pass-through fields at their widths

@@ -46,6 +46,7 @@ bool TableRecordSource::next(SourceRecord &record) {
       text_ = codec_.toLibraryText(table_.columns[column][row_], number, counts_.decode);
       builder_.add(k, trim(text_));
     }
+  record.number = number;
   builder_.finish(record, counts_);
   ++row_;
   return true;

@@ -17,7 +17,7 @@ struct RecordTable {
   std::string name;  // what the host calls the rows, for messages
   std::vector<std::string> columnNames;
   std::vector<std::vector<std::string>> columns;  // by column, a value for each row
-  long firstNumber = 1;  // the first row's number: its id without an id column, its place in messages
+  long firstNumber = 1;  // the first row's number: its record number, its id without an id column
 };
 
 class TableRecordSource : public RecordSource {

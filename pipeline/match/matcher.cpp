@@ -137,4 +137,30 @@ std::vector<ScoredCandidate> Matcher::rank(long limit, bool withComparisons) {
   return ranked;
 }
 
+std::vector<std::vector<DefinitionOutcome>> Matcher::compareAll() {
+  std::vector<std::vector<DefinitionOutcome>> outcomes;
+  if (count_ == 0) return outcomes;
+  VORN_MatchResult *result = nullptr;
+  check(VORN_mtMatch(control_.get(), rules_.get(), list_, &result), "VORN_mtMatch");
+  for (long place = 1; place <= count_; ++place) {
+    std::vector<DefinitionOutcome> &candidate = outcomes.emplace_back(static_cast<size_t>(definitionCount()));
+    for (int16_t definition = 0; definition < definitionCount(); ++definition) {
+      DefinitionOutcome &outcome = candidate[static_cast<size_t>(definition)];
+      check(VORN_mtGetCompare(control_.get(), result, static_cast<int16_t>(place), definition, &outcome.outcome,
+                              &outcome.weight),
+            "VORN_mtGetCompare");
+    }
+  }
+  check(VORN_mtEndMatch(control_.get(), &result), "VORN_mtEndMatch");
+  return outcomes;
+}
+
+DefinitionWeights Matcher::weightsOf(int definition) const {
+  int16_t agreement = 0;
+  int16_t disagreement = 0;
+  check(VORN_mtGetDefWeights(rules_.get(), static_cast<int16_t>(definition), &agreement, &disagreement, nullptr),
+        "VORN_mtGetDefWeights");
+  return {agreement, disagreement};
+}
+
 }  // namespace vorn::pipeline

@@ -31,6 +31,19 @@ struct Definition {
   std::vector<std::string> variables;
 };
 
+// What one definition gave a candidate: the outcome (VORN_MT_OUTCOME_...)
+// and the weight.
+struct DefinitionOutcome {
+  int16_t outcome;
+  int16_t weight;
+};
+
+// A definition's agreement and disagreement weights, hundredths of a bit.
+struct DefinitionWeights {
+  int agreement;
+  int disagreement;
+};
+
 class Matcher {
  public:
   // The candidates of one case: the largest number of them, and the length
@@ -55,11 +68,15 @@ class Matcher {
   std::vector<ScoredCandidate> rank(long limit, bool withComparisons = false);
   // The rules' definitions, in the order of their statements.
   std::vector<Definition> definitions() const;
+  // Scores the candidates and gives, for each in the order added, what
+  // every definition gave it.
+  std::vector<std::vector<DefinitionOutcome>> compareAll();
+  int16_t definitionCount() const;
+  DefinitionWeights weightsOf(int definition) const;
 
  private:
   void check(int32_t code, const char *operation) const;
   void checkRules(VORN_MatchKeyContext *context, const std::string &dictName) const;
-  int16_t definitionCount() const;
   std::vector<Comparison> comparisons(VORN_MatchResult *result, long place) const;
 
   struct CloseControl {

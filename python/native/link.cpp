@@ -80,7 +80,8 @@ class LinkCall : public Handle {
       std::get<0>(links) = linksHeader(*linkRun.layout(), explain);
       reference(linkRun);
       linkRun.linkInput(every, [&](const LinkedRecord &linked) {
-        for (LinkRow &row : linkRows(linkRun, linked, explain)) std::get<1>(links).push_back(std::move(row));
+        for (LinkRow &row : linkRows(linkRun, linked, explain, config_.matchShare))
+          std::get<1>(links).push_back(std::move(row));
       });
       linkRun.finish();
       std::get<2>(links) = countsOf(linkRun.counts());

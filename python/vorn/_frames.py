@@ -68,6 +68,8 @@ def records_arguments(tables: Dict[str, Records]) -> Tuple[Dict[str, str], Dict[
 def _typed(column: str, values: List[str]) -> pd.Series:
     if column == "weight" or column.endswith("_weight"):
         return pd.Series([int(value) if value else pd.NA for value in values], dtype="Int64", name=column)
+    if column == "probability":
+        return pd.Series([float(value) if value else math.nan for value in values], dtype=float, name=column)
     if column == "tie":
         return pd.Series([value == "true" for value in values], dtype=bool, name=column)
     if column == "reference_id":
@@ -75,21 +77,11 @@ def _typed(column: str, values: List[str]) -> pd.Series:
     return pd.Series(values, dtype=object, name=column)
 
 
-def probability_of(weights: pd.Series) -> pd.Series:
-    """The weight (hundredths of a bit of the likelihood ratio m/u over the
-    comparisons) as the chance that the pair is a match at even prior odds:
-    1 / (1 + 2 ** (-weight / 100)). NaN where there is no weight."""
-    values = [math.nan if pd.isna(w) else 1.0 / (1.0 + 2.0 ** (-int(w) / 100.0)) for w in weights]
-    return pd.Series(values, dtype=float, name="probability")
-
-
 def links_frame(header: Sequence[str], rows: Sequence[Sequence[str]], counts: Dict[str, int]) -> pd.DataFrame:
     """The links as a frame: ids as str (reference_id None without a
-    candidate), weights as Int64, probability, status, tie as bool and
-    the explaining columns; counts go to attrs["counts"]."""
-    columns = {column: _typed(column, [row[c] for row in rows]) for c, column in enumerate(header)}
-    columns["probability"] = probability_of(columns["weight"])
-    order = list(header[:3]) + ["probability"] + list(header[3:])
-    frame = pd.DataFrame({column: columns[column] for column in order})
+    candidate), weights as Int64, probability as float (NaN where the
+    links file leaves it empty), status, tie as bool and the explaining
+    columns; counts go to attrs["counts"]."""
+    frame = pd.DataFrame({column: _typed(column, [row[c] for row in rows]) for c, column in enumerate(header)})
     frame.attrs["counts"] = dict(counts)
     return frame

@@ -41,9 +41,10 @@ def link(input: Records, reference: Records, config: Config, *, explain: bool = 
         A DataFrame with a row per input record (more with ``all``), in the
         input's order: ``input_id`` and ``reference_id`` (str; None when
         the record had no candidate), ``weight`` (Int64; NA without a
-        candidate), ``probability`` (the weight on a scale of 0 to 1:
-        1 / (1 + 2 ** (-weight / 100)), the chance of a match at even prior
-        odds), ``status`` ("link" at or above the cutoff, "below", or
+        candidate), ``probability`` (float, six decimals as in the links
+        file: the chance that the pair is true from its weight and the
+        configuration's ``match_share``, which ``vorn train`` writes; NaN
+        without it), ``status`` ("link" at or above the cutoff, "below", or
         "none"), ``tie`` (bool: another candidate had the best weight) and
         the explaining columns. ``attrs["counts"]`` holds the run's counts
         (records, candidate pairs, links, true links when the configuration

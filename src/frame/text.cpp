@@ -35,10 +35,13 @@ int strNCmpNoCase(const char *a, const char *b, int n) {
 
 int strCmpNoCase(const char *a, const char *b) {
   for (size_t i = 0;; ++i) {
+    if (a[i] == b[i]) {
+      if (a[i] == '\0') return 0;
+      continue;
+    }
     int ca = toUpperChar(static_cast<unsigned char>(a[i]));
     int cb = toUpperChar(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == '\0') return 0;
   }
 }
 

@@ -10,10 +10,15 @@
 namespace vorn {
 namespace {
 
-void freeDictionary(MatchKeyDictionary *dictionary) {
-  cbFree(dictionary->fields);
-  cbFree(dictionary->record);
-  cbFree(dictionary);
+constexpr uint32_t kMinFieldSlots = 16;
+
+// Where the search for a field name begins: a hash of its first
+// kFieldNameMax characters, upper-cased (no field name is longer).
+uint32_t firstFieldSlot(const MatchKeyDictionary *dictionary, const char *name) {
+  uint32_t hash = 0;
+  for (int i = 0; i < kFieldNameMax && name[i] != '\0'; ++i)
+    hash = hash * 131 + static_cast<uint32_t>(toUpperChar(static_cast<unsigned char>(name[i])));
+  return hash & dictionary->fieldSlotMask;
 }
 
 }  // namespace
@@ -35,11 +40,37 @@ int32_t mkResolve(MatchKeyContext *context, const char *dictName,
   return kMkNameInvalid;
 }
 
+void mkFreeDictionary(MatchKeyDictionary *dictionary) {
+  cbFree(dictionary->fieldSlots);
+  cbFree(dictionary->fields);
+  cbFree(dictionary->record);
+  cbFree(dictionary);
+}
+
+bool mkIndexFields(MatchKeyDictionary *dictionary) {
+  uint32_t slots = kMinFieldSlots;
+  while (slots < 2u * static_cast<uint32_t>(dictionary->fieldCount)) slots *= 2;
+  dictionary->fieldSlots = allocZeroed<int16_t>(slots);
+  if (dictionary->fieldSlots == nullptr) return false;
+  dictionary->fieldSlotMask = slots - 1;
+  for (int i = 0; i < dictionary->fieldCount; ++i) {
+    const char *name = dictionary->fields[i].name;
+    if (mkFindField(dictionary, name) != nullptr) continue;
+    uint32_t slot = firstFieldSlot(dictionary, name);
+    while (dictionary->fieldSlots[slot] != 0) slot = (slot + 1) & dictionary->fieldSlotMask;
+    dictionary->fieldSlots[slot] = static_cast<int16_t>(i + 1);
+  }
+  return true;
+}
+
 const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const char *fieldName) {
   if (fieldName == nullptr) return nullptr;
-  for (int i = 0; i < dictionary->fieldCount; ++i)
-    if (strCmpNoCase(dictionary->fields[i].name, fieldName) == 0) return &dictionary->fields[i];
-  return nullptr;
+  for (uint32_t slot = firstFieldSlot(dictionary, fieldName);; slot = (slot + 1) & dictionary->fieldSlotMask) {
+    int16_t entry = dictionary->fieldSlots[slot];
+    if (entry == 0) return nullptr;
+    const MatchKeyField &field = dictionary->fields[entry - 1];
+    if (strCmpNoCase(field.name, fieldName) == 0) return &field;
+  }
 }
 
 int32_t mkInit(MatchKeyContext **context) {
@@ -57,7 +88,7 @@ void mkClose(MatchKeyContext *context) {
   tblFreeAll(context->registry);
   while (MatchKeyDictionary *dictionary = context->dictionaries) {
     context->dictionaries = dictionary->next;
-    freeDictionary(dictionary);
+    mkFreeDictionary(dictionary);
   }
   cbFree(context);
 }
@@ -71,7 +102,7 @@ int32_t mkFree(MatchKeyContext *context, const char *dictName) {
     *link = dictionary->next;
     break;
   }
-  freeDictionary(dictionary);
+  mkFreeDictionary(dictionary);
   context->cachedName[0] = '\0';
   context->cachedDictionary = nullptr;
   return kMkOk;

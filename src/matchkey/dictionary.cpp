@@ -92,9 +92,7 @@ MatchKeyDictionary *buildDictionary(const char *dictName, const LookupTable *tab
   dictionary->record = static_cast<char *>(cbMalloc(static_cast<size_t>(recordLength)));
   dictionary->fields = allocZeroed<MatchKeyField>(static_cast<size_t>(table->rows));
   if (dictionary->record == nullptr || dictionary->fields == nullptr) {
-    cbFree(dictionary->record);
-    cbFree(dictionary->fields);
-    cbFree(dictionary);
+    mkFreeDictionary(dictionary);
     return nullptr;
   }
   copyText(dictionary->name, sizeof dictionary->name, dictName);
@@ -105,6 +103,10 @@ MatchKeyDictionary *buildDictionary(const char *dictName, const LookupTable *tab
   for (int row = 0; row < table->rows; ++row) {
     fillField(entryOfRow(table, row), offset, &dictionary->fields[row]);
     offset = static_cast<int16_t>(offset + dictionary->fields[row].length);
+  }
+  if (!mkIndexFields(dictionary)) {
+    mkFreeDictionary(dictionary);
+    return nullptr;
   }
   return dictionary;
 }

@@ -49,6 +49,8 @@ struct MatchKeyDictionary {
   MatchKeyDictionary *next;
   MatchKeyField *fields;   // in file order
   char *record;            // recordLength characters, no terminator
+  int16_t *fieldSlots;     // field index + 1 by hash of its name, 0 empty (context.cpp)
+  uint32_t fieldSlotMask;  // slots - 1, a power of two minus one
   int16_t fieldCount;
   int16_t recordLength;
 };
@@ -84,7 +86,14 @@ int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *t
 int32_t mkResolve(MatchKeyContext *context, const char *dictName,
                   MatchKeyDictionary **dictionary);
 
-// The field of that name (case-blind), or null.
+// Releases a dictionary with its record, fields and field slots.
+void mkFreeDictionary(MatchKeyDictionary *dictionary);
+
+// Hashes the dictionary's field names into its field slots: true, or
+// false when memory runs out.
+bool mkIndexFields(MatchKeyDictionary *dictionary);
+
+// The first field of that name (case-blind), or null.
 const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const char *fieldName);
 
 // The operations on a dictionary and its record, named by the dictionary's
@@ -94,6 +103,9 @@ int32_t mkFree(MatchKeyContext *context, const char *dictName);
 int32_t mkSet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *value);
 // The field's characters and a terminator into out (field length + 1).
 int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *out);
+// mkSet and mkGet on a dictionary already resolved.
+int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value);
+int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, char *out);
 // The whole record and a terminator into out (record length + 1).
 int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out);
 // The record from text, cut at the record length, zeros after its end.

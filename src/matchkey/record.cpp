@@ -89,19 +89,28 @@ void storeIfWanted(T *to, T value) {
 
 int32_t mkSet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *value) {
   MatchKeyDictionary *dictionary;
-  const MatchKeyField *field;
-  int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
-  if (code != kMkOk) return code;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  return code != kMkOk ? code : mkSetIn(dictionary, fieldName, value);
+}
+
+int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *out) {
+  MatchKeyDictionary *dictionary;
+  int32_t code = mkResolve(context, dictName, &dictionary);
+  return code != kMkOk ? code : mkGetIn(dictionary, fieldName, out);
+}
+
+int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value) {
+  const MatchKeyField *field = mkFindField(dictionary, fieldName);
+  if (field == nullptr) return kMkFieldNotFound;
   char empty[1] = {'\0'};
   writeValue(*field, dictionary->record, value != nullptr ? value : empty);
   return kMkOk;
 }
 
-int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldName, char *out) {
-  MatchKeyDictionary *dictionary;
-  const MatchKeyField *field;
-  int32_t code = resolveField(context, dictName, fieldName, &dictionary, &field);
-  if (code != kMkOk || out == nullptr) return code;
+int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, char *out) {
+  const MatchKeyField *field = mkFindField(dictionary, fieldName);
+  if (field == nullptr) return kMkFieldNotFound;
+  if (out == nullptr) return kMkOk;
   std::memcpy(out, dictionary->record + field->offset, static_cast<size_t>(field->length));
   out[field->length] = '\0';
   return kMkOk;

@@ -156,11 +156,15 @@ int tblFindRow(TableRegistry *registry, const char *tableName, const char *key, 
                LookupTable **table, int *row) {
   if (key == nullptr || key[0] == '\0') return kTableBadArgument;
   int code = tblResolve(registry, tableName, table);
-  if (code != kTableOk) return code;
+  return code != kTableOk ? code : tableFindRow(*table, key, searchMode, row);
+}
+
+int tableFindRow(LookupTable *table, const char *key, int searchMode, int *row) {
+  if (key == nullptr || key[0] == '\0') return kTableBadArgument;
   PreparedKey prepared;
-  prepareKey(*table, key, &prepared);
-  *row = (*table)->sorted && searchMode != kSearchScan ? findSorted(*table, prepared.text)
-                                                       : scanRows(*table, prepared.text);
+  prepareKey(table, key, &prepared);
+  *row = table->sorted && searchMode != kSearchScan ? findSorted(table, prepared.text)
+                                                    : scanRows(table, prepared.text);
   return *row < 0 ? kTableKeyNotFound : kTableOk;
 }
 
@@ -172,25 +176,37 @@ int tblLookup(TableRegistry *registry, const char *tableName, int column, const 
   if (code != kTableOk) return code;
   if (column < 0 || column > table->columns) return kTableBadArgument;
   int row;
-  code = tblFindRow(registry, tableName, key, searchMode, &table, &row);
+  code = tableFindRow(table, key, searchMode, &row);
   if (code == kTableKeyNotFound && outSize > 0) out[0] = '\0';
   if (code != kTableOk) return code;
   tableRowText(table, row, column, out, outSize);
   return kTableOk;
 }
 
+namespace {
+
+bool validProximityArguments(const char *key, int16_t compareType) {
+  return key != nullptr && key[0] != '\0' && compareType >= kCompareWhole && compareType <= kCompareSuffix;
+}
+
+}  // namespace
+
 int tblProximity(TableRegistry *registry, const char *tableName, char *key, float threshold,
                  int16_t windowLength, int16_t compareType) {
-  if (key == nullptr || key[0] == '\0') return kTableBadArgument;
-  if (compareType < kCompareWhole || compareType > kCompareSuffix) return kTableBadArgument;
+  if (!validProximityArguments(key, compareType)) return kTableBadArgument;
   LookupTable *table;
   int code = tblResolve(registry, tableName, &table);
-  if (code != kTableOk) return code;
+  return code != kTableOk ? code : tableProximity(table, key, threshold, windowLength, compareType);
+}
+
+int tableProximity(LookupTable *table, char *key, float threshold, int16_t windowLength,
+                   int16_t compareType) {
+  if (!validProximityArguments(key, compareType)) return kTableBadArgument;
   if (threshold < 1.0f) threshold = kDefaultProximityThreshold;
   if (table->caseMode == 'I' && table->scoreMode == 'C') strUpper(key);
   if (memoRecall(table, key, threshold, windowLength, compareType)) return kTableOk;
   RowWindow window = chooseWindow(table, key, windowLength, compareType);
-  code = scoreWindow(table, key, threshold, window, compareType);
+  int code = scoreWindow(table, key, threshold, window, compareType);
   if (code == kTableOk) memoKeep(table, key, threshold, windowLength, compareType);
   return code;
 }
@@ -198,13 +214,15 @@ int tblProximity(TableRegistry *registry, const char *tableName, char *key, floa
 int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,
                      float *score) {
   int code = tblResolve(registry, tableName, table);
-  if (code != kTableOk) return code;
-  LookupTable *t = *table;
-  if (t->resultState != kResultsReady || t->resultCursor >= t->resultCount) {
-    t->resultState = kResultsNone;
+  return code != kTableOk ? code : tableNextResultRow(*table, row, score);
+}
+
+int tableNextResultRow(LookupTable *table, int *row, float *score) {
+  if (table->resultState != kResultsReady || table->resultCursor >= table->resultCount) {
+    table->resultState = kResultsNone;
     return kTableNoResult;
   }
-  const ProximityResult &result = t->results[t->resultCursor++];
+  const ProximityResult &result = table->results[table->resultCursor++];
   *row = result.row;
   *score = result.score;
   return kTableOk;

@@ -48,6 +48,13 @@ int tblNextResult(TableRegistry *registry, const char *tableName, char *out, siz
 int tblNextResultRow(TableRegistry *registry, const char *tableName, LookupTable **table, int *row,
                      float *score);
 
+// tblFindRow, tblProximity and tblNextResultRow on a table already
+// resolved, for a caller that asks one table several things.
+int tableFindRow(LookupTable *table, const char *key, int searchMode, int *row);
+int tableProximity(LookupTable *table, char *key, float threshold, int16_t windowLength,
+                   int16_t compareType);
+int tableNextResultRow(LookupTable *table, int *row, float *score);
+
 // The comparator: 900 times the Jaro similarity of table text and search
 // text (scoreMode 'O' adds partial credit for characters that optical
 // recognition confuses).  Texts are cut to 255 characters.

@@ -79,11 +79,10 @@ bool accepts(const LookupTable *table, int row, float score, bool *readable) {
 }
 
 // Walks the proximity candidates, best first, to the first accepted one.
-int acceptCandidate(TableRegistry *registry, const char *classTableName, Token *token) {
-  LookupTable *table;
+int acceptCandidate(LookupTable *table, Token *token) {
   int row;
   float score;
-  while (tblNextResultRow(registry, classTableName, &table, &row, &score) == kTableOk) {
+  while (tableNextResultRow(table, &row, &score) == kTableOk) {
     bool readable;
     if (accepts(table, row, score, &readable)) {
       int code = takeRow(table, row, token);
@@ -105,15 +104,17 @@ int classifyByTable(TableRegistry *registry, const char *classTableName, const c
                     int16_t windowLength, Token *token) {
   if (text[0] == '\0') return kTkOk;
   LookupTable *table;
+  int code = tblResolve(registry, classTableName, &table);
+  if (code != kTableOk) return tokenizerCodeOfTable(code);
   int row;
-  int code = tblFindRow(registry, classTableName, text, 0, &table, &row);
+  code = tableFindRow(table, text, 0, &row);
   if (code == kTableOk) return takeRow(table, row, token);
   if (code != kTableKeyNotFound) return tokenizerCodeOfTable(code);
   char key[kTokenTextSize];
   copyText(key, sizeof key, text);
-  code = tblProximity(registry, classTableName, key, 0.0f, windowLength, kCompareWhole);
+  code = tableProximity(table, key, 0.0f, windowLength, kCompareWhole);
   if (code != kTableOk) return tokenizerCodeOfTable(code);
-  return acceptCandidate(registry, classTableName, token);
+  return acceptCandidate(table, token);
 }
 
 }  // namespace

@@ -82,10 +82,10 @@ TEST_F(CsvLinkTest, QuotedFieldsLinkByIdsWithPrecisionAndRecall) {
   std::getline(rows, first);
   std::getline(rows, second);
   std::getline(rows, third);
-  EXPECT_EQ(header, "input_id,reference_id,weight,status,tie");
-  EXPECT_EQ(fields(first)[0] + fields(first)[1] + fields(first)[3], "a1R10link");
-  EXPECT_EQ(fields(second)[0] + fields(second)[1] + fields(second)[3], "a2R20link");
-  EXPECT_EQ(third, "a3,,,none,false");
+  EXPECT_EQ(header, "input_id,reference_id,weight,probability,status,tie");
+  EXPECT_EQ(fields(first)[0] + fields(first)[1] + fields(first)[3] + fields(first)[4], "a1R10link");
+  EXPECT_EQ(fields(second)[0] + fields(second)[1] + fields(second)[3] + fields(second)[4], "a2R20link");
+  EXPECT_EQ(third, "a3,,,,none,false");
   EXPECT_NE(run.err.find("precision          100.0%\nrecall             100.0%"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("values cut         0\ninvalid bytes      0"), std::string::npos) << run.err;
 }
@@ -96,15 +96,15 @@ TEST_F(CsvLinkTest, ExplainedWeightsAddUpToTheWeight) {
   std::istringstream rows(run.out);
   std::string row;
   std::getline(rows, row);
-  EXPECT_EQ(fields(row).size(), 5u + 4 * 3);
-  EXPECT_EQ(fields(row)[5] + " " + fields(row)[8], "name.FN_weight LN_weight");
+  EXPECT_EQ(fields(row).size(), 6u + 4 * 3);
+  EXPECT_EQ(fields(row)[6] + " " + fields(row)[9], "name.FN_weight LN_weight");
   std::getline(rows, row);
   std::vector<std::string> values = fields(row);
-  ASSERT_EQ(values.size(), 17u) << row;
+  ASSERT_EQ(values.size(), 18u) << row;
   int sum = 0;
-  for (size_t c = 0; c < 4; ++c) sum += std::stoi(values[5 + 3 * c]);
+  for (size_t c = 0; c < 4; ++c) sum += std::stoi(values[6 + 3 * c]);
   EXPECT_EQ(sum, std::stoi(values[2]));
-  EXPECT_EQ(values[6] + " " + values[7], "KIMBERLY KIMBERLY");
+  EXPECT_EQ(values[7] + " " + values[8], "KIMBERLY KIMBERLY");
 }
 
 TEST_F(CsvLinkTest, TwoCandidatesOfTheBestWeightAreATie) {
@@ -113,7 +113,7 @@ TEST_F(CsvLinkTest, TwoCandidatesOfTheBestWeightAreATie) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\na1,R10,"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(",link,true\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\na3,,,none,false\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\na3,,,,none,false\n"), std::string::npos) << run.out;
 }
 
 TEST_F(CsvLinkTest, Cp1252AndUtf8LinkAlike) {

@@ -1,6 +1,8 @@
 // Loading match-key dictionaries: field definitions, the row checks and
 // their codes, damaged files, and what a failed load leaves behind.
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "matchkey_fixture.h"
 #include "support/console.h"
@@ -50,6 +52,37 @@ TEST_F(DictionaryTest, FieldsLieEndToEndInFileOrder) {
   ASSERT_EQ(VORN_mkAttrib(context, "ADDR", "zz", pair, &offset, &length, &missing), 0);
   EXPECT_EQ(std::string(pair, 2), std::string("C\0", 2));
   EXPECT_EQ(missing, 'S');
+}
+
+// Many fields, so that the names share their search slots: each is found
+// by its name in either case, a repeated name finds its first field, and a
+// name longer than any field's finds none.
+TEST_F(DictionaryTest, EveryFieldIsFoundByItsName) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string content;
+  std::vector<std::string> names;
+  for (char first : letters.substr(0, 20)) {
+    for (char second : letters.substr(0, 30)) names.push_back(std::string{first, second});
+  }
+  names.push_back("Q");
+  for (const std::string &name : names) content += name + " C 1 S\n";
+  content += "ab C 2 S\n";
+  ASSERT_EQ(loadDict("many", content), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    int16_t offset = -1;
+    std::string lower = names[i];
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(VORN_mkAttrib(context, "many", lower.c_str(), nullptr, &offset, nullptr, nullptr), kMkOk)
+        << names[i];
+    EXPECT_EQ(offset, static_cast<int16_t>(i)) << names[i];
+  }
+  int16_t length = 0;
+  ASSERT_EQ(VORN_mkAttrib(context, "many", "AB", nullptr, nullptr, &length, nullptr), kMkOk);
+  EXPECT_EQ(length, 1);
+  for (const char *absent : {"ABC", "UA", "", "Z9"}) {
+    EXPECT_EQ(VORN_mkAttrib(context, "many", absent, nullptr, nullptr, nullptr, nullptr), kMkFieldNotFound)
+        << absent;
+  }
 }
 
 TEST_F(DictionaryTest, SortHeaderDoesNotReorderTheFields) {

@@ -31,9 +31,9 @@ def frames() -> tuple:
 
 def as_written(links: pd.DataFrame) -> pd.DataFrame:
     """The links as the command's CSV file has them, every field a text."""
-    written = links.drop(columns="probability").astype(object)
-    written = written.where(links.drop(columns="probability").notna(), "").astype(str)
+    written = links.astype(object).where(links.notna(), "").astype(str)
     written["tie"] = links["tie"].map({True: "true", False: "false"})
+    written["probability"] = [("" if math.isnan(p) else f"{p:.6f}") for p in links["probability"]]
     return written.reset_index(drop=True)
 
 
@@ -60,10 +60,13 @@ def test_links_carry_types_and_probability(frames: tuple) -> None:
     assert str(links["weight"].dtype) == "Int64" and links["tie"].dtype == bool
     assert list(links.columns) == ["input_id", "reference_id", "weight", "probability", "status", "tie"]
     none = links[links["status"] == "none"]
-    assert none["reference_id"].isna().all() and none["weight"].isna().all() and none["probability"].isna().all()
-    weighed = links.dropna(subset=["weight"])
-    expected = [1 / (1 + 2 ** (-w / 100)) for w in weighed["weight"]]
-    assert weighed["probability"].tolist() == pytest.approx(expected)
+    assert none["reference_id"].isna().all() and none["weight"].isna().all()
+    assert links["probability"].isna().all()  # the example has no match_share
+    config = example_dict()
+    config["match_share"] = 0.01
+    weighed = vorn.link(*frames, config).dropna(subset=["weight"])
+    expected = [1 / (1 + 2 ** -(w / 100 + math.log2(0.01 / 0.99))) for w in weighed["weight"]]
+    assert weighed["probability"].tolist() == pytest.approx(expected, abs=1e-6)
 
 
 def example_dict() -> dict:

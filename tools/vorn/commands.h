@@ -27,6 +27,7 @@ void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
 void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addInitCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+void addTrainCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 
 }  // namespace vorn::cli
 

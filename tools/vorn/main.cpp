@@ -36,6 +36,7 @@ int runVorn(int argc, char **argv) {
   addMatchCommand(app, common, run);
   addLinkCommand(app, common, run);
   addInitCommand(app, common, run);
+  addTrainCommand(app, common, run);
   app.footer("Run 'vorn COMMAND --help' for the options of a command; 'man vorn' for the whole manual.");
   try {
     app.parse(argc, argv);

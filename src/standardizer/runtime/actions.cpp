@@ -350,7 +350,7 @@ void setUserVariable(Engine &e, const char *name, const char *value) {
 }
 
 bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading) {
-  int32_t code = mkGet(e.stan->mkContext, e.stan->processDictName[e.process], name, out);
+  int32_t code = e.dictionary != nullptr ? mkGetIn(e.dictionary, name, out) : e.dictionaryCode;
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
@@ -365,7 +365,7 @@ bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keep
 }
 
 bool writeField(Engine &e, const char *name, char *value) {
-  int32_t code = mkSet(e.stan->mkContext, e.stan->processDictName[e.process], name, value);
+  int32_t code = e.dictionary != nullptr ? mkSetIn(e.dictionary, name, value) : e.dictionaryCode;
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkSet;

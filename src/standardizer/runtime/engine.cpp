@@ -3,6 +3,7 @@
 // instructions, subroutine calls, and the end of the program.
 #include "standardizer/runtime/engine.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "frame/messages.h"
@@ -41,13 +42,34 @@ bool patternCanMatch(const Engine &e) {
          (needed.words[1] & ~e.summary.words[1]) == 0;
 }
 
-Step startPattern(Engine &e, int number) {
-  if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
-  e.patternNumber = number;
-  e.pattern = e.stan->patterns[e.process][number];
-  resetPattern(e);
-  if (e.pattern == nullptr) return Step::kEnd;
-  return patternCanMatch(e) ? Step::kNext : Step::kFail;
+bool startsNextPattern(const Engine &e, int32_t pc) {
+  return pc >= 0 && pc < e.programLength && e.instructions[pc] == kInsNextPattern;
+}
+
+// Starts pattern number at pc.  A pattern that cannot match fails to the
+// next pattern's start, and the patterns that follow are tried here, with
+// one reset for all of them, until one can match.
+Step startPattern(Engine &e, int number, int32_t pc) {
+  bool reset = false;
+  for (int32_t start = pc;; ++number) {
+    if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
+    e.patternNumber = number;
+    e.pattern = e.stan->patterns[e.process][number];
+    if (!reset) resetPattern(e);
+    reset = true;
+    if (e.pattern == nullptr) return Step::kEnd;
+    if (patternCanMatch(e)) {
+      if (start == pc) return Step::kNext;
+      e.jumpTo = start + 1;
+      return Step::kJump;
+    }
+    int32_t next = e.failTargets[start];
+    if (!startsNextPattern(e, next)) {
+      e.jumpTo = next;
+      return Step::kJump;
+    }
+    start = next;
+  }
 }
 
 OperandRecord &currentRecord(Engine &e) { return e.operands[e.currentOperand]; }
@@ -374,8 +396,8 @@ Step execute(Engine &e, int32_t pc) {
   if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
   if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
   switch (instruction) {
-    case kInsFirstPattern: return startPattern(e, 0);
-    case kInsNextPattern: return startPattern(e, e.patternNumber + 1);
+    case kInsFirstPattern: return startPattern(e, 0, pc);
+    case kInsNextPattern: return startPattern(e, e.patternNumber + 1, pc);
     case kInsFixedFromStart: return fixedPosition(e, false);
     case kInsFixedFromEnd: return fixedPosition(e, true);
     case kInsFloating: e.floatingStart = e.currentToken; return Step::kNext;
@@ -550,12 +572,15 @@ void computeClassSummary(Engine &e) {
 
 int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput) {
   Engine e;
-  std::memset(&e, 0, sizeof e);
+  std::memset(&e, 0, offsetof(Engine, operands));
+  for (OperandRecord &op : e.operands) clearOperand(op);
   e.stan = stan;
   e.process = process;
   e.fieldText = fieldText;
   e.work = stan->workingString;
   e.work[0] = '\0';
+  e.dictionaryCode = mkResolve(stan->mkContext, stan->processDictName[process], &e.dictionary);
+  if (e.dictionaryCode != kMkOk) e.dictionary = nullptr;
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "matchkey/matchkey.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "tokenizer/tokenizer.h"
 
@@ -54,7 +55,6 @@ struct Engine {
   int rightFloat[kMaxTokens];  // candidate positions of a float-from-right pattern
   int rightFloatCount;
   int universalFrom[kMaxOperands];  // first token a "**" operand may take; 0 unset
-  OperandRecord operands[kMaxOperands];
   bool operandsTouched;  // an operand or universalFrom may differ from its cleared state
 
   // The actions of a matched pattern.
@@ -63,6 +63,11 @@ struct Engine {
   char *work;  // the working string, kWorkBufferSize characters
   const SubRoutineCall *call;
   bool fired;  // an action wrote a match-key field
+  MatchKeyDictionary *dictionary;  // the process's, resolved once per run; null when it is not
+  int32_t dictionaryCode;          // what resolving it gave
+
+  // Last, so that a run clears the texts only of the operands it uses.
+  OperandRecord operands[kMaxOperands];
 };
 
 // Runs process's program over the tokens of fieldText and copies the

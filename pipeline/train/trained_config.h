@@ -1,0 +1,31 @@
+// The configuration that training writes: the text of the one it read with
+// each comparison's m and u, the cutoff and the share of true pairs
+// (match_share) replaced or added, its comments kept; where a value cannot
+// be found on its line, the configuration written anew under a header
+// comment. Either way the text is read back and checked to hold the values.
+#ifndef VORN_PIPELINE_TRAIN_TRAINED_CONFIG_H
+#define VORN_PIPELINE_TRAIN_TRAINED_CONFIG_H
+
+#include <string>
+#include <vector>
+
+namespace vorn::pipeline {
+
+struct TrainedValues {
+  std::vector<double> m;  // by [[compare]], in the file's order
+  std::vector<double> u;
+  int cutoff = 0;
+  double matchShare = 0;
+};
+
+// text is the configuration at path; header is the comment (without "# ")
+// that opens a configuration written anew.
+std::string trainedConfigText(const std::string &path, const std::string &text, const TrainedValues &values,
+                              const std::string &header);
+
+// A value as the configuration writes it.
+std::string configNumber(double value);
+
+}  // namespace vorn::pipeline
+
+#endif
