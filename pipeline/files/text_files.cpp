@@ -100,4 +100,10 @@ std::string upperCase(std::string text) {
   return text;
 }
 
+void writeFile(const std::string &path, const std::string &text) {
+  OutputFile file(path);
+  file.write(text);
+  file.close();
+}
+
 }  // namespace vorn::pipeline

@@ -53,6 +53,10 @@ class OutputFile {
   FILE *stream_;
 };
 
+// Writes text as the file at path, in place of any earlier one, only when
+// all of it is written.
+void writeFile(const std::string &path, const std::string &text);
+
 // Makes folder and the folders above it that do not exist yet.
 void makeFolders(const std::string &folder);
 

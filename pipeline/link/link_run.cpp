@@ -5,8 +5,10 @@
 #include <iterator>
 #include <utility>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/link/file_record_source.h"
+#include "pipeline/link/reference_file.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -14,6 +16,10 @@ namespace {
 constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 
 }  // namespace
+
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec) {
+  return std::make_unique<FileRecordSource>(file, layout, codec);
+}
 
 void LinkCounts::addInputPass(const LinkCounts &other) {
   inputRecords += other.inputRecords;
@@ -33,15 +39,15 @@ LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
   load();
 }
 
-LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress)
+LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress, const SourceOpener &open)
     : layout_(std::make_unique<DerivedLayout>(deriveLayout(config))),
       derivedFiles_(std::make_unique<DerivedFiles>(*layout_)),
       config_(derivedFiles_->linkConfig(config)),
       truthIds_(std::move(truth)),
       progress_(&progress),
       codec_(std::make_unique<TextCodec>()) {
-  referenceSource_ = std::make_unique<FileRecordSource>(config.dedupe ? config.records : config.reference, *layout_, *codec_);
-  if (!config.dedupe) inputSource_ = std::make_unique<FileRecordSource>(config.input, *layout_, *codec_);
+  referenceSource_ = open(config.dedupe ? config.records : config.reference, *layout_, *codec_);
+  if (!config.dedupe) inputSource_ = open(config.input, *layout_, *codec_);
   inputFile_ = config.input;
   keepingKeys_ = config.dedupe;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
@@ -104,7 +110,7 @@ void LinkRun::checkBlocks() const {
     }
 }
 
-void LinkRun::indexReference() {
+void LinkRun::startStandardizer() {
   StandardizerFiles files = readingFile(config_.reference);
   if (feed_) {
     files.input = feed_->target();
@@ -112,6 +118,33 @@ void LinkRun::indexReference() {
   }
   standardizer_ = std::make_unique<Standardizer>(*spec_, files);
   checkBlocks();
+}
+
+void LinkRun::keepReference(const std::string &folder) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names keeps its reference");
+  makeFolders(folder);
+  writeFile(folder + "/" + kKeptCatalogue, catalogueText(*layout_, kKeptIndexFile));
+  config_.catalogue = folder + "/" + kKeptCatalogue;
+  keptFolder_ = folder;
+}
+
+void LinkRun::openReference(const std::string &folder) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
+  KeptRecords kept = readKeptRecords(folder + "/" + kKeptRecords);
+  if (kept.configuration != keptConfiguration(*layout_))
+    failInput(folder + ": the reference kept there was built under another configuration (its standardizers, "
+              "fields or blocking keys differ from " + config_.path + "); build it again");
+  startStandardizer();
+  catalogue_ = std::make_unique<Catalogue>(folder + "/" + kKeptCatalogue, kRepairAdvice);
+  reopenIndexesToRead();
+  references_ = std::move(kept.records);
+  referenceIds_ = std::move(kept.ids);
+  for (const std::string &record : references_) longestReference_ = std::max(longestReference_, record.size());
+  counts_.referenceRecords = static_cast<long>(references_.size());
+}
+
+void LinkRun::indexReference() {
+  startStandardizer();
   openIndexes();
   ProgressPass pass(*progress_, "reference records");
   RecordView view;
@@ -277,7 +310,9 @@ std::vector<std::vector<DefinitionOutcome>> LinkRun::compare(const std::string &
 
 void LinkRun::finish() {
   closeIndexes();
-  rebuild_->commit();
+  if (rebuild_) rebuild_->commit();
+  if (!keptFolder_.empty())
+    writeKeptRecords(keptFolder_ + "/" + kKeptRecords, {keptConfiguration(*layout_), referenceIds_, references_});
   if (feed_) addSourceCounts();
 }
 
@@ -292,7 +327,7 @@ void LinkRun::addSourceCounts() {
   }
 }
 
-bool LinkRun::canShareInput() const { return feed_ && config_.input != "-"; }
+bool LinkRun::canShareInput() const { return feed_ && !config_.input.empty() && config_.input != "-"; }
 
 void LinkRun::closeIndexes() {
   for (const auto &index : indexes_) index->close();

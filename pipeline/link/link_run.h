@@ -94,14 +94,20 @@ struct ScoredPair {
   std::vector<int> definitionWeights;  // with explaining: each MATCH's weight
 };
 
+// Opens the records of a file table; a host may give its own rows instead.
+using SourceOpener =
+    std::function<std::unique_ptr<RecordSource>(const RecordFileConfig &, const DerivedLayout &, TextCodec &)>;
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec);
+
 class LinkRun {
  public:
   // Reads the specification, the case dictionary and the rules; fails when
   // there is no cutoff. A library session must be open.
   LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
   // The form by column names: derives the layout, writes its files in the
-  // run's temporary folder and opens both files.
-  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress);
+  // run's temporary folder and opens both files' records with open.
+  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress,
+          const SourceOpener &open = openFileSource);
   LinkRun(const LinkRun &) = delete;
   LinkRun &operator=(const LinkRun &) = delete;
 
@@ -144,8 +150,16 @@ class LinkRun {
   bool isDedupe() const { return inputSource_ == nullptr && feed_ != nullptr; }
   // The id of a record of the indexed file (the reference, or the records).
   const std::string &recordId(long record) const { return referenceIds_[static_cast<size_t>(record - 1)]; }
-  // Closes the sequences and puts their files in place of the old ones.
+  // Closes the sequences and puts their files in place of the old ones;
+  // a kept reference's records are written then.
   void finish();
+  // The form by column names, before indexReference: the index and the
+  // standardized reference records go to folder (reference_file.h), kept
+  // for runs that open them.
+  void keepReference(const std::string &folder);
+  // In place of indexReference: opens the reference kept in folder, the
+  // index read-only, and fails when it was built under another configuration.
+  void openReference(const std::string &folder);
 
   // For linking the input in worker processes (pipeline/link/parallel_link):
   // whether the input can be shared out (a file by column names),
@@ -184,6 +198,7 @@ class LinkRun {
   bool isTrue(const LinkedRecord &linked, long reference) const;
   void checkBlocks() const;
   void openIndexes();
+  void startStandardizer();
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);
   // The record's candidates: the records of its blocks, each block
@@ -241,6 +256,7 @@ class LinkRun {
   DedupeTruth dedupeTruth_;
   size_t longestReference_ = 1;
   LinkCounts counts_;
+  std::string keptFolder_;  // where the reference is kept, if it is
 };
 
 }  // namespace vorn::pipeline

@@ -10,6 +10,7 @@ namespace vorn::python {
 void bindStandardizer(pybind11::module_ &module);
 void bindMatcher(pybind11::module_ &module);
 void bindIndex(pybind11::module_ &module);
+void bindLink(pybind11::module_ &module);
 
 }  // namespace vorn::python
 

@@ -1,5 +1,5 @@
 // The extension vorn._native: the standardizer, matcher and index handles
-// over the pipelines. The package vorn wraps them; use that.
+// and the link runs over the pipelines. The package vorn wraps them; use that.
 #include <pybind11/pybind11.h>
 
 #include "python/native/bindings.h"
@@ -11,4 +11,5 @@ PYBIND11_MODULE(_native, module) {
   vorn::python::bindStandardizer(module);
   vorn::python::bindMatcher(module);
   vorn::python::bindIndex(module);
+  vorn::python::bindLink(module);
 }

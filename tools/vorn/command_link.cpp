@@ -15,9 +15,9 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
-#include "link_rows.h"
 #include "link_summary.h"
 #include "pipeline/link/clusters.h"
+#include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
 #include "pipeline/link/parallel_link.h"
 #include "pipeline/parallel/jobs.h"
@@ -70,6 +70,18 @@ std::string outputPathOf(const LinkOptions &options, const std::string &configur
   if (!options.output.empty()) return options.output;
   if (!configured.empty()) makeFolders(folderOf(configured));
   return configured;
+}
+
+std::string csvOf(const LinkRow &fields) {
+  CsvRow row;
+  for (const std::string &field : fields) row.add(field);
+  return row.take();
+}
+
+std::string csvOf(const std::vector<LinkRow> &rows) {
+  std::string text;
+  for (const LinkRow &row : rows) text += csvOf(row);
+  return text;
 }
 
 // Bytes that were not UTF-8, once for each file.
@@ -172,7 +184,7 @@ struct LinkOutputs {
   double share;
 
   void take(const LinkedRecord &linked) {
-    links.write(linkRows(run, linked, options.explain, share));
+    links.write(csvOf(linkRows(run, linked, options.explain, share)));
     inputIds.push_back(linked.inputId);
     for (const LinkedRecord::Candidate &candidate : linked.candidates)
       if (candidate.isLink) clusterLinks.push_back({linked.input, candidate.reference});
@@ -192,12 +204,12 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   if (options.explain) run.explain();
   if (options.blocks) return runBlocks(run, truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
-  output.write(linksHeader(run, options.explain));
+  output.write(csvOf(linksHeader(*run.layout(), options.explain)));
   std::unique_ptr<OutputFile> candidates;
   if (!options.candidates.empty()) {
     run.keepScored();
     candidates = std::make_unique<OutputFile>(options.candidates);
-    candidates->write(pairsHeader(run, false, options.explain));
+    candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
   LinkOutputs outputs = {run, options, output, {}, {}, config.matchShare};
   bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
@@ -210,8 +222,8 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
         if (options.sweep && !linked.candidates.empty())
           sweep.add(linked.candidates[0].weight,
                     sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
-        if (!needsRecords) return linkRows(run, linked, options.explain, config.matchShare);
-        if (candidates) candidates->write(scoredRows(run, linked, options.explain));
+        if (!needsRecords) return csvOf(linkRows(run, linked, options.explain, config.matchShare));
+        if (candidates) candidates->write(csvOf(scoredRows(run, linked, options.explain)));
         if (config.oneToOne)
           held.push_back(linked);
         else
@@ -242,20 +254,20 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   if (options.explain) run.explain();
   if (options.blocks) return runBlocks(run, truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
-  output.write(pairsHeader(run, true, options.explain));
+  output.write(csvOf(pairsHeader(run, true, options.explain)));
   std::unique_ptr<OutputFile> candidates;
   if (!options.candidates.empty()) {
     candidates = std::make_unique<OutputFile>(options.candidates);
-    candidates->write(pairsHeader(run, false, options.explain));
+    candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
   std::vector<std::pair<long, long>> links;
 
   run.indexReference();
   run.dedupeRecords([&](const std::vector<ScoredPair> &pairs) {
     for (const ScoredPair &pair : pairs) {
-      if (candidates) candidates->write(pairRow(run, pair, false, options.explain));
+      if (candidates) candidates->write(csvOf(pairRow(run, pair, false, options.explain)));
       if (!pair.isLink) continue;
-      output.write(pairRow(run, pair, true, options.explain));
+      output.write(csvOf(pairRow(run, pair, true, options.explain)));
       links.push_back({pair.first, pair.second});
     }
   });
