@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Times vorn link on the link example at scale, once over the fixed-column
 # files (link.conf) and once over the CSV files (link.toml), so that the two
 # paths can be held to each other: the CSV path should take at most 10% more.
@@ -8,10 +8,11 @@
 # BUILD_DIR is the build whose tools/vorn runs (default build/release).
 # The data (PEOPLE reference records, default 100000, and as many input
 # records: 70% copies, 30% new) is generated once under
-# BUILD_DIR/bench/link_paths/PEOPLE/link/ and kept for later runs. Each form runs
-# RUNS times (default 3); the best and the median of each are printed, and
-# the ratio of the medians. The exit status is 1 when the CSV path is more
-# than 10% slower.
+# BUILD_DIR/bench/link_paths/PEOPLE/link/ and kept for later runs. The two
+# forms run in turns, RUNS times each (default 3), so that a change in the
+# machine's load falls on both; the median wall-clock and processor (user
+# and system) seconds of each are printed, and their ratios. The exit status
+# is 1 when the CSV path takes more than 10% more processor time.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,36 +35,32 @@ if [ ! -f "$data/generated" ]; then
   touch "$data/generated"
 fi
 
-# Seconds that one run of vorn link CONFIG takes, its output discarded.
+# "wall processor" seconds of one run of vorn link CONFIG, its output discarded.
 time_link() {
   rm -rf "$data/work"
-  start=$(date +%s.%N)
-  "$vorn" --quiet link "$data/$1" >/dev/null 2>"$data/$1.err" || { cat "$data/$1.err" >&2; exit 2; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+  local TIMEFORMAT="%R %U %S" times
+  times=$( { time "$vorn" --quiet link "$data/$1" >/dev/null 2>"$data/$1.err"; } 2>&1 ) ||
+    { cat "$data/$1.err" >&2; exit 2; }
+  set -- $times
+  echo "$1 $(echo "$2 + $3" | bc)"
 }
 
-# The best and the median of RUNS runs of vorn link CONFIG.
-time_form() {
-  times=""
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    times="$times$(time_link "$1")
-"
-    i=$((i + 1))
-  done
-  sorted=$(printf '%s' "$times" | sort -n)
-  best=$(printf '%s\n' "$sorted" | head -n 1)
-  median=$(printf '%s\n' "$sorted" | sed -n "$(((runs + 1) / 2))p")
-  echo "$best $median"
-}
+# The median of the numbers on standard input.
+median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
 
-set -- $(time_form link.conf)
-fixed_best=$1 fixed_median=$2
-set -- $(time_form link.toml)
-csv_best=$1 csv_median=$2
-ratio=$(echo "scale=3; $csv_median / $fixed_median" | bc)
-printf '%-22s best %8.2f s  median %8.2f s\n' "fixed columns (.conf)" "$fixed_best" "$fixed_median"
-printf '%-22s best %8.2f s  median %8.2f s\n' "CSV (.toml)" "$csv_best" "$csv_median"
-printf 'CSV / fixed (medians): %s, %s records each, %s runs\n' "$ratio" "$people" "$runs"
-[ "$(echo "$ratio <= 1.10" | bc)" -eq 1 ]
+fixed="" csv=""
+for ((i = 0; i < runs; ++i)); do
+  fixed+="$(time_link link.conf)"$'\n'
+  csv+="$(time_link link.toml)"$'\n'
+done
+fixed_wall=$(cut -d' ' -f1 <<<"${fixed%$'\n'}" | median)
+fixed_cpu=$(cut -d' ' -f2 <<<"${fixed%$'\n'}" | median)
+csv_wall=$(cut -d' ' -f1 <<<"${csv%$'\n'}" | median)
+csv_cpu=$(cut -d' ' -f2 <<<"${csv%$'\n'}" | median)
+wall_ratio=$(echo "scale=3; $csv_wall / $fixed_wall" | bc)
+cpu_ratio=$(echo "scale=3; $csv_cpu / $fixed_cpu" | bc)
+printf '%-22s wall %8.2f s  processor %8.2f s\n' "fixed columns (.conf)" "$fixed_wall" "$fixed_cpu"
+printf '%-22s wall %8.2f s  processor %8.2f s\n' "CSV (.toml)" "$csv_wall" "$csv_cpu"
+printf 'CSV / fixed (medians of %s runs, %s records each): wall %s, processor %s\n' "$runs" "$people" \
+  "$wall_ratio" "$cpu_ratio"
+[ "$(echo "$cpu_ratio <= 1.10" | bc)" -eq 1 ]
