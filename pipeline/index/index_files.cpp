@@ -13,6 +13,7 @@
 #include "pipeline/host/code_text.h"
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
+#include "pipeline/text/library_text.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -36,6 +37,9 @@ constexpr long kSequenceSlots = 249;
 uint32_t littleEndian32(const unsigned char *bytes) {
   return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
+
+// A query of the library's text as messages name it.
+std::string queryNamed(const std::string &query) { return "query '" + fromLibraryText(query) + "'"; }
 
 }  // namespace
 
@@ -264,9 +268,9 @@ std::vector<uint32_t> IndexSequence::query(const std::string &query, float thres
   HeldMessages held;
   int16_t parsed = VORN_dbParse(handle_, query.c_str(), threshold, nullptr);
   checkFile(held);
-  if (parsed == VORN_DB_PARSE_NO_MEMORY) failInput("query '" + query + "': out of memory");
+  if (parsed == VORN_DB_PARSE_NO_MEMORY) failInput(queryNamed(query) + ": out of memory");
   if (parsed != 0)
-    failInput("query '" + query + "': it does not parse at character " + std::to_string(parsed) +
+    failInput(queryNamed(query) + ": it does not parse at character " + std::to_string(parsed) +
               " (a syntax error, or NAME = with a name that is not an open sequence)");
   return pointers(query, limit);
 }
@@ -276,8 +280,8 @@ std::vector<uint32_t> IndexSequence::query(const KeyQuery &query, float threshol
   std::vector<VORN_QueryItem> program = query.program();
   int16_t made = VORN_dbParseKeys(handle_, program.data(), static_cast<int32_t>(program.size()), threshold, nullptr);
   checkFile(held);
-  if (made == VORN_DB_PARSE_NO_MEMORY) failInput("query '" + query.text() + "': out of memory");
-  if (made != VORN_DB_OK) failInput("query '" + query.text() + "': the library refuses its item " + std::to_string(made));
+  if (made == VORN_DB_PARSE_NO_MEMORY) failInput(queryNamed(query.text()) + ": out of memory");
+  if (made != VORN_DB_OK) failInput(queryNamed(query.text()) + ": the library refuses its item " + std::to_string(made));
   return pointers(query.text(), limit);
 }
 
@@ -285,13 +289,13 @@ std::vector<uint32_t> IndexSequence::pointers(const std::string &query, size_t l
   HeldMessages held;
   int32_t listed = VORN_dbList(handle_);
   checkFile(held);
-  if (listed != VORN_DB_OK) failInput(fileName() + ": query '" + query + "': the index could not be read");
+  if (listed != VORN_DB_OK) failInput(fileName() + ": " + queryNamed(query) + ": the index could not be read");
   std::vector<uint32_t> pointers;
   while (pointers.size() < limit) {
     int32_t pointer = VORN_dbGetNext(handle_);
     checkFile(held);
     if (pointer == VORN_DB_QUERY_END) break;
-    if (pointer <= 0) failInput(fileName() + ": query '" + query + "': the index could not be read");
+    if (pointer <= 0) failInput(fileName() + ": " + queryNamed(query) + ": the index could not be read");
     pointers.push_back(static_cast<uint32_t>(pointer));
   }
   return pointers;
