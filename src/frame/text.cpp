@@ -90,13 +90,4 @@ int parseDecimal(const char *text, int maxDigits) {
   return digits == 0 ? -1 : value;
 }
 
-size_t copyText(char *destination, size_t size, const char *source) {
-  if (size == 0) return 0;
-  size_t length = std::strlen(source);
-  if (length >= size) length = size - 1;
-  std::memcpy(destination, source, length);
-  destination[length] = '\0';
-  return length;
-}
-
 }  // namespace vorn

@@ -55,6 +55,7 @@ void tblFreeTable(LookupTable *table) {
   if (table == nullptr) return;
   cbFree(table->results);
   cbFree(table->memo);
+  cbFree(table->classMemo);
   cbFree(table->keyIndex);
   cbFree(table->pool);
   cbFree(table->cells);

@@ -50,6 +50,7 @@ struct TableFormat {
 };
 
 struct ProximityMemo;
+struct ClassMemo;
 
 struct ProximityResult {
   float score;
@@ -78,6 +79,7 @@ struct LookupTable {
   ProximityMemo *memo;       // earlier searches and their results, allocated at first use
   int32_t *keyIndex;         // sorted tables: row + 1 by hash of the key, 0 empty (key_index.h)
   int32_t keyIndexSize;      // slots of keyIndex, a power of two
+  ClassMemo *classMemo;      // the tokenizer's classes of words (tokenizer/class_memo.h), at first use
 };
 
 struct TableRegistry {

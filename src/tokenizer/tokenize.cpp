@@ -127,8 +127,9 @@ int splitText(Splitter *s, const char *text) {
 
 int classifyAll(TableRegistry *registry, Token *tokens, int count, const char *classTableName,
                 int flags, int16_t windowLength) {
+  ClassTableRef classTable = {registry, classTableName, nullptr};
   for (int i = 0; i < count; ++i) {
-    int code = classifyToken(registry, tokens + i, classTableName, flags, windowLength);
+    int code = classifyToken(&classTable, tokens + i, flags, windowLength);
     if (code != kTkOk) return code;
   }
   return kTkOk;
