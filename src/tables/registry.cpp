@@ -94,6 +94,11 @@ int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **tab
   return kTableOk;
 }
 
+void keepTable(TableRegistry *registry, const char *tableName, KeptTable *kept) {
+  LookupTable *found = findTable(registry, tableName);
+  *kept = {found, registry->changes};
+}
+
 int tblGetField(TableRegistry *registry, const char *tableName, int row, int column, char *out,
                 size_t outSize) {
   LookupTable *table;
@@ -112,6 +117,7 @@ int tblUnload(TableRegistry *registry, const char *tableName) {
     *link = table->next;
     tblFreeTable(table);
     forgetCache(registry);
+    ++registry->changes;
     return kTableOk;
   }
   return kTableCannotOpen;

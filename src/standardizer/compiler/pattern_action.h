@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "standardizer/compiler/pattern.h"
+#include "tables/table.h"
 
 namespace vorn {
 
@@ -69,6 +70,7 @@ struct PatternAction {
   char *userCharValue;               // target literal
   void *toFile;                      // convert file of a kEntityConvertFile target
   char *fileName;                    // its name, also the convert table's name in the registry
+  KeptTable convertTable;            // that table, once a conversion has found it loaded
   char toField[6];
   char newClass;   // RETYPE: the new class; CONVERT TKN: first class
   char newClass2;  // CONVERT TKN: second class
