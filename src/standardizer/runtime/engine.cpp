@@ -385,56 +385,74 @@ Step patternMatched(Engine &e) {
   return Step::kNext;
 }
 
+// Whether an instruction lacks what it works on: the pattern being tried
+// or its current operand.  Decided per instruction number when compiled.
+template <int16_t kInstruction>
+bool lacksOperands(const Engine &e) {
+  constexpr uint16_t kProperties = instructionProperties(kInstruction);
+  if constexpr ((kProperties & kNeedsOperand) == kNeedsOperand) {
+    return e.pattern == nullptr || !hasCurrentOperand(e);
+  } else if constexpr ((kProperties & kNeedsPattern) != 0) {
+    return e.pattern == nullptr;
+  } else {
+    return false;
+  }
+}
+
+// Every action instruction, and every number that is no instruction.
+Step executeOther(Engine &e, int16_t instruction) {
+  if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
+  e.operandsTouched = true;
+  return runAction(e, instruction);
+}
+
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  uint16_t properties = instructionProperties(instruction);
-  if ((properties & kRunsAction) != 0) {
-    e.operandsTouched = true;
-    return runAction(e, instruction);
-  }
-  if ((properties & kEndsProgram) != 0) return Step::kEnd;
-  if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
-  if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
+#define VORN_CASE(name, step) \
+  case name: return lacksOperands<name>(e) ? Step::kFail : (step)
   switch (instruction) {
-    case kInsFirstPattern: return startPattern(e, 0, pc);
-    case kInsNextPattern: return startPattern(e, e.patternNumber + 1, pc);
-    case kInsFixedFromStart: return fixedPosition(e, false);
-    case kInsFixedFromEnd: return fixedPosition(e, true);
-    case kInsFloating: e.floatingStart = e.currentToken; return Step::kNext;
-    case kInsFloatFromRight: return floatFromRight(e);
-    case kInsPlainStart: --e.currentToken; return Step::kNext;
-    case kInsLineFromStart: return linePosition(e, false);
-    case kInsLineFromEnd: return linePosition(e, true);
-    case kInsClass: return matchClass(e);
-    case kInsFloatClass: return floatClass(e, false);
-    case kInsNegatedClass: return matchNegated(e);
-    case kInsFloatNegatedClass: return floatClass(e, true);
-    case kInsUnknownWords: return matchUnknownWords(e);
-    case kInsFloatUnknownWords: return floatUnknownWords(e);
-    case kInsAnyToken: return matchAnyToken(e);
-    case kInsUniversalToClass: return universalToClass(e);
-    case kInsUniversalToEndOfLine: return universalToEndOfLine(e);
-    case kInsValueTest: return valueTest(e);
-    case kInsCondition: return condition(e, true);
-    case kInsMatchKeyField: return matchKeyFieldTest(e);
-    case kInsConditionAlone: return condition(e, false);
-    case kInsEndOfField: return Step::kFail;
-    case kInsEndOfLine: return endOfLine(e);
-    case kInsCountStartPositive:
-    case kInsCountStartNegative: return countRange(e, true);
-    case kInsCountEndPositive:
-    case kInsCountEndNegative: return countRange(e, false);
-    case kInsNextOperand: return nextOperand(e);
-    case kInsFloatingRetry: return floatingRetry(e);
-    case kInsFloatFromRightRetry: return floatFromRightRetry(e);
-    case kInsAdvance: return advance(e);
-    case kInsRememberSecondClass: return rememberSecondClass(e);
-    case kInsUniversalLast: return universalLast(e);
-    case kInsCall: return callSubroutine(e, pc);
-    case kInsReturn: return returnFromSubroutine(e);
-    case kInsActions: return patternMatched(e);
-    default: return Step::kFail;
+    case kInsExit:
+    case kInsEndOfMain: return Step::kEnd;
+    VORN_CASE(kInsFirstPattern, startPattern(e, 0, pc));
+    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1, pc));
+    VORN_CASE(kInsFixedFromStart, fixedPosition(e, false));
+    VORN_CASE(kInsFixedFromEnd, fixedPosition(e, true));
+    VORN_CASE(kInsFloating, (e.floatingStart = e.currentToken, Step::kNext));
+    VORN_CASE(kInsFloatFromRight, floatFromRight(e));
+    VORN_CASE(kInsPlainStart, (--e.currentToken, Step::kNext));
+    VORN_CASE(kInsLineFromStart, linePosition(e, false));
+    VORN_CASE(kInsLineFromEnd, linePosition(e, true));
+    VORN_CASE(kInsClass, matchClass(e));
+    VORN_CASE(kInsFloatClass, floatClass(e, false));
+    VORN_CASE(kInsNegatedClass, matchNegated(e));
+    VORN_CASE(kInsFloatNegatedClass, floatClass(e, true));
+    VORN_CASE(kInsUnknownWords, matchUnknownWords(e));
+    VORN_CASE(kInsFloatUnknownWords, floatUnknownWords(e));
+    VORN_CASE(kInsAnyToken, matchAnyToken(e));
+    VORN_CASE(kInsUniversalToClass, universalToClass(e));
+    VORN_CASE(kInsUniversalToEndOfLine, universalToEndOfLine(e));
+    VORN_CASE(kInsValueTest, valueTest(e));
+    VORN_CASE(kInsCondition, condition(e, true));
+    VORN_CASE(kInsMatchKeyField, matchKeyFieldTest(e));
+    VORN_CASE(kInsConditionAlone, condition(e, false));
+    VORN_CASE(kInsEndOfField, Step::kFail);
+    VORN_CASE(kInsEndOfLine, endOfLine(e));
+    VORN_CASE(kInsCountStartPositive, countRange(e, true));
+    VORN_CASE(kInsCountStartNegative, countRange(e, true));
+    VORN_CASE(kInsCountEndPositive, countRange(e, false));
+    VORN_CASE(kInsCountEndNegative, countRange(e, false));
+    VORN_CASE(kInsNextOperand, nextOperand(e));
+    VORN_CASE(kInsFloatingRetry, floatingRetry(e));
+    VORN_CASE(kInsFloatFromRightRetry, floatFromRightRetry(e));
+    VORN_CASE(kInsAdvance, advance(e));
+    VORN_CASE(kInsRememberSecondClass, rememberSecondClass(e));
+    VORN_CASE(kInsUniversalLast, universalLast(e));
+    VORN_CASE(kInsCall, callSubroutine(e, pc));
+    VORN_CASE(kInsReturn, returnFromSubroutine(e));
+    VORN_CASE(kInsActions, patternMatched(e));
+    default: return executeOther(e, instruction);
   }
+#undef VORN_CASE
 }
 
 int32_t prepareTokens(Engine &e, bool sharesInput) {
