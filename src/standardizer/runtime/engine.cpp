@@ -34,12 +34,10 @@ void resetPattern(Engine &e) {
   e.currentLine = e.tokenCount > 0 ? e.tokens[0].line : 1;
 }
 
-bool patternCanMatch(const Engine &e) {
-  const ClassSummary *flags = e.stan->patternClassFlags[e.process];
-  if (flags == nullptr) return true;
-  const ClassSummary &needed = flags[e.patternNumber];
-  return (needed.words[0] & ~e.summary.words[0]) == 0 &&
-         (needed.words[1] & ~e.summary.words[1]) == 0;
+// Whether the record holds every class the pattern needs (twice where it
+// needs it twice).
+bool coversClasses(const ClassSummary &summary, const ClassSummary &needed) {
+  return (needed.words[0] & ~summary.words[0]) == 0 && (needed.words[1] & ~summary.words[1]) == 0;
 }
 
 bool startsNextPattern(const Engine &e, int32_t pc) {
@@ -50,15 +48,17 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
 // next pattern's start, and the patterns that follow are tried here, with
 // one reset for all of them, until one can match.
 Step startPattern(Engine &e, int number, int32_t pc) {
-  bool reset = false;
-  for (int32_t start = pc;; ++number) {
-    if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
+  const StanHandle &stan = *e.stan;
+  int count = stan.patternCount[e.process];
+  Pattern *const *patterns = stan.patterns[e.process];
+  const ClassSummary *needed = stan.patternClassFlags[e.process];
+  if (number < 0 || number >= count) return Step::kEnd;
+  resetPattern(e);
+  for (int32_t start = pc;;) {
     e.patternNumber = number;
-    e.pattern = e.stan->patterns[e.process][number];
-    if (!reset) resetPattern(e);
-    reset = true;
+    e.pattern = patterns[number];
     if (e.pattern == nullptr) return Step::kEnd;
-    if (patternCanMatch(e)) {
+    if (needed == nullptr || coversClasses(e.summary, needed[number])) {
       if (start == pc) return Step::kNext;
       e.jumpTo = start + 1;
       return Step::kJump;
@@ -69,6 +69,7 @@ Step startPattern(Engine &e, int number, int32_t pc) {
       return Step::kJump;
     }
     start = next;
+    if (++number >= count) return Step::kEnd;
   }
 }
 
@@ -82,6 +83,7 @@ bool hasCurrentOperand(const Engine &e) {
 void addToken(Engine &e, int position) {
   OperandRecord &op = currentRecord(e);
   if (op.count >= kMaxTokens) return;
+  touchOperand(e, e.currentOperand);
   op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
   op.start = 0;
   op.end = static_cast<int16_t>(op.count - 1);
@@ -185,6 +187,7 @@ Step universalToClass(Engine &e) {
   if (universal > 0 && e.pattern->operandClass[universal] != kUniversalClass) --universal;
   if (universal + 1 >= kMaxOperands) return Step::kFail;
   if (e.universalFrom[universal] == 0) e.universalFrom[universal] = e.currentToken;
+  touchOperand(e, universal);
   clearOperand(e.operands[universal + 1]);
 
   bool negatedNext = e.pattern->negated[universal + 1] != 0;
@@ -286,6 +289,7 @@ Step matchKeyFieldTest(Engine &e) {
     return Step::kError;
   }
   OperandRecord &op = currentRecord(e);
+  touchOperand(e, e.currentOperand);
   copyText(op.value, sizeof op.value, field);
   int result = kTestFailed;
   int code = testValues(&result, e.currentOperand, e.operands, e.pattern, op.abbreviation);
@@ -328,7 +332,6 @@ Step countRange(Engine &e, bool start) {
 Step nextOperand(Engine &e) {
   if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
   ++e.currentOperand;
-  e.operandsTouched = true;
   e.classToMatch = e.pattern->operandClass[e.currentOperand];
   return Step::kNext;
 }
@@ -375,7 +378,7 @@ Step returnFromSubroutine(Engine &e) {
 }
 
 Step patternMatched(Engine &e) {
-  e.operandsTouched = true;
+  e.operandsTouched = kAllOperandsTouched;
   for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
   if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
@@ -402,7 +405,7 @@ bool lacksOperands(const Engine &e) {
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
   if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
-  e.operandsTouched = true;
+  e.operandsTouched = kAllOperandsTouched;
   return runAction(e, instruction);
 }
 
@@ -530,11 +533,12 @@ int32_t copyMatchKeyOut(Engine &e) {
 }  // namespace
 
 void resetOperands(Engine &e) {
-  if (e.operandsTouched) {
-    for (OperandRecord &op : e.operands) clearOperand(op);
-    for (int &from : e.universalFrom) from = 0;
-    e.operandsTouched = false;
+  for (uint32_t touched = e.operandsTouched; touched != 0; touched &= touched - 1) {
+    int k = __builtin_ctz(touched);
+    clearOperand(e.operands[k]);
+    e.universalFrom[k] = 0;
   }
+  e.operandsTouched = 0;
   e.currentOperand = -1;
   e.lastBoundOperand = -1;
   e.lastBoundToken = 0;
