@@ -146,14 +146,10 @@ int classifyByTable(ClassTableRef *classTable, const char *text, int16_t windowL
 }  // namespace
 
 int parseMode(const char *mode, int *flags) {
+  *flags = parseModeFlags(mode);
+  if (*flags >= 0) return kTkOk;
   *flags = 0;
-  for (const char *p = mode; *p != '\0'; ++p) {
-    const char *letters = "CNAMUSO";
-    const char *found = std::strchr(letters, toUpperChar(static_cast<unsigned char>(*p)));
-    if (found == nullptr) return kTkBadMode;
-    *flags |= 1 << (found - letters);
-  }
-  return kTkOk;
+  return kTkBadMode;
 }
 
 int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength) {

@@ -167,6 +167,14 @@ int tkTokenize(TkControlBlock *block, TableRegistry *registry, int tableNumber, 
   if (tableNumber < 0 || tableNumber >= kTokenTables) return kTkBadTableNumber;
   int flags;
   if (parseMode(mode, &flags) != kTkOk) return kTkBadMode;
+  return tkTokenizeWithFlags(block, registry, tableNumber, text, classTableName, flags, separators, strips,
+                             windowLength, tokens);
+}
+
+int tkTokenizeWithFlags(TkControlBlock *block, TableRegistry *registry, int tableNumber, const char *text,
+                        const char *classTableName, int flags, const char *separators,
+                        const char *strips, int16_t windowLength, Token **tokens) {
+  if (tableNumber < 0 || tableNumber >= kTokenTables) return kTkBadTableNumber;
   if (block->tables[tableNumber] == nullptr) {
     block->tables[tableNumber] = allocZeroed<Token>(kTokensPerTable);
     if (block->tables[tableNumber] == nullptr) return kTkNoMemory;

@@ -187,9 +187,9 @@ Step convertOperandTemp(Engine &e, OperandRecord &op, int16_t compareType, const
 bool replacementAbbreviation(Engine &e, const char *replacement, char *out, size_t size) {
   StanHandle *stan = e.stan;
   Token *scratch = nullptr;
-  int code = tkTokenize(stan->tkContext, stan->mkContext->registry, kScratchTokenTable, replacement,
-                        stan->classTableName[e.process], kTokenizerMode, stan->sepList[e.process],
-                        stan->stripList[e.process], kProximityWindow, &scratch);
+  int code = tkTokenizeWithFlags(stan->tkContext, stan->mkContext->registry, kScratchTokenTable, replacement,
+                                 stan->classTableName[e.process], kTokenizerModeFlags, stan->sepList[e.process],
+                                 stan->stripList[e.process], kProximityWindow, &scratch);
   if (code != 0) {
     printTokenizerText(code);
     e.errorCode = kStanTokenize;

@@ -465,9 +465,9 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
   int table = stan->inputLayout[p];
   if (!sharesInput) {
     Token *tokens = nullptr;
-    int code = tkTokenize(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
-                          kTokenizerMode, stan->sepList[p], stan->stripList[p], kProximityWindow,
-                          &tokens);
+    int code = tkTokenizeWithFlags(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
+                                   kTokenizerModeFlags, stan->sepList[p], stan->stripList[p], kProximityWindow,
+                                   &tokens);
     if (code != 0) {
       printTokenizerText(code);
       return kStanTokenize;

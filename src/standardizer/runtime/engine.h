@@ -13,6 +13,9 @@
 namespace vorn {
 
 constexpr char kTokenizerMode[] = "UNAMS";
+constexpr int kTokenizerModeFlags = parseModeFlags(kTokenizerMode);
+static_assert(kTokenizerModeFlags ==
+              (kModeUpperCase | kModeLeadingNumeric | kModeLeadingAlpha | kModeComplexMix | kModeLeadingSpecial));
 constexpr int16_t kProximityWindow = 1;
 constexpr int kScratchTokenTable = 3;
 
