@@ -134,11 +134,11 @@ OperandRecord *convertedOperand(Engine &e) {
 }
 
 Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
-  const PatternAction &a = *e.action;
+  PatternAction &a = *e.action;
   bool field = a.fromKind == kEntityField;
   char text[kFieldValueSize];
   if (field) {
-    if (!readField(e, a.fromField, text)) return Step::kError;
+    if (!readField(e, a.fromField, &a.fromFieldFound, text)) return Step::kError;
   } else {
     const char *value = userVariable(e, a.fromVar);
     if (value == nullptr) return Step::kNext;
@@ -158,7 +158,7 @@ Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
     setUserVariable(e, a.fromVar, result);
     return Step::kNext;
   }
-  return writeField(e, a.fromField, result) ? Step::kNext : Step::kError;
+  return writeField(e, a.fromField, &a.fromFieldFound, result) ? Step::kNext : Step::kError;
 }
 
 void setTokenValue(Token &token, const char *value, char newClass) {
