@@ -59,8 +59,8 @@ void strTrim(char *text) {
   size_t start = 0;
   while (text[start] == ' ') ++start;
   size_t length = std::strlen(text + start);
-  std::memmove(text, text + start, length + 1);
-  while (length > 0 && text[length - 1] == ' ') --length;
+  while (length > 0 && text[start + length - 1] == ' ') --length;
+  if (start > 0) std::memmove(text, text + start, length);
   text[length] = '\0';
 }
 
