@@ -73,6 +73,15 @@ const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const cha
   }
 }
 
+const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                     const char *fieldName, KeptField *kept) {
+  if (kept->field != nullptr && kept->dictionary == dictionary && kept->changes == context->changes)
+    return kept->field;
+  const MatchKeyField *field = mkFindField(dictionary, fieldName);
+  if (field != nullptr) *kept = {dictionary, field, context->changes};
+  return field;
+}
+
 int32_t mkInit(MatchKeyContext **context) {
   MatchKeyContext *created = allocZeroed<MatchKeyContext>();
   if (created == nullptr) return kMkNoMemory;
@@ -105,6 +114,7 @@ int32_t mkFree(MatchKeyContext *context, const char *dictName) {
   mkFreeDictionary(dictionary);
   context->cachedName[0] = '\0';
   context->cachedDictionary = nullptr;
+  ++context->changes;
   return kMkOk;
 }
 

@@ -54,6 +54,32 @@ TEST_F(Engine, BindsAdjacentOperandsAndCopiesThem) {
   EXPECT_EQ(field("HN"), "");
 }
 
+// A pattern that binds operands and then fails leaves nothing in them for
+// the next pattern, whose actions read operands it never binds.
+TEST_F(Engine, APatternThatFailsLeavesItsOperandsEmpty) {
+  Pattern *p = makePatterns(2);
+  const char classes[] = {'^', '?', 'T'};
+  for (int k = 0; k < 3; ++k) p[0].operandClass[k] = classes[k];
+  p[1].operandClass[0] = '^';
+  copyOperands(0, {"PD"});
+  copyOperands(1, {"HN", "SN", "ST"}, kActionCopyC);
+  const int N = 14, E = 26;
+  setProgram({{kInsFirstPattern, N}, {kInsPlainStart},      {kInsNextOperand},  {kInsAdvance, N},
+              {kInsClass, N},        {kInsNextOperand},     {kInsAdvance, N},   {kInsUnknownWords, N},
+              {kInsNextOperand},     {kInsAdvance, N},      {kInsClass, N},     {kInsActions},
+              {kInsSourceOperand},   {kInsStoreField},      {kInsNextPattern, E}, {kInsPlainStart},
+              {kInsNextOperand},     {kInsAdvance, E},      {kInsClass, E},     {kInsActions},
+              {kInsSourceClose},     {kInsStoreField},      {kInsSourceClose},  {kInsStoreField},
+              {kInsSourceClose},     {kInsStoreField},      {kInsEndOfMain}});
+  for (const char *text : {"123 MAIN 45", "123 OLD MILL 45 AVE"}) {
+    ASSERT_EQ(run(text), 0);
+    EXPECT_EQ(field("PD"), "") << text;
+    EXPECT_EQ(field("HN"), "123") << text;
+    EXPECT_EQ(field("SN"), "") << text;
+    EXPECT_EQ(field("ST"), "") << text;
+  }
+}
+
 TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
   Pattern *p = makePatterns(2);
   p[0].operandClass[0] = '^';

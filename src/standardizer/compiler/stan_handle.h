@@ -116,7 +116,7 @@ struct StanHandle {
   // Four work buffers of kWorkBufferSize characters.
   char *outputChunk;     // text on its way to the output file, a buffer at a time
   char *normalizedLine;  // the record line just read, normalized
-  char *workingString;   // what an action's sources fill and its stores write; blanks for output
+  char *workingString;   // what an action's sources fill and its stores write
   char *recordText;      // the record as one text (item mode, or a line-delimited record)
   char *specLine;
   char *specLineCopy;

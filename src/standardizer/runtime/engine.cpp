@@ -34,12 +34,10 @@ void resetPattern(Engine &e) {
   e.currentLine = e.tokenCount > 0 ? e.tokens[0].line : 1;
 }
 
-bool patternCanMatch(const Engine &e) {
-  const ClassSummary *flags = e.stan->patternClassFlags[e.process];
-  if (flags == nullptr) return true;
-  const ClassSummary &needed = flags[e.patternNumber];
-  return (needed.words[0] & ~e.summary.words[0]) == 0 &&
-         (needed.words[1] & ~e.summary.words[1]) == 0;
+// Whether the record holds every class the pattern needs (twice where it
+// needs it twice).
+bool coversClasses(const ClassSummary &summary, const ClassSummary &needed) {
+  return (needed.words[0] & ~summary.words[0]) == 0 && (needed.words[1] & ~summary.words[1]) == 0;
 }
 
 bool startsNextPattern(const Engine &e, int32_t pc) {
@@ -50,15 +48,17 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
 // next pattern's start, and the patterns that follow are tried here, with
 // one reset for all of them, until one can match.
 Step startPattern(Engine &e, int number, int32_t pc) {
-  bool reset = false;
-  for (int32_t start = pc;; ++number) {
-    if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
+  const StanHandle &stan = *e.stan;
+  int count = stan.patternCount[e.process];
+  Pattern *const *patterns = stan.patterns[e.process];
+  const ClassSummary *needed = stan.patternClassFlags[e.process];
+  if (number < 0 || number >= count) return Step::kEnd;
+  resetPattern(e);
+  for (int32_t start = pc;;) {
     e.patternNumber = number;
-    e.pattern = e.stan->patterns[e.process][number];
-    if (!reset) resetPattern(e);
-    reset = true;
+    e.pattern = patterns[number];
     if (e.pattern == nullptr) return Step::kEnd;
-    if (patternCanMatch(e)) {
+    if (needed == nullptr || coversClasses(e.summary, needed[number])) {
       if (start == pc) return Step::kNext;
       e.jumpTo = start + 1;
       return Step::kJump;
@@ -69,6 +69,7 @@ Step startPattern(Engine &e, int number, int32_t pc) {
       return Step::kJump;
     }
     start = next;
+    if (++number >= count) return Step::kEnd;
   }
 }
 
@@ -82,6 +83,7 @@ bool hasCurrentOperand(const Engine &e) {
 void addToken(Engine &e, int position) {
   OperandRecord &op = currentRecord(e);
   if (op.count >= kMaxTokens) return;
+  touchOperand(e, e.currentOperand);
   op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
   op.start = 0;
   op.end = static_cast<int16_t>(op.count - 1);
@@ -185,6 +187,7 @@ Step universalToClass(Engine &e) {
   if (universal > 0 && e.pattern->operandClass[universal] != kUniversalClass) --universal;
   if (universal + 1 >= kMaxOperands) return Step::kFail;
   if (e.universalFrom[universal] == 0) e.universalFrom[universal] = e.currentToken;
+  touchOperand(e, universal);
   clearOperand(e.operands[universal + 1]);
 
   bool negatedNext = e.pattern->negated[universal + 1] != 0;
@@ -286,6 +289,7 @@ Step matchKeyFieldTest(Engine &e) {
     return Step::kError;
   }
   OperandRecord &op = currentRecord(e);
+  touchOperand(e, e.currentOperand);
   copyText(op.value, sizeof op.value, field);
   int result = kTestFailed;
   int code = testValues(&result, e.currentOperand, e.operands, e.pattern, op.abbreviation);
@@ -328,7 +332,6 @@ Step countRange(Engine &e, bool start) {
 Step nextOperand(Engine &e) {
   if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
   ++e.currentOperand;
-  e.operandsTouched = true;
   e.classToMatch = e.pattern->operandClass[e.currentOperand];
   return Step::kNext;
 }
@@ -375,7 +378,7 @@ Step returnFromSubroutine(Engine &e) {
 }
 
 Step patternMatched(Engine &e) {
-  e.operandsTouched = true;
+  e.operandsTouched = kAllOperandsTouched;
   for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
   if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
@@ -385,56 +388,74 @@ Step patternMatched(Engine &e) {
   return Step::kNext;
 }
 
+// Whether an instruction lacks what it works on: the pattern being tried
+// or its current operand.  Decided per instruction number when compiled.
+template <int16_t kInstruction>
+bool lacksOperands(const Engine &e) {
+  constexpr uint16_t kProperties = instructionProperties(kInstruction);
+  if constexpr ((kProperties & kNeedsOperand) == kNeedsOperand) {
+    return e.pattern == nullptr || !hasCurrentOperand(e);
+  } else if constexpr ((kProperties & kNeedsPattern) != 0) {
+    return e.pattern == nullptr;
+  } else {
+    return false;
+  }
+}
+
+// Every action instruction, and every number that is no instruction.
+Step executeOther(Engine &e, int16_t instruction) {
+  if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
+  e.operandsTouched = kAllOperandsTouched;
+  return runAction(e, instruction);
+}
+
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  uint16_t properties = instructionProperties(instruction);
-  if ((properties & kRunsAction) != 0) {
-    e.operandsTouched = true;
-    return runAction(e, instruction);
-  }
-  if ((properties & kEndsProgram) != 0) return Step::kEnd;
-  if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
-  if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
+#define VORN_CASE(name, step) \
+  case name: return lacksOperands<name>(e) ? Step::kFail : (step)
   switch (instruction) {
-    case kInsFirstPattern: return startPattern(e, 0, pc);
-    case kInsNextPattern: return startPattern(e, e.patternNumber + 1, pc);
-    case kInsFixedFromStart: return fixedPosition(e, false);
-    case kInsFixedFromEnd: return fixedPosition(e, true);
-    case kInsFloating: e.floatingStart = e.currentToken; return Step::kNext;
-    case kInsFloatFromRight: return floatFromRight(e);
-    case kInsPlainStart: --e.currentToken; return Step::kNext;
-    case kInsLineFromStart: return linePosition(e, false);
-    case kInsLineFromEnd: return linePosition(e, true);
-    case kInsClass: return matchClass(e);
-    case kInsFloatClass: return floatClass(e, false);
-    case kInsNegatedClass: return matchNegated(e);
-    case kInsFloatNegatedClass: return floatClass(e, true);
-    case kInsUnknownWords: return matchUnknownWords(e);
-    case kInsFloatUnknownWords: return floatUnknownWords(e);
-    case kInsAnyToken: return matchAnyToken(e);
-    case kInsUniversalToClass: return universalToClass(e);
-    case kInsUniversalToEndOfLine: return universalToEndOfLine(e);
-    case kInsValueTest: return valueTest(e);
-    case kInsCondition: return condition(e, true);
-    case kInsMatchKeyField: return matchKeyFieldTest(e);
-    case kInsConditionAlone: return condition(e, false);
-    case kInsEndOfField: return Step::kFail;
-    case kInsEndOfLine: return endOfLine(e);
-    case kInsCountStartPositive:
-    case kInsCountStartNegative: return countRange(e, true);
-    case kInsCountEndPositive:
-    case kInsCountEndNegative: return countRange(e, false);
-    case kInsNextOperand: return nextOperand(e);
-    case kInsFloatingRetry: return floatingRetry(e);
-    case kInsFloatFromRightRetry: return floatFromRightRetry(e);
-    case kInsAdvance: return advance(e);
-    case kInsRememberSecondClass: return rememberSecondClass(e);
-    case kInsUniversalLast: return universalLast(e);
-    case kInsCall: return callSubroutine(e, pc);
-    case kInsReturn: return returnFromSubroutine(e);
-    case kInsActions: return patternMatched(e);
-    default: return Step::kFail;
+    case kInsExit:
+    case kInsEndOfMain: return Step::kEnd;
+    VORN_CASE(kInsFirstPattern, startPattern(e, 0, pc));
+    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1, pc));
+    VORN_CASE(kInsFixedFromStart, fixedPosition(e, false));
+    VORN_CASE(kInsFixedFromEnd, fixedPosition(e, true));
+    VORN_CASE(kInsFloating, (e.floatingStart = e.currentToken, Step::kNext));
+    VORN_CASE(kInsFloatFromRight, floatFromRight(e));
+    VORN_CASE(kInsPlainStart, (--e.currentToken, Step::kNext));
+    VORN_CASE(kInsLineFromStart, linePosition(e, false));
+    VORN_CASE(kInsLineFromEnd, linePosition(e, true));
+    VORN_CASE(kInsClass, matchClass(e));
+    VORN_CASE(kInsFloatClass, floatClass(e, false));
+    VORN_CASE(kInsNegatedClass, matchNegated(e));
+    VORN_CASE(kInsFloatNegatedClass, floatClass(e, true));
+    VORN_CASE(kInsUnknownWords, matchUnknownWords(e));
+    VORN_CASE(kInsFloatUnknownWords, floatUnknownWords(e));
+    VORN_CASE(kInsAnyToken, matchAnyToken(e));
+    VORN_CASE(kInsUniversalToClass, universalToClass(e));
+    VORN_CASE(kInsUniversalToEndOfLine, universalToEndOfLine(e));
+    VORN_CASE(kInsValueTest, valueTest(e));
+    VORN_CASE(kInsCondition, condition(e, true));
+    VORN_CASE(kInsMatchKeyField, matchKeyFieldTest(e));
+    VORN_CASE(kInsConditionAlone, condition(e, false));
+    VORN_CASE(kInsEndOfField, Step::kFail);
+    VORN_CASE(kInsEndOfLine, endOfLine(e));
+    VORN_CASE(kInsCountStartPositive, countRange(e, true));
+    VORN_CASE(kInsCountStartNegative, countRange(e, true));
+    VORN_CASE(kInsCountEndPositive, countRange(e, false));
+    VORN_CASE(kInsCountEndNegative, countRange(e, false));
+    VORN_CASE(kInsNextOperand, nextOperand(e));
+    VORN_CASE(kInsFloatingRetry, floatingRetry(e));
+    VORN_CASE(kInsFloatFromRightRetry, floatFromRightRetry(e));
+    VORN_CASE(kInsAdvance, advance(e));
+    VORN_CASE(kInsRememberSecondClass, rememberSecondClass(e));
+    VORN_CASE(kInsUniversalLast, universalLast(e));
+    VORN_CASE(kInsCall, callSubroutine(e, pc));
+    VORN_CASE(kInsReturn, returnFromSubroutine(e));
+    VORN_CASE(kInsActions, patternMatched(e));
+    default: return executeOther(e, instruction);
   }
+#undef VORN_CASE
 }
 
 int32_t prepareTokens(Engine &e, bool sharesInput) {
@@ -444,9 +465,9 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
   int table = stan->inputLayout[p];
   if (!sharesInput) {
     Token *tokens = nullptr;
-    int code = tkTokenize(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
-                          kTokenizerMode, stan->sepList[p], stan->stripList[p], kProximityWindow,
-                          &tokens);
+    int code = tkTokenizeWithFlags(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
+                                   kTokenizerModeFlags, stan->sepList[p], stan->stripList[p], kProximityWindow,
+                                   &tokens);
     if (code != 0) {
       printTokenizerText(code);
       return kStanTokenize;
@@ -512,11 +533,12 @@ int32_t copyMatchKeyOut(Engine &e) {
 }  // namespace
 
 void resetOperands(Engine &e) {
-  if (e.operandsTouched) {
-    for (OperandRecord &op : e.operands) clearOperand(op);
-    for (int &from : e.universalFrom) from = 0;
-    e.operandsTouched = false;
+  for (uint32_t touched = e.operandsTouched; touched != 0; touched &= touched - 1) {
+    int k = __builtin_ctz(touched);
+    clearOperand(e.operands[k]);
+    e.universalFrom[k] = 0;
   }
+  e.operandsTouched = 0;
   e.currentOperand = -1;
   e.lastBoundOperand = -1;
   e.lastBoundToken = 0;
