@@ -89,6 +89,17 @@ def is_dedupe(text: str) -> bool:
     return _parsed(text).get("mode") == "dedupe"
 
 
+def check_mode(text: str, name: str, dedupe: bool) -> None:
+    """Refuses a configuration of the other mode, naming the function for it."""
+    from vorn.errors import LinkError
+    if is_dedupe(text) and not dedupe:
+        raise LinkError(f"{name}: the configuration is in dedupe mode: its records are paired by vorn.dedupe",
+                        family="link")
+    if dedupe and not is_dedupe(text):
+        raise LinkError(f"{name}: the configuration is in link mode ([input] and [reference]): its records are "
+                        "linked by vorn.link", family="link")
+
+
 def wants_clusters(clusters: Optional[bool], text: str) -> bool:
     """Whether a run gives its clusters: as asked, else when the
     configuration names a clusters file."""

@@ -18,7 +18,7 @@ import dask.dataframe as dd
 import pandas as pd
 
 from vorn import _native
-from vorn._config import Config, config_source
+from vorn._config import Config, check_mode, config_source
 from vorn._frames import Records, links_frame, records_arguments, table_of
 from vorn.errors import LibraryWarning
 from vorn.train import Trained
@@ -150,6 +150,7 @@ def dedupe(records: dd.DataFrame, config: Config, client: Any = None, *,
     if not isinstance(records, dd.DataFrame):
         raise TypeError(f"records must be a Dask DataFrame, not {type(records).__name__}; vorn.dedupe takes pandas")
     text, name = config_source(config)
+    check_mode(text, name, dedupe=True)
     files, tables = records_arguments({"records": records.compute()})
     kept = _kept_folder(folder)
     _native.keep_reference((text, name, files), tables, kept)

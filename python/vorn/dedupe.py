@@ -8,7 +8,7 @@ from typing import Optional, Tuple, Union
 import pandas as pd
 
 from vorn import _native
-from vorn._config import Config, config_source, wants_clusters
+from vorn._config import Config, check_mode, config_source, wants_clusters
 from vorn._frames import Records, clusters_frame, links_frame, records_arguments
 
 
@@ -51,6 +51,7 @@ def dedupe(records: Records, config: Config, *, explain: bool = False,
     """
     files, tables = records_arguments({"records": records})
     text, name = config_source(config)
+    check_mode(text, name, dedupe=True)
     (header, rows, counts), (cluster_rows, large) = _native.dedupe((text, name, files), tables, explain,
                                                                    wants_clusters(clusters, text))
     pairs = links_frame(header, rows, counts)

@@ -9,7 +9,7 @@ from typing import Iterable, Optional, Sequence, Tuple, Union
 import pandas as pd
 
 from vorn import _native
-from vorn._config import Config, config_source, wants_clusters
+from vorn._config import Config, check_mode, config_source, wants_clusters
 from vorn._frames import Records, clusters_frame, links_frame, records_arguments, text_of
 from vorn.standardizer import Standardizer
 
@@ -79,6 +79,7 @@ def link(input: Records, reference: Records, config: Config, *, explain: bool = 
     """
     files, tables = records_arguments({"input": input, "reference": reference})
     text, name = config_source(config)
+    check_mode(text, name, dedupe=False)
     if not wants_clusters(clusters, text):
         header, rows, counts = _native.link((text, name, files), tables, explain, all)
         return links_frame(header, rows, counts)
