@@ -4,10 +4,12 @@ configuration says, and configurations of the wrong mode refused."""
 
 from pathlib import Path
 
+import dask.dataframe as dd
 import pandas as pd
 import pytest
 
 import vorn
+import vorn.dask
 
 from dedupe_example import as_written, dedupe_dict, dedupe_records, read_csv, run_command, write_example
 from test_link import CONFIG, command_links, example_dict, read_example
@@ -82,6 +84,9 @@ def test_one_to_one_links_are_the_commands(tmp_path: Path, frames: tuple) -> Non
     linked = links[links["status"] == "link"]
     assert linked["reference_id"].is_unique and len(linked) > 0
     assert len(linked) < len(vorn.link(input, frames[1], example_dict()).query("status == 'link'"))
+    with pytest.raises(vorn.LinkError, match="one_to_one needs every input record in one run"):
+        vorn.dask.link(dd.from_pandas(input, npartitions=2), frames[1], config, folder=tmp_path / "kept").compute(
+            scheduler="synchronous")
 
 
 def test_a_configuration_of_the_other_mode_is_refused(frames: tuple) -> None:
