@@ -1,8 +1,12 @@
 // The scoring pass of a dedupe run: each record's query finds the other
 // records that share one of its blocking keys, and each unordered pair is
 // scored once, with the record whose query found it first as the case.
+// A pass over a range of the records (a share of them, on a worker) finds
+// what an earlier record's query found by asking that query again.
 #include <algorithm>
+#include <string>
 
+#include "pipeline/host/error.h"
 #include "pipeline/link/link_run.h"
 
 namespace vorn::pipeline {
@@ -42,26 +46,44 @@ std::vector<ScoredPair> LinkRun::scorePairs(uint32_t record, const std::vector<F
   return pairs;
 }
 
+// Whether the query of record found later, which then scored the pair;
+// asked again, so not counted again.
+bool LinkRun::foundByQueryOf(uint32_t record, uint32_t later, size_t limit) {
+  long casesCut = counts_.casesCut;
+  std::vector<FoundRecord> found = foundWith(record, limit);
+  counts_.casesCut = casesCut;
+  return std::binary_search(found.begin(), found.end(), FoundRecord{later, 0},
+                            [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+}
+
 void LinkRun::dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  dedupeRecords(1, static_cast<long>(references_.size()), take);
+}
+
+void LinkRun::dedupeRecords(long first, long last, const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  if (first < 1 || last > static_cast<long>(references_.size()) || last < first - 1)
+    failUsage(config_.path + ": records " + std::to_string(first) + " to " + std::to_string(last) +
+              " are not among the " + std::to_string(references_.size()) + " records");
   ProgressPass pass(*progress_, "records paired");
   size_t limit = static_cast<size_t>(config_.maxCandidates);
-  uint32_t records = static_cast<uint32_t>(references_.size());
-  FoundPairs earlier(records);
-  for (uint32_t record = 1; record <= records; ++record) {
+  FoundPairs earlier(references_.size());
+  for (uint32_t record = static_cast<uint32_t>(first); record <= last; ++record) {
     std::vector<FoundRecord> scoredBefore = earlier.take(record);
     std::vector<FoundRecord> others;
     for (const FoundRecord &other : foundWith(record, limit)) {
       bool isNew = other.record > record ||
-                   !std::binary_search(scoredBefore.begin(), scoredBefore.end(), other,
-                                       [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+                   (other.record >= first
+                        ? !std::binary_search(scoredBefore.begin(), scoredBefore.end(), other,
+                                              [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; })
+                        : !foundByQueryOf(other.record, record, limit));
       if (!isNew) continue;
       others.push_back(other);
-      if (other.record > record) earlier.note(record, other.record, 1);
+      if (other.record > record && other.record <= last) earlier.note(record, other.record, 1);
     }
     if (!others.empty()) take(scorePairs(record, others));
     pass.add();
   }
-  counts_.inputRecords = records;
+  counts_.inputRecords = last - first + 1;
 }
 
 }  // namespace vorn::pipeline

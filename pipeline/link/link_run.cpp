@@ -141,6 +141,23 @@ void LinkRun::openReference(const std::string &folder) {
   referenceIds_ = std::move(kept.ids);
   for (const std::string &record : references_) longestReference_ = std::max(longestReference_, record.size());
   counts_.referenceRecords = static_cast<long>(references_.size());
+  if (isDedupe()) {
+    keepKeysOfRecords();
+    dedupeTruth_.bind(referenceIds_);
+  }
+}
+
+void LinkRun::keepKeysOfRecords() {
+  RecordView view;
+  std::string raw;
+  for (const std::string &text : references_) {
+    raw = text.substr(std::min(text.size(), static_cast<size_t>(standardizer_->keyLength())));
+    caseKeys_.setRecord(dictName_, text);
+    view.raw = &raw;
+    view.matchKeys = &caseKeys_;
+    view.dictName = dictName_;
+    referenceKeys_.push_back(blockKeys(view));
+  }
 }
 
 void LinkRun::indexReference() {

@@ -132,6 +132,11 @@ class LinkRun {
   // unordered pair that the blocking keys find once and hands each record's
   // pairs, best first, to take.
   void dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take);
+  // The same for the records first to last (numbers from 1) of those
+  // indexed: each of their pairs with any record, scored once over all the
+  // ranges, as the whole pass scores it. A range may be empty (last =
+  // first - 1).
+  void dedupeRecords(long first, long last, const std::function<void(const std::vector<ScoredPair> &)> &take);
   // Keeps each input and each reference record in at most one link, from
   // the records linkInput gave with every link; the links of an input
   // record whose links all went to others become its best one, taken.
@@ -157,8 +162,9 @@ class LinkRun {
   // standardized reference records go to folder (reference_file.h), kept
   // for runs that open them.
   void keepReference(const std::string &folder);
-  // In place of indexReference: opens the reference kept in folder, the
-  // index read-only, and fails when it was built under another configuration.
+  // In place of indexReference: opens the reference kept in folder (in
+  // dedupe mode, the records), the index read-only, and fails when it was
+  // built under another configuration.
   void openReference(const std::string &folder);
 
   // For linking the input in worker processes (pipeline/link/parallel_link):
@@ -214,6 +220,10 @@ class LinkRun {
   // Dedupe mode: the records the blocking keys of record find, less itself.
   std::vector<FoundRecord> foundWith(uint32_t record, size_t limit);
   std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
+  bool foundByQueryOf(uint32_t record, uint32_t later, size_t limit);
+  // A dedupe run on a kept reference: each record's blocking keys, made
+  // again from its case record.
+  void keepKeysOfRecords();
   bool isTruePair(long record, long other) const;
   // countBlocks: what key b alone finds.
   std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut) const;

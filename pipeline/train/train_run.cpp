@@ -9,7 +9,6 @@
 #include <map>
 
 #include "pipeline/host/error.h"
-#include "pipeline/link/link_run.h"
 #include "pipeline/train/match_odds.h"
 #include "pipeline/train/pair_sample.h"
 
@@ -67,8 +66,8 @@ OutcomeShares startShares(double m, const OutcomeSet &has) {
 
 class Training {
  public:
-  Training(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress)
-      : config_(config), options_(options), run_(config, TrueIdPairs(), progress) {}
+  Training(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress, const SourceOpener &open)
+      : config_(config), options_(options), run_(config, TrueIdPairs(), progress, open) {}
 
   TrainResult train() {
     const DerivedLayout &layout = *run_.layout();
@@ -276,8 +275,12 @@ class Training {
 
 }  // namespace
 
-TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress) {
-  return Training(config, options, progress).train();
+TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress,
+                        const SourceOpener &open) {
+  if (config.dedupe)
+    failUsage(config.path + ": vorn train trains a configuration in link mode ([input] and [reference]); "
+              "a dedupe configuration cannot be trained yet");
+  return Training(config, options, progress, open).train();
 }
 
 }  // namespace vorn::pipeline

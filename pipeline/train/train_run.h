@@ -16,6 +16,7 @@
 
 #include "pipeline/config/column_config.h"
 #include "pipeline/host/progress_sink.h"
+#include "pipeline/link/link_run.h"
 #include "pipeline/train/em_estimate.h"
 #include "pipeline/train/outcome_shares.h"
 
@@ -68,7 +69,10 @@ struct TrainResult {
   std::vector<std::string> problems;  // each with what to check
 };
 
-TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress);
+// open gives the records of each file (a host may give its own rows). A
+// dedupe configuration is refused.
+TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress,
+                        const SourceOpener &open = openFileSource);
 
 }  // namespace vorn::pipeline
 

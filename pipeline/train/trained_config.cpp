@@ -138,4 +138,15 @@ std::string trainedConfigText(const std::string &path, const std::string &text, 
   return trained;
 }
 
+std::string trainedConfigOf(const std::string &path, const std::string &text, const TrainResult &result) {
+  TrainedValues values;
+  for (const ComparisonEstimate &estimate : result.comparisons) {
+    values.m.push_back(estimate.ruleM);
+    values.u.push_back(estimate.ruleU);
+  }
+  values.cutoff = result.cutoff;
+  values.matchShare = result.share;
+  return trainedConfigText(path, text, values, "Trained by vorn train from " + path + " (its comments could not be kept)");
+}
+
 }  // namespace vorn::pipeline

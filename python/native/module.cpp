@@ -1,5 +1,5 @@
 // The extension vorn._native: the standardizer, matcher and index handles
-// and the link runs over the pipelines. The package vorn wraps them; use that.
+// and the link, dedupe, blocking and training runs over the pipelines. The package vorn wraps them; use that.
 #include <pybind11/pybind11.h>
 
 #include "python/native/bindings.h"
@@ -12,4 +12,8 @@ PYBIND11_MODULE(_native, module) {
   vorn::python::bindMatcher(module);
   vorn::python::bindIndex(module);
   vorn::python::bindLink(module);
+  vorn::python::bindLinkClusters(module);
+  vorn::python::bindDedupe(module);
+  vorn::python::bindBlocks(module);
+  vorn::python::bindTrain(module);
 }

@@ -7,7 +7,8 @@ from __future__ import annotations
 import json
 import math
 import os
-from typing import Any, Dict, List, Mapping, Tuple, Union
+import tomllib
+from typing import Any, Dict, List, Mapping, Optional, Tuple, Union
 
 Config = Union[str, "os.PathLike[str]", Mapping[str, Any]]
 
@@ -74,3 +75,34 @@ def to_toml(config: Mapping[str, Any]) -> str:
     _table("", config, lines)
     return "\n".join(lines) + "\n"
 
+
+
+def _parsed(text: str) -> Dict[str, Any]:
+    try:
+        return tomllib.loads(text)
+    except tomllib.TOMLDecodeError:  # the run reports it, with its line
+        return {}
+
+
+def is_dedupe(text: str) -> bool:
+    """Whether the configuration is in dedupe mode."""
+    return _parsed(text).get("mode") == "dedupe"
+
+
+def check_mode(text: str, name: str, dedupe: bool) -> None:
+    """Refuses a configuration of the other mode, naming the function for it."""
+    from vorn.errors import LinkError
+    if is_dedupe(text) and not dedupe:
+        raise LinkError(f"{name}: the configuration is in dedupe mode: its records are paired by vorn.dedupe",
+                        family="link")
+    if dedupe and not is_dedupe(text):
+        raise LinkError(f"{name}: the configuration is in link mode ([input] and [reference]): its records are "
+                        "linked by vorn.link", family="link")
+
+
+def wants_clusters(clusters: Optional[bool], text: str) -> bool:
+    """Whether a run gives its clusters: as asked, else when the
+    configuration names a clusters file."""
+    if clusters is not None:
+        return bool(clusters)
+    return "clusters" in _parsed(text)

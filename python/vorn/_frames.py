@@ -6,9 +6,12 @@ from __future__ import annotations
 import math
 import numbers
 import os
-from typing import Any, Dict, List, Sequence, Tuple, Union
+import warnings
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 import pandas as pd
+
+from vorn.errors import LibraryWarning
 
 Records = Union[pd.DataFrame, str, "os.PathLike[str]"]
 # A table as vorn._native takes it: its name, its column names, its
@@ -65,6 +68,18 @@ def records_arguments(tables: Dict[str, Records]) -> Tuple[Dict[str, str], Dict[
     return files, frames
 
 
+def run_tables(input: Optional[Records], reference: Optional[Records],
+               dedupe: bool) -> Tuple[Dict[str, str], Dict[str, Table]]:
+    """The host files and tables of a run that takes an input and a
+    reference (None: the configuration's file), or in dedupe mode the
+    records as input and no reference."""
+    if not dedupe:
+        return records_arguments({"input": input, "reference": reference})
+    if reference is not None:
+        raise ValueError("the configuration is in dedupe mode: give its records as input and None as reference")
+    return records_arguments({"records": input})
+
+
 def _typed(column: str, values: List[str]) -> pd.Series:
     if column == "weight" or column.endswith("_weight"):
         return pd.Series([int(value) if value else pd.NA for value in values], dtype="Int64", name=column)
@@ -72,6 +87,8 @@ def _typed(column: str, values: List[str]) -> pd.Series:
         return pd.Series([float(value) if value else math.nan for value in values], dtype=float, name=column)
     if column == "tie":
         return pd.Series([value == "true" for value in values], dtype=bool, name=column)
+    if column == "size":
+        return pd.Series([int(value) for value in values], dtype="int64", name=column)
     if column == "reference_id":
         return pd.Series([value if value else None for value in values], dtype=object, name=column)
     return pd.Series(values, dtype=object, name=column)
@@ -85,3 +102,13 @@ def links_frame(header: Sequence[str], rows: Sequence[Sequence[str]], counts: Di
     frame = pd.DataFrame({column: _typed(column, [row[c] for row in rows]) for c, column in enumerate(header)})
     frame.attrs["counts"] = dict(counts)
     return frame
+
+
+def clusters_frame(rows: Sequence[Sequence[str]], warnings_of_size: Sequence[str]) -> pd.DataFrame:
+    """The clusters as a frame from their header and rows: (file,) id,
+    cluster (the smallest id of its records) and size (int64); each large
+    cluster's text is a vorn.LibraryWarning."""
+    for text in warnings_of_size:
+        warnings.warn(f"{text}; a blocking key or a cutoff may join records that differ", LibraryWarning, stacklevel=3)
+    header, body = rows[0], rows[1:]
+    return pd.DataFrame({column: _typed(column, [row[c] for row in body]) for c, column in enumerate(header)})

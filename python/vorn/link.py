@@ -4,18 +4,18 @@ standardizing a frame's texts."""
 from __future__ import annotations
 
 import os
-from typing import Iterable, Optional, Sequence, Union
+from typing import Iterable, Optional, Sequence, Tuple, Union
 
 import pandas as pd
 
 from vorn import _native
-from vorn._config import Config, config_source
-from vorn._frames import Records, links_frame, records_arguments, text_of
+from vorn._config import Config, check_mode, config_source, wants_clusters
+from vorn._frames import Records, clusters_frame, links_frame, records_arguments, text_of
 from vorn.standardizer import Standardizer
 
 
-def link(input: Records, reference: Records, config: Config, *, explain: bool = False,
-         all: bool = False) -> pd.DataFrame:
+def link(input: Records, reference: Records, config: Config, *, explain: bool = False, all: bool = False,
+         clusters: Optional[bool] = None) -> Union[pd.DataFrame, Tuple[pd.DataFrame, pd.DataFrame]]:
     """Links each input record to its best candidate among the reference
     records, as ``vorn link CONFIG`` does with the same configuration and
     the same rows.
@@ -36,6 +36,12 @@ def link(input: Records, reference: Records, config: Config, *, explain: bool = 
             weight it added and the two standardized values.
         all: a row for every candidate at or above the cutoff, not only the
             best one.
+        clusters: True gives the clusters too, False not; None (the
+            default) gives them when the configuration names a
+            ``clusters`` file (which is not written here).
+
+    With ``one_to_one = true`` in the configuration, each input and each
+    reference record is in at most one link, as ``vorn link`` keeps them.
 
     Returns:
         A DataFrame with a row per input record (more with ``all``), in the
@@ -49,6 +55,13 @@ def link(input: Records, reference: Records, config: Config, *, explain: bool = 
         the explaining columns. ``attrs["counts"]`` holds the run's counts
         (records, candidate pairs, links, true links when the configuration
         names a truth file, values cut, invalid bytes).
+
+        With clusters, a pair ``(links, clusters)``: ``clusters`` has a row
+        per record, the input records then the reference records, as the
+        clusters file of ``vorn link``: ``file`` ("input" or "reference"),
+        ``id``, ``cluster`` (the smallest id among the records joined by
+        links) and ``size`` (int64). A cluster of more than 1,000 records
+        gives a :class:`vorn.LibraryWarning`.
 
     Text: a str is taken as Unicode and goes through the codec of the
     command's UTF-8 files (characters Windows-1252 lacks become their
@@ -66,8 +79,12 @@ def link(input: Records, reference: Records, config: Config, *, explain: bool = 
     """
     files, tables = records_arguments({"input": input, "reference": reference})
     text, name = config_source(config)
-    header, rows, counts = _native.link((text, name, files), tables, explain, all)
-    return links_frame(header, rows, counts)
+    check_mode(text, name, dedupe=False)
+    if not wants_clusters(clusters, text):
+        header, rows, counts = _native.link((text, name, files), tables, explain, all)
+        return links_frame(header, rows, counts)
+    (header, rows, counts), (cluster_rows, large) = _native.link_clusters((text, name, files), tables, explain, all)
+    return links_frame(header, rows, counts), clusters_frame(cluster_rows, large)
 
 
 def _texts(records: Union[pd.DataFrame, pd.Series, Iterable[object]], columns: Optional[Sequence[str]]) -> list:

@@ -20,6 +20,7 @@
 #include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
 #include "pipeline/link/parallel_link.h"
+#include "pipeline/link/run_clusters.h"
 #include "pipeline/parallel/jobs.h"
 #include "pipeline/train/cutoff_sweep.h"
 #include "progress.h"
@@ -158,36 +159,19 @@ void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const Summa
                run.counts().invalidBytes);
 }
 
-// Each record's cluster over the links: the input records, then the
-// reference records.
-long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &inputIds,
-                       const std::vector<std::pair<long, long>> &links, const std::string &path) {
-  Clusters clusters;
-  for (const std::string &id : inputIds) clusters.add(id, "input");
-  for (long reference = 1; reference <= run.counts().referenceRecords; ++reference)
-    clusters.add(run.recordId(reference), "reference");
-  size_t firstReference = inputIds.size();
-  for (const auto &[input, reference] : links)
-    clusters.join(static_cast<size_t>(input - 1), firstReference + static_cast<size_t>(reference - 1));
-  return writeClusters(clusters, path);
-}
-
 // What becomes of each linked record: its rows, and its id and links for
 // the clusters.
 struct LinkOutputs {
   const LinkRun &run;
   const LinkOptions &options;
   OutputFile &links;
-  std::vector<std::string> inputIds;
-  std::vector<std::pair<long, long>> clusterLinks;
+  LinkedIds linked;
 
   double share;
 
-  void take(const LinkedRecord &linked) {
-    links.write(csvOf(linkRows(run, linked, options.explain, share)));
-    inputIds.push_back(linked.inputId);
-    for (const LinkedRecord::Candidate &candidate : linked.candidates)
-      if (candidate.isLink) clusterLinks.push_back({linked.input, candidate.reference});
+  void take(const LinkedRecord &record) {
+    links.write(csvOf(linkRows(run, record, options.explain, share)));
+    linked.add(record);
   }
 };
 
@@ -211,7 +195,7 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
     candidates = std::make_unique<OutputFile>(options.candidates);
     candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
-  LinkOutputs outputs = {run, options, output, {}, {}, config.matchShare};
+  LinkOutputs outputs = {run, options, output, {}, config.matchShare};
   bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
 
   run.indexReference();
@@ -237,8 +221,10 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   output.close();
   if (candidates) candidates->close();
   SummaryContext context = {false, config.maxCandidates, truthPath, truePairs, -1};
-  if (!config.clusters.empty())
-    context.largestCluster = writeLinkClusters(run, outputs.inputIds, outputs.clusterLinks, config.clusters);
+  if (!config.clusters.empty()) {
+    Clusters clusters = linkClusters(run, outputs.linked);
+    context.largestCluster = writeClusters(clusters, config.clusters);
+  }
   finishColumnRun(run, config, context);
   if (options.sweep) printSweep(sweep, static_cast<size_t>(truePairs));
 }
@@ -260,7 +246,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
     candidates = std::make_unique<OutputFile>(options.candidates);
     candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
-  std::vector<std::pair<long, long>> links;
+  std::vector<RecordLink> links;
 
   run.indexReference();
   run.dedupeRecords([&](const std::vector<ScoredPair> &pairs) {
@@ -276,9 +262,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   if (candidates) candidates->close();
   SummaryContext context = {true, config.maxCandidates, truthPath, truePairs, -1};
   if (!config.clusters.empty()) {
-    Clusters clusters;
-    for (long record = 1; record <= run.counts().inputRecords; ++record) clusters.add(run.recordId(record));
-    for (const auto &[first, second] : links) clusters.join(static_cast<size_t>(first - 1), static_cast<size_t>(second - 1));
+    Clusters clusters = dedupeClusters(run, links);
     context.largestCluster = writeClusters(clusters, config.clusters);
   }
   finishColumnRun(run, config, context);

@@ -50,17 +50,6 @@ std::string fileText(const std::string &path) {
   return text.str();
 }
 
-TrainedValues valuesOf(const TrainResult &result) {
-  TrainedValues values;
-  for (const ComparisonEstimate &estimate : result.comparisons) {
-    values.m.push_back(estimate.ruleM);
-    values.u.push_back(estimate.ruleU);
-  }
-  values.cutoff = result.cutoff;
-  values.matchShare = result.share;
-  return values;
-}
-
 void runTrain(const TrainCommandOptions &options, const CommonOptions &common) {
   if (!isColumnConfig(options.config))
     failUsage(options.config + ": vorn train reads the configuration by column names ([input] and [reference]); "
@@ -80,8 +69,7 @@ void runTrain(const TrainCommandOptions &options, const CommonOptions &common) {
   if (!result.problems.empty() && !options.force)
     failInput(std::to_string(result.problems.size()) + " problem(s) with the estimate (listed in the report): " +
               output + " was not written; --force writes it anyway");
-  std::string header = "Trained by vorn train from " + options.config + " (its comments could not be kept)";
-  std::string text = trainedConfigText(options.config, fileText(options.config), valuesOf(result), header);
+  std::string text = trainedConfigOf(options.config, fileText(options.config), result);
   OutputFile trained(output);
   trained.write(text);
   trained.close();
