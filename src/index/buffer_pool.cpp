@@ -96,7 +96,8 @@ bool writeVictim(FileControl *file, int buffer) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
-  if (cbFwrite(image, kPageSize, 1, file->stream) != 1) {
+  // Flushed at once: page reads bypass the stream's buffer.
+  if (cbFwrite(image, kPageSize, 1, file->stream) != 1 || cbFflush(file->stream) != 0) {
     msgPrintShort("Invalid write, page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
@@ -120,11 +121,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
   moveToTail(file, victim);
   hashOut(file, victim);
   uint8_t *image = bufferImage(file, victim);
-  if (!seekToPage(file->stream, page)) {
-    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", page);
-    return -1;
-  }
-  if (cbFread(image, kPageSize, 1, file->stream) != 1) {
+  if (cbReadAt(file->stream, image, kPageSize, pageOffset(page)) != kPageSize) {
     msgPrintShort("Invalid read page %u PhysIO.  Check for available disk space\n", page);
     return -1;
   }

@@ -265,7 +265,7 @@ bool extendFile(FileControl *file) {
     msgPrintShort("Invalid seek page %u, ExtendFile.  Check for available disk space\n", first);
     return false;
   }
-  if (!writeFreePages(file->stream, first, newLast)) {
+  if (!writeFreePages(file->stream, first, newLast) || cbFflush(file->stream) != 0) {
     msgPrintShort("Invalid write, pages %u to %u, ExtendFile.  Check for available disk space\n", first, newLast);
     return false;
   }
