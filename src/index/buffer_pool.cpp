@@ -159,21 +159,33 @@ void pinImage(FileControl *file, const uint8_t *image) { ++file->control[bufferO
 
 void unpinImage(FileControl *file, const uint8_t *image) { --file->control[bufferOf(file, image)].pins; }
 
-void markDirty(FileControl *file, const uint8_t *image) {
+namespace {
+
+// The buffer control of a pool image marked dirty, or null for the directory.
+BufferControl *markControlDirty(FileControl *file, const uint8_t *image) {
   ++file->writeRequests;
   if (image == file->directory) {
     file->directoryDirty = 1;
-    return;
+    return nullptr;
   }
   BufferControl &control = file->control[bufferOf(file, image)];
   if (pageNumberOf(image) != control.page) {
     msgPrintShort("Page mismatch WritePage from %s, req = %u, found %u.  Check for available disk space.\n",
                   "markDirty", control.page, pageNumberOf(image));
-    return;
+    return nullptr;
   }
   control.dirty = 1;
-  dropDigest(file, control.page);
+  return &control;
 }
+
+}  // namespace
+
+void markDirty(FileControl *file, const uint8_t *image) {
+  BufferControl *control = markControlDirty(file, image);
+  if (control != nullptr) dropDigest(file, control->page);
+}
+
+void markEntryDataDirty(FileControl *file, const uint8_t *image) { markControlDirty(file, image); }
 
 int gatherDirtyBuffers(FileControl *file, FlushItem *items) {
   int count = 0;

@@ -66,6 +66,7 @@ struct FileControl {
 
 inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }
 inline uint32_t lastPageOf(const FileControl *file) { return dirLastPage(file->directory); }
+inline const BucketDigest *digestOf(const FileControl *file, uint32_t page) { return validDigest(file->digests, page); }
 
 // What a file needs when it is created: the first sequence and its keys.
 struct FileCreation {
@@ -94,6 +95,9 @@ void pinImage(FileControl *file, const uint8_t *image);
 void unpinImage(FileControl *file, const uint8_t *image);
 // Marks a pool image dirty; its bytes reach the file on eviction or flush.
 void markDirty(FileControl *file, const uint8_t *image);
+// The same for a bucket page whose entries changed their data bytes only:
+// its digest stays.
+void markEntryDataDirty(FileControl *file, const uint8_t *image);
 // Drops page from the pool, changes and all: the caller holds it elsewhere.
 void dropPage(FileControl *file, uint32_t page);
 // Lists every dirty buffer of the pool in items; gives their count.
@@ -114,6 +118,7 @@ class PageRef {
   void hold(FileControl *file, uint8_t *image);
   void release();
   void markDirty() const { vorn::markDirty(file_, image); }
+  void markEntryDataDirty() const { vorn::markEntryDataDirty(file_, image); }
 
   uint8_t *image = nullptr;
   uint32_t number = 0;
