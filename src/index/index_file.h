@@ -14,6 +14,7 @@ namespace vorn {
 
 constexpr uint32_t kEmptyBuffer = 0xFFFFFFFFu;
 constexpr int kMinBuffers = 5;
+constexpr int kMaxBuffers = 1 << 20;
 constexpr int kMinFilePages = 10;
 
 // One entry per page buffer.  The buffers form a list from the least
@@ -21,9 +22,9 @@ constexpr int kMinFilePages = 10;
 // holding a page are found through a hash table of chains.
 struct BufferControl {
   uint32_t page;      // kEmptyBuffer while the buffer holds no page
-  int16_t next;       // next buffer towards the most recently used, -1 at the end
-  int16_t previous;   // next buffer towards the least recently used, -1 at the head
-  int16_t hashNext;   // next buffer in the same hash chain, -1 at the end
+  int32_t next;       // next buffer towards the most recently used, -1 at the end
+  int32_t previous;   // next buffer towards the least recently used, -1 at the head
+  int32_t hashNext;   // next buffer in the same hash chain, -1 at the end
   uint16_t dirty;
   uint16_t pins;      // page references being held; a pinned buffer is never a victim
 };
@@ -46,13 +47,13 @@ struct FileControl {
   uint32_t physicalReads;
   uint32_t writeRequests;
   uint32_t readRequests;
-  int16_t bufferCount;
-  int16_t lruHead;
-  int16_t mruTail;
-  int16_t previousMru;
+  int32_t bufferCount;
+  int32_t lruHead;
+  int32_t mruTail;
+  int32_t previousMru;
   uint8_t *buffers;         // bufferCount page images
   BufferControl *control;   // bufferCount entries
-  int16_t *hashHeads;       // hashSize chains of buffers by page number
+  int32_t *hashHeads;       // hashSize chains of buffers by page number
   uint32_t hashSize;        // a power of two
   FlushItem *flushItems;    // room for every buffer, every root page and the directory
   uint8_t directory[kPageSize];
@@ -100,6 +101,12 @@ void markDirty(FileControl *file, const uint8_t *image);
 void markEntryDataDirty(FileControl *file, const uint8_t *image);
 // Drops page from the pool, changes and all: the caller holds it elsewhere.
 void dropPage(FileControl *file, uint32_t page);
+// Grows the pool to bufferCount buffers (kMinBuffers .. kMaxBuffers),
+// keeping the pages it holds and their changes; the new buffers are the
+// first victims.  A smaller count leaves it.  Only while no page is
+// pinned; false without memory, the pool as it was.
+bool growBufferPool(FileControl *file, int bufferCount);
+void freeBufferPool(FileControl *file);
 // Lists every dirty buffer of the pool in items; gives their count.
 int gatherDirtyBuffers(FileControl *file, FlushItem *items);
 

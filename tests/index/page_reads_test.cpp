@@ -1,7 +1,8 @@
 // How pages come back from the file: through the read-at slot (the default
 // over the standard streams, a host's own, or none, seeking and reading),
 // with pages that evictions have just written read back as written; and
-// the order in which the insert cache hands its triples to the pages.
+// growing the pool of page buffers; and the order in which the insert
+// cache hands its triples to the pages.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "index_fixture.h"
 #include "support/console.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 #include "vorn/frame.h"
 
@@ -113,6 +115,51 @@ TEST_F(PageReads, AShortReadIsAFailedReadWithAMessage) {
   ConsoleCapture console;
   for (uint32_t rest = 0; rest < 400; ++rest) EXPECT_NE(VORN_dbFind(index, keyOf(rest, rest % 7).c_str()), 0);
   EXPECT_NE(console.text().find("Invalid read page"), std::string::npos) << console.text();
+}
+
+// The pool grows while it holds changed pages: they stay, and the file
+// comes out as it does with the pool the open made.
+TEST_F(PageReads, GrowingThePoolKeepsItsPagesAndChanges) {
+  std::string unchanged;
+  for (int32_t grownTo : {0, 6, 3000}) {
+    SCOPED_TRACE(grownTo);
+    std::remove(namesFile().c_str());
+    VORN_Index *index = open("NAMES", 'R', 'S', 1, nullptr, 5);
+    ASSERT_NE(index, nullptr);
+    for (uint32_t pointer = 1; pointer <= 1500; ++pointer)
+      VORN_dbInsert(index, keyOf(pointer % 400, pointer % 7).c_str(), pointer, 0);
+    if (grownTo > 0) {
+      EXPECT_EQ(VORN_dbSetBufferPages(index, grownTo), 0);
+    }
+    for (uint32_t pointer = 1501; pointer <= 3000; ++pointer)
+      VORN_dbInsert(index, keyOf(pointer % 400, pointer % 7).c_str(), pointer, 0);
+    expectAll(index);
+    close(index);
+    if (grownTo == 0) unchanged = readFile(namesFile());
+    EXPECT_TRUE(readFile(namesFile()) == unchanged) << "the grown pool changed the file";
+  }
+}
+
+TEST_F(PageReads, ThePoolGrowsOnlyWithinItsBoundsAndMemory) {
+  VORN_Index *index = open("NAMES", 'R', 'S', 1, nullptr, 5);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(VORN_dbSetBufferPages(nullptr, 100), VORN_DB_BAD_HANDLE);
+  for (int32_t pages : {-1, 4, (1 << 20) + 1}) {
+    EXPECT_EQ(VORN_dbSetBufferPages(index, pages), VORN_DB_BAD_PARAMETER) << pages;
+  }
+  EXPECT_EQ(VORN_dbSetBufferPages(index, 5), 0);
+  insertMany(index);
+  {
+    FaultyMemory memory(0);
+    ConsoleCapture console;
+    EXPECT_EQ(VORN_dbSetBufferPages(index, 1 << 20), VORN_DB_BAD_HANDLE);
+    EXPECT_NE(console.text().find("No memory for 1048576 page buffers"), std::string::npos) << console.text();
+  }
+  expectAll(index);
+  close(index);
+  index = open("NAMES", 'R', 'S', 0, nullptr, 5);
+  ASSERT_NE(index, nullptr);
+  expectAll(index);
 }
 
 // Keys that agree up to and past the 16 bytes the sort compares as words,
