@@ -240,10 +240,11 @@ bool growBufferPool(FileControl *file, int bufferCount) {
   if (bufferCount <= old) return true;
   PoolArrays pool;
   if (!allocatePool(&pool, bufferCount)) return false;
-  if (old > 0) {
-    std::memcpy(pool.buffers, file->buffers, static_cast<size_t>(old) * kPageSize);
-    std::memcpy(pool.control, file->control, static_cast<size_t>(old) * sizeof(BufferControl));
-  }
+  if (old > 0) std::memcpy(pool.control, file->control, static_cast<size_t>(old) * sizeof(BufferControl));
+  // Only the images that hold pages, so that memory is taken as buffers come into use.
+  for (int buffer = 0; buffer < old; ++buffer)
+    if (pool.control[buffer].page != kEmptyBuffer)
+      std::memcpy(pool.buffers + static_cast<size_t>(buffer) * kPageSize, bufferImage(file, buffer), kPageSize);
   freeBufferPool(file);
   file->buffers = pool.buffers;
   file->control = pool.control;
