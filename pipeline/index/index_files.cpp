@@ -174,6 +174,7 @@ void IndexSequence::open() {
     failInput(fileName() + ": index " + name_ + " has not been built yet (vorn index build)");
   takeOpenFailure();  // a missing file that the open then made
   checkFile(held);
+  VORN_dbSetBufferPages(handle_, kIndexPoolPages);  // without memory for them, the buffers stay as opened
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kIndexInsertCacheItems), "setting the insert cache");
 }
 

@@ -20,11 +20,13 @@
 namespace vorn::pipeline {
 
 // The settings of every open of a sequence (VORN_dbOpen): page buffers,
-// pages of a new file and of each extension; and the insert cache of an
-// update open.
+// pages of a new file and of each extension; the page buffers the file's
+// pool then grows to (VORN_dbSetBufferPages: 128 MiB at most, taken as
+// pages are read); and the insert cache of an update open.
 constexpr int16_t kIndexBufferPages = 32000;
 constexpr int16_t kIndexInitialPages = 64;
 constexpr int16_t kIndexExtensionPages = 64;
+constexpr int32_t kIndexPoolPages = 131072;
 constexpr int32_t kIndexInsertCacheItems = 200000;
 
 // What to do about a damaged index file that vorn index build made.

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,17 @@ int defaultLock(void *stream, int32_t mode) {
   return flock(fileno(static_cast<FILE *>(stream)), operation) == 0 ? 0 : -1;
 }
 
+size_t defaultReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
+  int descriptor = fileno(static_cast<FILE *>(stream));
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(descriptor, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 template <typename Fn>
 Fn slot(int index) {
   return reinterpret_cast<Fn>(callbackTable[index]);
@@ -54,6 +66,15 @@ Fn slot(int index) {
 template <typename Fn>
 VORN_Callback untyped(Fn function) {
   return reinterpret_cast<VORN_Callback>(function);
+}
+
+// The default read-at works on the default streams only.
+bool readAtUsable() {
+  VORN_Callback readAt = callbackTable[VORN_CB_READ_AT];
+  if (readAt != untyped<VORNCB_ReadAtFn>(defaultReadAt)) return readAt != nullptr;
+  return callbackTable[VORN_CB_FOPEN] == untyped<VORNCB_FopenFn>(defaultFopen) &&
+         callbackTable[VORN_CB_FSEEK] == untyped<VORNCB_FseekFn>(defaultFseek) &&
+         callbackTable[VORN_CB_FREAD] == untyped<VORNCB_FreadFn>(defaultFread);
 }
 
 }  // namespace
@@ -106,6 +127,12 @@ int cbLock(void *stream, int32_t mode) {
   return slot<VORNCB_LockFn>(VORN_CB_LOCK)(stream, mode);
 }
 
+size_t cbReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
+  if (readAtUsable()) return slot<VORNCB_ReadAtFn>(VORN_CB_READ_AT)(stream, buffer, size, offset);
+  if (offset > INT32_MAX || cbFseek(stream, static_cast<int32_t>(offset), 0) != 0) return 0;
+  return cbFread(buffer, 1, size, stream);
+}
+
 }  // namespace vorn
 
 void vorn::cbReset() {
@@ -126,4 +153,5 @@ void vorn::cbReset() {
   callbackTable[VORN_CB_REMOVE] = untyped<VORNCB_RemoveFn>(defaultRemove);
   callbackTable[VORN_CB_FSYNC] = untyped<VORNCB_FsyncFn>(defaultFsync);
   callbackTable[VORN_CB_LOCK] = untyped<VORNCB_LockFn>(defaultLock);
+  callbackTable[VORN_CB_READ_AT] = untyped<VORNCB_ReadAtFn>(defaultReadAt);
 }
