@@ -18,8 +18,7 @@ enum {
     VORN_CB_FGETC = 9, VORN_CB_FGETS = 10, VORN_CB_FREAD = 11,
     VORN_CB_FWRITE = 12, VORN_CB_PRINTF = 13, VORN_CB_FPRINTF = 14,
     VORN_CB_REMOVE = 15, VORN_CB_FSYNC = 16, VORN_CB_LOCK = 17,
-    VORN_CB_READ_AT = 18,
-    VORN_CB_COUNT = 19
+    VORN_CB_COUNT = 18
 };
 
 /* Return codes. Every exported operation answers 0 for success or a code of
@@ -63,22 +62,11 @@ typedef int (*VORNCB_LockFn)(void *stream, int32_t mode); /* mode 0 unlock, 1 sh
                                                             0 on success, -1 when held elsewhere
                                                             (default: flock on fileno, LOCK_NB) */
 
-/* Slot 18 came later still: it reads size bytes at a byte offset of a stream
-   without moving its position, and gives the count read (default: pread on
-   fileno).  Index pages are read through it.  The library calls the default
-   only while VORN_CB_FOPEN, VORN_CB_FSEEK and VORN_CB_FREAD hold their
-   defaults; with streams of a host's own, or a NULL slot, pages are read
-   through VORN_CB_FSEEK and VORN_CB_FREAD as before.  A host that sets a
-   function of its own here has it called whatever the other slots hold.
-   The library flushes a stream (VORN_CB_FFLUSH) after its writes and before
-   it reads through this slot. */
-typedef size_t (*VORNCB_ReadAtFn)(void *stream, void *buffer, size_t size, int64_t offset);
-
 void          VORN_LibInit(void);
 void          VORN_LibExit(void);
 void          VORN_cbReset(void);
-int32_t       VORN_cbSet(int32_t slot, VORN_Callback function); /* slot outside 0..18: returns -1, changes nothing */
-VORN_Callback VORN_cbGet(int32_t slot);                         /* slot outside 0..18: NULL */
+int32_t       VORN_cbSet(int32_t slot, VORN_Callback function); /* slot outside 0..17: returns -1, changes nothing */
+VORN_Callback VORN_cbGet(int32_t slot);                         /* slot outside 0..17: NULL */
 
 #ifdef __cplusplus
 }

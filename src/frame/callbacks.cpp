@@ -47,7 +47,9 @@ int defaultLock(void *stream, int32_t mode) {
   return flock(fileno(static_cast<FILE *>(stream)), operation) == 0 ? 0 : -1;
 }
 
-size_t defaultReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
+// Reads at an offset without moving the stream (pread), on a stream the
+// default open made.
+size_t readAtOffset(void *stream, void *buffer, size_t size, int64_t offset) {
   int descriptor = fileno(static_cast<FILE *>(stream));
   size_t done = 0;
   while (done < size) {
@@ -68,10 +70,9 @@ VORN_Callback untyped(Fn function) {
   return reinterpret_cast<VORN_Callback>(function);
 }
 
-// The default read-at works on the default streams only.
-bool readAtUsable() {
-  VORN_Callback readAt = callbackTable[VORN_CB_READ_AT];
-  if (readAt != untyped<VORNCB_ReadAtFn>(defaultReadAt)) return readAt != nullptr;
+// Whether the streams are the default ones, which pread may read: a host's
+// own streams are read through its seek and read.
+bool streamsAreDefault() {
   return callbackTable[VORN_CB_FOPEN] == untyped<VORNCB_FopenFn>(defaultFopen) &&
          callbackTable[VORN_CB_FSEEK] == untyped<VORNCB_FseekFn>(defaultFseek) &&
          callbackTable[VORN_CB_FREAD] == untyped<VORNCB_FreadFn>(defaultFread);
@@ -128,7 +129,7 @@ int cbLock(void *stream, int32_t mode) {
 }
 
 size_t cbReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
-  if (readAtUsable()) return slot<VORNCB_ReadAtFn>(VORN_CB_READ_AT)(stream, buffer, size, offset);
+  if (streamsAreDefault()) return readAtOffset(stream, buffer, size, offset);
   if (offset > INT32_MAX || cbFseek(stream, static_cast<int32_t>(offset), 0) != 0) return 0;
   return cbFread(buffer, 1, size, stream);
 }
@@ -153,5 +154,4 @@ void vorn::cbReset() {
   callbackTable[VORN_CB_REMOVE] = untyped<VORNCB_RemoveFn>(defaultRemove);
   callbackTable[VORN_CB_FSYNC] = untyped<VORNCB_FsyncFn>(defaultFsync);
   callbackTable[VORN_CB_LOCK] = untyped<VORNCB_LockFn>(defaultLock);
-  callbackTable[VORN_CB_READ_AT] = untyped<VORNCB_ReadAtFn>(defaultReadAt);
 }

@@ -1,6 +1,6 @@
-// How pages come back from the file: through the read-at slot (the default
-// over the standard streams, a host's own, or none, seeking and reading),
-// with pages that evictions have just written read back as written; and
+// How pages come back from the file: read at their offsets on the default
+// streams, through the seek and read slots on a host's own streams, with
+// pages that evictions have just written read back as written; and
 // growing the pool of page buffers; and the order in which the insert
 // cache hands its triples to the pages.
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ namespace {
 int hostReads = 0;
 bool hostReadsShort = false;
 
-size_t hostReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
+// A host's read slot: its streams are then read by seeking and reading.
+size_t hostRead(void *buffer, size_t size, size_t count, void *stream) {
   ++hostReads;
-  if (hostReadsShort) return size / 2;
-  ssize_t got = pread(fileno(static_cast<FILE *>(stream)), buffer, size, static_cast<off_t>(offset));
-  return got < 0 ? 0 : static_cast<size_t>(got);
+  if (hostReadsShort) count /= 2;
+  return std::fread(buffer, size, count, static_cast<FILE *>(stream));
 }
 
 std::string keyOf(uint32_t rest, uint32_t payload) {
@@ -40,12 +40,12 @@ std::string keyOf(uint32_t rest, uint32_t payload) {
 class PageReads : public IndexTest {
  protected:
   void SetUp() override {
-    saved_ = VORN_cbGet(VORN_CB_READ_AT);
+    saved_ = VORN_cbGet(VORN_CB_FREAD);
     hostReads = 0;
     hostReadsShort = false;
   }
   void TearDown() override {
-    VORN_cbSet(VORN_CB_READ_AT, saved_);
+    VORN_cbSet(VORN_CB_FREAD, saved_);
     IndexTest::TearDown();
   }
 
@@ -71,21 +71,18 @@ class PageReads : public IndexTest {
   VORN_Callback saved_ = nullptr;
 };
 
-struct ReadAtCase {
+struct ReadCase {
   const char *name;
-  VORN_Callback slot;  // kDefault: the library's own
+  VORN_Callback read;  // the read slot: the library's own, or a host's
 };
-const VORN_Callback kDefault = reinterpret_cast<VORN_Callback>(1);
 
-TEST_F(PageReads, EvictedPagesReadBackAsWrittenWhateverTheReadAtSlotHolds) {
+TEST_F(PageReads, EvictedPagesReadBackAsWrittenOnDefaultAndHostStreams) {
   std::string reference;
-  const ReadAtCase cases[] = {{"default", kDefault},
-                              {"empty", nullptr},
-                              {"host", reinterpret_cast<VORN_Callback>(hostReadAt)}};
-  for (const ReadAtCase &c : cases) {
+  const ReadCase cases[] = {{"default streams", saved_}, {"host streams", reinterpret_cast<VORN_Callback>(hostRead)}};
+  for (const ReadCase &c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(namesFile().c_str());
-    VORN_cbSet(VORN_CB_READ_AT, c.slot == kDefault ? saved_ : c.slot);
+    VORN_cbSet(VORN_CB_FREAD, c.read);
     VORN_Index *index = open("NAMES", 'R', 'S', 1, nullptr, 5);
     ASSERT_NE(index, nullptr);
     insertMany(index);
@@ -98,7 +95,7 @@ TEST_F(PageReads, EvictedPagesReadBackAsWrittenWhateverTheReadAtSlotHolds) {
     close(index);
     std::string bytes = readFile(namesFile());
     if (reference.empty()) reference = bytes;
-    EXPECT_TRUE(bytes == reference) << "the file differs from the one made with the default slot";
+    EXPECT_TRUE(bytes == reference) << "the file differs from the one made with the default streams";
   }
   EXPECT_GT(hostReads, 100);
 }
@@ -108,7 +105,7 @@ TEST_F(PageReads, AShortReadIsAFailedReadWithAMessage) {
   ASSERT_NE(index, nullptr);
   insertMany(index);
   close(index);
-  VORN_cbSet(VORN_CB_READ_AT, reinterpret_cast<VORN_Callback>(hostReadAt));
+  VORN_cbSet(VORN_CB_FREAD, reinterpret_cast<VORN_Callback>(hostRead));
   index = open("NAMES", 'R', 'S', 0, nullptr, 5);
   ASSERT_NE(index, nullptr);
   hostReadsShort = true;
