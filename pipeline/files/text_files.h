@@ -57,6 +57,10 @@ class OutputFile {
 // all of it is written.
 void writeFile(const std::string &path, const std::string &text);
 
+// The bytes of the file at path; one that cannot be read fails with the
+// system's cause.
+std::string readWholeFile(const std::string &path);
+
 // Makes folder and the folders above it that do not exist yet.
 void makeFolders(const std::string &folder);
 

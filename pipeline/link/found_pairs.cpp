@@ -1,4 +1,5 @@
-// The pairs earlier records' queries found, and joining lists of them.
+// The pairs earlier records' queries found, joining lists of them, and
+// the records of each key value.
 #include "pipeline/link/found_pairs.h"
 
 #include <utility>
@@ -28,6 +29,14 @@ std::vector<FoundRecord> joined(const std::vector<FoundRecord> &one, const std::
     }
   }
   return both;
+}
+
+ValueCounts countValues(const std::vector<std::vector<std::string>> &recordKeys, size_t keyCount) {
+  ValueCounts counts(keyCount);
+  for (const std::vector<std::string> &keys : recordKeys)
+    for (size_t b = 0; b < keys.size(); ++b)
+      if (!keys[b].empty()) ++counts[b][keys[b]];
+  return counts;
 }
 
 }  // namespace vorn::pipeline

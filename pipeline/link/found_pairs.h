@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn::pipeline {
@@ -36,6 +38,11 @@ class FoundPairs {
 // Joins two lists ascending by record into one, a record found in both with
 // the keys of both.
 std::vector<FoundRecord> joined(const std::vector<FoundRecord> &one, const std::vector<FoundRecord> &other);
+
+// By blocking key, the records of each key value, from each record's keys
+// (an empty key is none).
+using ValueCounts = std::vector<std::unordered_map<std::string, long>>;
+ValueCounts countValues(const std::vector<std::vector<std::string>> &recordKeys, size_t keyCount);
 
 }  // namespace vorn::pipeline
 

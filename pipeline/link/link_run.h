@@ -142,6 +142,12 @@ class LinkRun {
   // record whose links all went to others become its best one, taken.
   // Counts the links anew.
   void keepOneToOne(std::vector<LinkedRecord> &records);
+  // Dedupe mode, after indexReference, without scoring: hands each record,
+  // at its turn, its pairs with the records before it (each unordered pair
+  // once) with the blocking keys that found them from either side; adds to
+  // recordsCut, by key, the records whose query of it max_candidates cut.
+  void pairByKeys(const std::function<void(uint32_t, const std::vector<FoundRecord> &)> &take,
+                  std::vector<long> &recordsCut);
   // Without scoring, after indexReference: what each blocking key finds;
   // judging, how many of the true pairs.
   BlockReport countBlocks(bool judging);

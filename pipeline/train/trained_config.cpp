@@ -3,6 +3,7 @@
 // does not hold its value plainly.
 #include "pipeline/train/trained_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -138,15 +139,20 @@ std::string trainedConfigText(const std::string &path, const std::string &text, 
   return trained;
 }
 
-std::string trainedConfigOf(const std::string &path, const std::string &text, const TrainResult &result) {
+TrainedValues trainedValuesOf(const TrainResult &result) {
   TrainedValues values;
   for (const ComparisonEstimate &estimate : result.comparisons) {
     values.m.push_back(estimate.ruleM);
     values.u.push_back(estimate.ruleU);
   }
-  values.cutoff = result.cutoff;
+  values.cutoff = std::max(result.cutoff, 0);
   values.matchShare = result.share;
-  return trainedConfigText(path, text, values, "Trained by vorn train from " + path + " (its comments could not be kept)");
+  return values;
+}
+
+std::string trainedConfigOf(const std::string &path, const std::string &text, const TrainResult &result) {
+  return trainedConfigText(path, text, trainedValuesOf(result),
+                           "Trained by vorn train from " + path + " (its comments could not be kept)");
 }
 
 }  // namespace vorn::pipeline

@@ -47,9 +47,8 @@ def train(input: Optional[Records], reference: Optional[Records], config: Config
 
     Args:
         input, reference: as for :func:`vorn.link` (None: the
-            configuration's file). A configuration in dedupe mode would
-            take its records as ``input`` and None as ``reference``, but
-            cannot be trained yet: it raises :class:`vorn.LinkError`.
+            configuration's file). A configuration in dedupe mode takes
+            its records as ``input`` and None as ``reference``.
         config: as for :func:`vorn.link`; for a dict, the trained text is
             the dict's TOML text trained.
         pairs: random pairs drawn for u (``--pairs``).

@@ -61,15 +61,15 @@ def test_an_estimate_with_problems_is_refused_unless_forced(frames: tuple) -> No
     assert forced.problems and "did not converge" in forced.problems[0]
 
 
-def test_a_dedupe_configuration_is_not_trained_yet(tmp_path: Path) -> None:
-    with pytest.raises(vorn.LinkError, match="dedupe configuration cannot be trained yet"):
-        vorn.train(dedupe_records(), None, dedupe_dict())
+def test_training_dedupe_records_gives_what_the_command_writes(tmp_path: Path) -> None:
+    config = write_example(tmp_path)
+    report = tmp_path / "report.txt"
+    run_command("train", str(config), "--report", str(report), "--force", "-q")
+    trained = vorn.train(dedupe_records(), None, config, force=True)
+    assert trained.text == (tmp_path / "dedupe.trained.toml").read_text()
+    assert trained.report == report.read_text()
     with pytest.raises(ValueError, match="dedupe mode"):
         vorn.train(dedupe_records(), dedupe_records(), dedupe_dict())
-    config = write_example(tmp_path)
-    with pytest.raises(Exception) as raised:
-        run_command("train", str(config), "-q")
-    assert "cannot be trained yet" in raised.value.stderr
 
 
 def command_figures(text: str) -> tuple:
