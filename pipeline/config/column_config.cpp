@@ -25,7 +25,9 @@ constexpr int kWidestField = 200;
 
 // Keys only the form by file names has, and keys only this form has.
 const char *const kFileFormKeys[] = {"spec", "dictionary", "rules", "catalogue"};
-const char *const kColumnFormKeys[] = {"mode", "standardizers", "records", "fields", "compare", "missing", "clusters"};
+const char *const kColumnFormKeys[] = {"mode",     "standardizers", "records",    "fields",
+                                       "compare",  "missing",       "clusters",   "one_to_one",
+                                       "truth_columns"};
 
 bool isTable(const toml::table &file, const char *key) {
   const toml::node *node = file.get(key);
@@ -309,6 +311,15 @@ void checkWidths(const ColumnConfig &config) {
   }
 }
 
+void readTruthKind(const ConfigTable &top, ColumnConfig &config) {
+  const toml::node *node = top.find("truth_columns");
+  if (node == nullptr) return;
+  if (!config.dedupe)
+    top.fail(*node, "'truth_columns' is for mode = \"dedupe\"; link mode's truth holds an input and a reference id");
+  std::string kind = top.choice("truth_columns", {"pairs", "labels"}, "pairs");
+  config.truthKind = kind == "labels" ? TruthKind::kLabels : TruthKind::kPairs;
+}
+
 }  // namespace
 
 bool ColumnConfig::isProcess(const std::string &key) const {
@@ -347,20 +358,22 @@ bool isColumnForm(const std::string &path, const toml::table &file) {
 
 ColumnConfig readConfig(const std::string &path, const toml::table &file, const HostFiles &hosted) {
   ConfigTable top(path, file);
-  top.onlyKnown({"mode", "output", "truth", "clusters", "cutoff", "match_share", "missing", "max_candidates",
-                 "fuzzy_threshold", "max_block",
-                 "standardizers", "input", "reference", "records", "fields", "compare", "block"});
+  top.onlyKnown({"mode", "output", "truth", "truth_columns", "clusters", "one_to_one", "cutoff", "match_share",
+                 "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
+                 "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
   config.dedupe = top.choice("mode", {"link", "dedupe"}, "link") == "dedupe";
   config.output = top.path("output", false);
   config.truth = top.path("truth", false);
+  readTruthKind(top, config);
   config.clusters = top.path("clusters", false);
-  if (!config.dedupe && !config.clusters.empty())
-    top.fail(*top.find("clusters"), "'clusters' is for mode = \"dedupe\"");
+  config.oneToOne = top.flag("one_to_one");
+  if (config.dedupe && config.oneToOne)
+    top.fail(*top.find("one_to_one"), "'one_to_one' is for link mode: a dedupe run's pairs form clusters instead");
   if (top.find("cutoff") == nullptr)
     failInput(path + ": the setting 'cutoff' is missing: give the weight at or above which a pair is a link");
-  config.cutoff = static_cast<float>(top.number("cutoff", -32767, 32767, 0));
+  config.cutoff = static_cast<float>(top.number("cutoff", 0, 32767, 0));
   config.matchShare = top.number("match_share", 0, 1, 0);
   if (top.find("match_share") != nullptr && (config.matchShare <= 0 || config.matchShare >= 1))
     top.fail(*top.find("match_share"), "'match_share' must be a number above 0 and below 1");

@@ -82,12 +82,21 @@ struct FieldBlock {
   long line = 0;
 };
 
+// What the first two columns of a dedupe run's truth file hold.
+enum class TruthKind {
+  kFromHeader,  // labels when the second column's name says so, else pairs
+  kPairs,       // two ids of one entity
+  kLabels,      // an id and its entity
+};
+
 struct ColumnConfig {
   std::string path;
   bool dedupe = false;
   std::string output;    // empty: standard output
   std::string truth;     // empty: none
-  std::string clusters;  // dedupe mode's clusters output
+  TruthKind truthKind = TruthKind::kFromHeader;
+  std::string clusters;  // each record's cluster; empty: none
+  bool oneToOne = false;  // link mode: each record in at most one link
   float cutoff = 0;
   double matchShare = 0;  // of true pairs among the candidates, as vorn train writes it; 0: none
   bool missingHalf = false;

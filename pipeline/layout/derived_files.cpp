@@ -39,7 +39,7 @@ LinkConfig DerivedFiles::linkConfig(const ColumnConfig &config) const {
   derived.rules = folder_.file("link.rules");
   derived.catalogue = folder_.file("link.xrf");
   derived.input = config.input.path;
-  derived.reference = config.reference.path;
+  derived.reference = config.dedupe ? config.records.path : config.reference.path;
   derived.output = config.output;
   derived.truth = config.truth;
   derived.hasCutoff = true;

@@ -7,23 +7,32 @@
 namespace vorn::pipeline {
 namespace {
 
-void addExplanation(const LinkRun &run, const LinkedRecord::Candidate &candidate, LinkRow &row) {
-  const DerivedLayout &layout = *run.layout();
-  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
-    const LayoutComparison &comparison = layout.comparisons[c];
-    row.push_back(std::to_string(candidate.definitionWeights.at(c)));
-    row.push_back(fieldValue(layout.fields[comparison.caseField], run.caseText()));
-    row.push_back(fieldValue(layout.fields[comparison.againstField], run.referenceText(candidate.reference)));
-  }
+const char *statusOf(const LinkedRecord::Candidate &candidate) {
+  if (candidate.taken) return "taken";
+  return candidate.isLink ? "link" : "below";
 }
 
 }  // namespace
 
+void addExplainHeader(const DerivedLayout &layout, const char *one, const char *other, LinkRow &row) {
+  for (const LayoutComparison &comparison : layout.comparisons)
+    for (const char *part : {"_weight", one, other}) row.push_back(comparison.label + part);
+}
+
+void addExplanation(const LinkRun &run, const std::vector<int> &weights, const std::string &caseText,
+                    const std::string &otherText, LinkRow &row) {
+  const DerivedLayout &layout = *run.layout();
+  for (size_t c = 0; c < layout.comparisons.size(); ++c) {
+    const LayoutComparison &comparison = layout.comparisons[c];
+    row.push_back(std::to_string(weights.at(c)));
+    row.push_back(fieldValue(layout.fields[comparison.caseField], caseText));
+    row.push_back(fieldValue(layout.fields[comparison.againstField], otherText));
+  }
+}
+
 LinkRow linksHeader(const DerivedLayout &layout, bool explain) {
   LinkRow row = {"input_id", "reference_id", "weight", "probability", "status", "tie"};
-  if (explain)
-    for (const LayoutComparison &comparison : layout.comparisons)
-      for (const char *part : {"_weight", "_input", "_reference"}) row.push_back(comparison.label + part);
+  if (explain) addExplainHeader(layout, "_input", "_reference", row);
   return row;
 }
 
@@ -37,8 +46,9 @@ std::vector<LinkRow> linkRows(const LinkRun &run, const LinkedRecord &linked, bo
   for (const LinkedRecord::Candidate &candidate : linked.candidates) {
     std::string probability = share > 0 ? probabilityText(probabilityOfWeight(candidate.weight, share)) : "";
     LinkRow row = {linked.inputId, candidate.referenceId, std::to_string(candidate.weight), probability,
-                   candidate.isLink ? "link" : "below", linked.tie ? "true" : "false"};
-    if (explain) addExplanation(run, candidate, row);
+                   statusOf(candidate), linked.tie ? "true" : "false"};
+    if (explain)
+      addExplanation(run, candidate.definitionWeights, linked.caseText, run.referenceText(candidate.reference), row);
     rows.push_back(std::move(row));
   }
   return rows;

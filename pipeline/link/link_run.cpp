@@ -46,10 +46,10 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
       truthIds_(std::move(truth)),
       progress_(&progress),
       codec_(std::make_unique<TextCodec>()) {
-  if (config.dedupe) failUsage(config.path + ": dedupe mode is not available yet; link two files with [input] and [reference]");
-  referenceSource_ = open(config.reference, *layout_, *codec_);
-  inputSource_ = open(config.input, *layout_, *codec_);
+  referenceSource_ = open(config.dedupe ? config.records : config.reference, *layout_, *codec_);
+  if (!config.dedupe) inputSource_ = open(config.input, *layout_, *codec_);
   inputFile_ = config.input;
+  keepingKeys_ = config.dedupe;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
 }
@@ -151,28 +151,44 @@ void LinkRun::indexReference() {
   std::string raw;
   while (nextRecord()) {
     std::string text = viewRecord(view, raw);
-    for (size_t b = 0; b < config_.blocks.size(); ++b) {
-      std::string key = buildKey(config_.blocks[b].key, view);
-      if (!key.empty()) indexes_[b]->insert(key, static_cast<uint32_t>(standardizer_->recordNumber()));
-    }
+    std::vector<std::string> keys = blockKeys(view);
+    for (size_t b = 0; b < keys.size(); ++b)
+      if (!keys[b].empty()) indexes_[b]->insert(keys[b], static_cast<uint32_t>(standardizer_->recordNumber()));
     longestReference_ = std::max(longestReference_, text.size());
     references_.push_back(std::move(text));
     if (feed_) referenceIds_.push_back(currentId_);
+    if (keepingKeys_) referenceKeys_.push_back(std::move(keys));
     pass.add();
   }
   for (const auto &index : indexes_) index->flush();
   counts_.referenceRecords = static_cast<long>(references_.size());
+  if (isDedupe()) dedupeTruth_.bind(referenceIds_);
+}
+
+// Each blocking key of the record, empty where it has none.
+std::vector<std::string> LinkRun::blockKeys(const RecordView &view) const {
+  std::vector<std::string> keys;
+  for (const BlockingKey &block : config_.blocks) keys.push_back(buildKey(block.key, view));
+  return keys;
+}
+
+// An OR of the record's blocking keys, each in its own sequence.
+KeyQuery LinkRun::candidateQuery(const std::vector<std::string> &keys) const {
+  KeyQuery query;
+  for (size_t b = 0; b < keys.size(); ++b)
+    if (!keys[b].empty()) query.add(indexes_[b]->handle(), config_.blocks[b].index, keys[b], config_.blocks[b].fuzzy);
+  return query;
 }
 
 // Without max_block, one query: an OR of the record's blocking keys, each
 // in its own sequence. With it, a query for each key, whose records join
 // the candidates unless there are more than max_block of them.
-std::vector<uint32_t> LinkRun::candidatesOf(const RecordView &view) {
+std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys) {
   size_t limit = static_cast<size_t>(config_.maxCandidates);
   KeyQuery query;
   std::vector<uint32_t> candidates;
-  for (size_t b = 0; b < config_.blocks.size(); ++b) {
-    std::string key = buildKey(config_.blocks[b].key, view);
+  for (size_t b = 0; b < keys.size(); ++b) {
+    const std::string &key = keys[b];
     if (key.empty()) continue;
     if (config_.maxBlock == 0) {
       query.add(indexes_[b]->handle(), config_.blocks[b].index, key, config_.blocks[b].fuzzy);
@@ -204,21 +220,22 @@ bool LinkRun::isTrue(const LinkedRecord &linked, long reference) const {
 }
 
 LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candidates, bool every) {
-  LinkedRecord linked = {input, {}, currentId_, false};
+  LinkedRecord linked = {input, {}, currentId_, false, {}, {}};
   if (candidates.empty()) return linked;
   matcher_->startCase(static_cast<int>(longestReference_));
   for (uint32_t pointer : candidates) matcher_->add(references_[pointer - 1]);
   counts_.candidatePairs += matcher_->candidateCount();
-  std::vector<ScoredCandidate> ranked = matcher_->rank(every ? Matcher::kMaxCandidates : 2, explaining_);
+  bool rankAll = every || keepingScored_;
+  std::vector<ScoredCandidate> ranked = matcher_->rank(rankAll ? Matcher::kMaxCandidates : 2, explaining_);
   linked.tie = ranked.size() > 1 && ranked[1].weight == ranked[0].weight;
+  if (explaining_) linked.caseText = caseText_;
+  if (keepingScored_) keepScoredCandidates(linked, candidates, ranked);
   for (ScoredCandidate &scored : ranked) {
     long reference = candidates[static_cast<size_t>(scored.place)];
     bool isLink = scored.weight >= cutoff_;
     if (!linked.candidates.empty() && (!isLink || !every)) break;
     std::string referenceId = feed_ ? referenceIds_[static_cast<size_t>(reference - 1)] : std::to_string(reference);
-    std::vector<int> definitionWeights;
-    for (const Comparison &comparison : scored.comparisons) definitionWeights.push_back(comparison.weight);
-    linked.candidates.push_back({reference, scored.weight, isLink, referenceId, std::move(definitionWeights)});
+    linked.candidates.push_back({reference, scored.weight, isLink, referenceId, definitionWeights(scored), false});
     if (!isLink) break;
     ++counts_.links;
     if (isTrue(linked, reference)) ++counts_.trueLinks;
@@ -226,19 +243,35 @@ LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candid
   return linked;
 }
 
-void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
+// Every candidate scored, before the definitions' weights move to the links.
+void LinkRun::keepScoredCandidates(LinkedRecord &linked, const std::vector<uint32_t> &candidates,
+                                   std::vector<ScoredCandidate> &ranked) const {
+  for (const ScoredCandidate &scored : ranked) {
+    long reference = candidates[static_cast<size_t>(scored.place)];
+    std::string referenceId = feed_ ? referenceIds_[static_cast<size_t>(reference - 1)] : std::to_string(reference);
+    linked.scored.push_back(
+        {reference, scored.weight, scored.weight >= cutoff_, referenceId, definitionWeights(scored), false});
+  }
+}
+
+// The standardizer reads the input file from its first record.
+void LinkRun::startInputPass() {
   if (feed_) {
     feed_->moveTo(sharedInput_ ? sharedInput_.get() : inputSource_.get());
     standardizer_->restart(inputSource_->name());
   } else {
     standardizer_->readNext(config_.input);
   }
+}
+
+void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord &)> &take) {
+  startInputPass();
   ProgressPass pass(*progress_, "input records");
   RecordView view;
   std::string raw;
   while (nextRecord()) {
     caseText_ = viewRecord(view, raw);
-    std::vector<uint32_t> candidates = candidatesOf(view);
+    std::vector<uint32_t> candidates = candidatesOf(blockKeys(view));
     take(linkRecord(feed_ ? currentNumber_ : standardizer_->recordNumber(), candidates, every));
     pass.add();
   }
@@ -246,8 +279,7 @@ void LinkRun::linkInput(bool every, const std::function<void(const LinkedRecord 
 }
 
 void LinkRun::blockInput(const std::function<void(const std::string &, const BlockedCandidates &)> &take) {
-  feed_->moveTo(inputSource_.get());
-  standardizer_->restart(inputSource_->name());
+  startInputPass();
   ProgressPass pass(*progress_, "input records");
   RecordView view;
   std::string raw;
@@ -281,8 +313,15 @@ void LinkRun::finish() {
   if (rebuild_) rebuild_->commit();
   if (!keptFolder_.empty())
     writeKeptRecords(keptFolder_ + "/" + kKeptRecords, {keptConfiguration(*layout_), referenceIds_, references_});
-  if (!feed_) return;
-  for (const SourceCounts *source : {&inputCounts(), &referenceSource_->counts()}) {
+  if (feed_) addSourceCounts();
+}
+
+// The values cut and the bytes not UTF-8 of the files read (the input's
+// counted by every worker that read a share of it).
+void LinkRun::addSourceCounts() {
+  std::vector<const SourceCounts *> sources = {&referenceSource_->counts()};
+  if (inputSource_) sources.push_back(&inputCounts());
+  for (const SourceCounts *source : sources) {
     counts_.cutValues += source->cutValues;
     counts_.invalidBytes += static_cast<long>(source->decode.invalidBytes);
   }

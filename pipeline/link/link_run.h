@@ -9,6 +9,10 @@
 // its key string (the KEYORDER keys one after another) followed by the
 // record as read; in the form by column names, by the pass-through block,
 // and records carry their ids.
+//
+// A dedupe run (mode = "dedupe") has one file, indexed like a reference
+// file; each record's candidates are then the other records that share one
+// of its blocking keys, and each unordered pair is scored once.
 #ifndef VORN_PIPELINE_LINK_LINK_RUN_H
 #define VORN_PIPELINE_LINK_LINK_RUN_H
 
@@ -26,6 +30,8 @@
 #include "pipeline/keys/match_keys.h"
 #include "pipeline/layout/derived_files.h"
 #include "pipeline/layout/derived_layout.h"
+#include "pipeline/link/block_report.h"
+#include "pipeline/link/found_pairs.h"
 #include "pipeline/link/record_feed.h"
 #include "pipeline/link/record_source.h"
 #include "pipeline/link/true_pairs.h"
@@ -68,11 +74,24 @@ struct LinkedRecord {
     bool isLink;  // the weight reaches the cutoff
     std::string referenceId;
     std::vector<int> definitionWeights;  // with explaining: each MATCH's weight
+    bool taken = false;  // one-to-one: a link of its reference record's to another input record
   };
   long input;  // the input record's number
   std::vector<Candidate> candidates;
   std::string inputId;
   bool tie = false;  // another candidate has the best one's weight
+  std::vector<Candidate> scored;  // when kept: every candidate scored, best first
+  std::string caseText;           // with explaining: the input record's case record
+};
+
+// A pair of a dedupe run's records, scored with the first as the case: the
+// record whose query found the pair, the earlier one when both queries did.
+struct ScoredPair {
+  long first;  // record numbers
+  long second;
+  int weight;
+  bool isLink;
+  std::vector<int> definitionWeights;  // with explaining: each MATCH's weight
 };
 
 // Opens the records of a file table; a host may give its own rows instead.
@@ -109,6 +128,28 @@ class LinkRun {
   // (as caseText() gives it), in the order of references.
   std::vector<std::vector<DefinitionOutcome>> compare(const std::string &caseText, const std::vector<uint32_t> &references);
   const Matcher &matcher() const { return *matcher_; }
+  // Dedupe mode, after indexReference has read the records: scores each
+  // unordered pair that the blocking keys find once and hands each record's
+  // pairs, best first, to take.
+  void dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take);
+  // Keeps each input and each reference record in at most one link, from
+  // the records linkInput gave with every link; the links of an input
+  // record whose links all went to others become its best one, taken.
+  // Counts the links anew.
+  void keepOneToOne(std::vector<LinkedRecord> &records);
+  // Without scoring, after indexReference: what each blocking key finds;
+  // judging, how many of the true pairs.
+  BlockReport countBlocks(bool judging);
+  // Keeps each indexed record's blocking keys, which countBlocks needs
+  // (dedupe runs keep them anyway); before indexReference.
+  void keepKeys() { keepingKeys_ = true; }
+  // Linked records then carry every candidate scored.
+  void keepScored() { keepingScored_ = true; }
+  // Dedupe mode: the true pairs that count the true links.
+  void judgeBy(DedupeTruth truth) { dedupeTruth_ = std::move(truth); }
+  bool isDedupe() const { return inputSource_ == nullptr && feed_ != nullptr; }
+  // The id of a record of the indexed file (the reference, or the records).
+  const std::string &recordId(long record) const { return referenceIds_[static_cast<size_t>(record - 1)]; }
   // Closes the sequences and puts their files in place of the old ones;
   // a kept reference's records are written then.
   void finish();
@@ -162,8 +203,24 @@ class LinkRun {
   std::string viewRecord(RecordView &view, std::string &raw);
   // The record's candidates: the records of its blocks, each block
   // skipped (and counted) when larger than max_block.
-  std::vector<uint32_t> candidatesOf(const RecordView &view);
+  std::vector<uint32_t> candidatesOf(const std::vector<std::string> &keys);
+  std::vector<std::string> blockKeys(const RecordView &view) const;
+  KeyQuery candidateQuery(const std::vector<std::string> &keys) const;
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
+  void keepScoredCandidates(LinkedRecord &linked, const std::vector<uint32_t> &candidates,
+                            std::vector<ScoredCandidate> &ranked) const;
+  void startInputPass();
+  void addSourceCounts();
+  // Dedupe mode: the records the blocking keys of record find, less itself.
+  std::vector<FoundRecord> foundWith(uint32_t record, size_t limit);
+  std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
+  bool isTruePair(long record, long other) const;
+  // countBlocks: what key b alone finds.
+  std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut) const;
+  void countInputBlocks(BlockReport &report);
+  void countDedupeBlocks(BlockReport &report);
+  void countFound(const std::vector<FoundRecord> &found, const std::function<bool(uint32_t)> &isTrue,
+                  BlockReport &report) const;
 
   std::unique_ptr<DerivedLayout> layout_;        // the form by column names
   std::unique_ptr<DerivedFiles> derivedFiles_;   // its files, while the run lasts
@@ -193,6 +250,10 @@ class LinkRun {
   std::unique_ptr<Standardizer> standardizer_;           // both passes'
   std::vector<std::string> references_;                  // by record number - 1
   std::vector<std::string> referenceIds_;                // the same, in the form by column names
+  std::vector<std::vector<std::string>> referenceKeys_;   // the same, when kept: the blocking keys
+  bool keepingKeys_ = false;
+  bool keepingScored_ = false;
+  DedupeTruth dedupeTruth_;
   size_t longestReference_ = 1;
   LinkCounts counts_;
   std::string keptFolder_;  // where the reference is kept, if it is

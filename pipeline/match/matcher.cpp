@@ -163,4 +163,10 @@ DefinitionWeights Matcher::weightsOf(int definition) const {
   return {agreement, disagreement};
 }
 
+std::vector<int> definitionWeights(const ScoredCandidate &scored) {
+  std::vector<int> weights;
+  for (const Comparison &comparison : scored.comparisons) weights.push_back(comparison.weight);
+  return weights;
+}
+
 }  // namespace vorn::pipeline

@@ -23,6 +23,10 @@ struct ScoredCandidate {
   std::vector<Comparison> comparisons;  // by definition, when asked for
 };
 
+// The weight each definition added to a candidate asked with comparisons,
+// in the rules' order.
+std::vector<int> definitionWeights(const ScoredCandidate &scored);
+
 // A definition as the rules state it: the type, the case's match-key
 // fields and the candidate's variables it compares.
 struct Definition {

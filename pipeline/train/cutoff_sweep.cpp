@@ -1,4 +1,5 @@
-// Sweeping the cutoff over the best candidates' weights.
+// Sweeping the cutoff over the best candidates' weights that a
+// configuration can hold as its cutoff (0 and above).
 #include "pipeline/train/cutoff_sweep.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ std::vector<SweepRow> CutoffSweep::everyCutoff(long truePairs) const {
   std::vector<SweepRow> rows;
   long links = 0;
   long trueLinks = 0;
-  for (size_t i = 0; i < sorted.size(); ++i) {
+  for (size_t i = 0; i < sorted.size() && sorted[i].weight >= 0; ++i) {
     ++links;
     if (sorted[i].isTrue) ++trueLinks;
     if (i + 1 == sorted.size() || sorted[i + 1].weight != sorted[i].weight)

@@ -34,7 +34,8 @@ class CutoffSweep {
     int weight;
     bool isTrue;
   };
-  // The figures at every distinct weight, from the highest down.
+  // The figures at every distinct weight of 0 and above (a cutoff cannot be
+  // negative), from the highest down.
   std::vector<SweepRow> everyCutoff(long truePairs) const;
   std::vector<Best> best_;
 };

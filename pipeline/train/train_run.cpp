@@ -248,6 +248,13 @@ class Training {
                       estimate.label.c_str(), estimate.ruleM, estimate.ruleU);
         result_.problems.push_back(text);
       }
+    if (result_.cutoff < 0) {
+      std::snprintf(text, sizeof text,
+                    "the cutoff at probability %g is the weight %d, below 0, which a configuration cannot hold: "
+                    "ask a higher --probability",
+                    options_.probability, result_.cutoff);
+      result_.problems.push_back(text);
+    }
     if (result_.share > 0.5) {
       std::snprintf(text, sizeof text,
                     "the share of true pairs among the candidates is %.4f, above 0.5: check that the blocking keys "

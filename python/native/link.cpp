@@ -63,6 +63,7 @@ class LinkCall : public Handle {
   // without a table reads no records.
   void withRun(const std::function<void(LinkRun &)> &body) {
     run([&] {
+      if (config_.dedupe) failUsage(config_.path + ": the Python package links two tables; dedupe mode runs in vorn link");
       TrueIdPairs truth = config_.truth.empty() ? TrueIdPairs() : readTrueIdPairs(config_.truth);
       NoProgress progress;
       LinkRun linkRun(config_, std::move(truth), progress,

@@ -195,6 +195,17 @@ TEST(LinkExampleTest, LinksMostTruePairsAndFewFalseOnes) {
   std::sscanf(run.err.c_str() + at, "precision %lf%% recall %lf%%", &precision, &recall);
   EXPECT_GE(precision, 98.0) << run.err;
   EXPECT_GE(recall, 97.0) << run.err;
+
+  // Each key asked apart finds, all together, what the link's query of all
+  // keys found.
+  VornRun blocks = runVorn(dir.path(), {"link", "link.conf", "--blocks", "-q"});
+  ASSERT_EQ(blocks.status, 0) << blocks.err;
+  long linkPairs = 0, blockPairs = 0;
+  std::sscanf(run.err.c_str() + run.err.find("candidate pairs"), "candidate pairs %ld", &linkPairs);
+  std::sscanf(blocks.out.c_str() + blocks.out.find("all keys\n"), "all keys candidate pairs %ld", &blockPairs);
+  EXPECT_GT(linkPairs, 0);
+  EXPECT_EQ(blockPairs, linkPairs) << blocks.out;
+  EXPECT_NE(blocks.out.find("held by no key   0\n"), std::string::npos) << blocks.out;
 }
 
 }  // namespace

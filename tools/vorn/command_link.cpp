@@ -4,6 +4,8 @@
 // the summary.
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "commands.h"
 #include "pipeline/config/column_config.h"
@@ -13,7 +15,9 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
-#include "pipeline/link/link_rows.h"
+#include "link_rows.h"
+#include "link_summary.h"
+#include "pipeline/link/clusters.h"
 #include "pipeline/link/link_run.h"
 #include "pipeline/link/parallel_link.h"
 #include "pipeline/parallel/jobs.h"
@@ -29,9 +33,11 @@ struct LinkOptions {
   std::string config;
   std::string truth;
   std::string output;
+  std::string candidates;
   bool all = false;
   bool explain = false;
   bool showLayout = false;
+  bool blocks = false;
   bool sweep = false;
   int jobs = 0;  // 0: every core
 };
@@ -39,9 +45,11 @@ struct LinkOptions {
 // Rows of the sweep, spread over the best candidates' weights.
 constexpr size_t kSweepRows = 21;
 
-// The sweep reads every record's best candidate in this process.
-int jobsOf(const LinkOptions &options) {
-  if (options.sweep) return 1;
+// Workers hand back rows of text; what needs each linked record itself (the
+// sweep, one-to-one links, the candidates file, clusters) links in this
+// process.
+int jobsOf(const LinkOptions &options, bool needsRecords) {
+  if (options.sweep || needsRecords) return 1;
   return options.jobs > 0 ? options.jobs : availableCores();
 }
 
@@ -56,43 +64,12 @@ std::string linesOf(const LinkedRecord &linked) {
   return lines;
 }
 
-std::string percent(long part, long whole) {
-  if (whole == 0) return "-";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-  return text;
-}
-
-void printSummary(const LinkCounts &counts, long maxCandidates, const std::string &truthPath, size_t truePairs) {
-  std::fprintf(stderr, "input records      %ld\nreference records  %ld\ncandidate pairs    %ld\nlinks found        %ld\n",
-               counts.inputRecords, counts.referenceRecords, counts.candidatePairs, counts.links);
-  if (counts.casesCut > 0)
-    std::fprintf(stderr, "%ld input records had more than %ld candidates (max_candidates); the rest were not scored\n",
-                 counts.casesCut, maxCandidates);
-  if (truthPath.empty()) return;
-  std::fprintf(stderr, "true links         %ld of %zu true pairs (%s)\nprecision          %s\nrecall             %s\n",
-               counts.trueLinks, truePairs, truthPath.c_str(), percent(counts.trueLinks, counts.links).c_str(),
-               percent(counts.trueLinks, static_cast<long>(truePairs)).c_str());
-}
-
 // Where the links go: the option's file, else the configuration's (whose
 // folders are made), else standard output.
 std::string outputPathOf(const LinkOptions &options, const std::string &configured) {
   if (!options.output.empty()) return options.output;
   if (!configured.empty()) makeFolders(folderOf(configured));
   return configured;
-}
-
-std::string csvOf(const LinkRow &fields) {
-  CsvRow row;
-  for (const std::string &field : fields) row.add(field);
-  return row.take();
-}
-
-std::string rowsOf(const LinkRun &run, const LinkedRecord &linked, bool explain, double share) {
-  std::string rows;
-  for (const LinkRow &row : linkRows(run, linked, explain, share)) rows += csvOf(row);
-  return rows;
 }
 
 // Bytes that were not UTF-8, once for each file.
@@ -136,47 +113,176 @@ void printSweep(const CutoffSweep &sweep, size_t truePairs) {
   std::fprintf(stderr, "\n%s", sweepText(sweep.rows(pairs, kSweepRows), sweep.best(pairs)).c_str());
 }
 
-void runColumnLink(const LinkOptions &options, const CommonOptions &common) {
-  ColumnConfig config = readColumnConfig(options.config);
-  if (options.showLayout) return showLayout(config);
+// The figures of the blocking keys on standard output, instead of a link.
+void runBlocks(LinkRun &run, const std::string &truthPath, long truePairs) {
+  run.keepKeys();
+  run.indexReference();
+  BlockReport report = run.countBlocks(!truthPath.empty());
+  run.finish();
+  report.truthPairs = truePairs;
+  endLibraryLine();
+  std::fputs(blockReportText(report, truthPath).c_str(), stdout);
+}
+
+void warnOfCluster(const std::string &text) {
+  endLibraryLine();
+  std::fprintf(stderr, "warning: %s; a blocking key or a cutoff may join records that differ\n", text.c_str());
+}
+
+// Writes the clusters file (making its folders); gives the largest cluster.
+long writeClusters(Clusters &clusters, const std::string &path) {
+  makeFolders(folderOf(path));
+  return clusters.write(path, warnOfCluster).largest;
+}
+
+// The end of a run by column names: where the bytes were not UTF-8, the
+// summary, the counts of cut values and invalid bytes.
+void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const SummaryContext &context) {
+  reportDecoding(run.referenceSource()->name(), run.referenceSource()->counts(), config.path);
+  if (run.inputSource() != nullptr) reportDecoding(run.inputSource()->name(), run.inputCounts(), config.path);
+  printSummary(run.counts(), context);
+  if (!run.isDedupe()) printBlockCounts(run, config.maxBlock);  // a dedupe pass does not count by key yet
+  std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
+               run.counts().invalidBytes);
+}
+
+// Each record's cluster over the links: the input records, then the
+// reference records.
+long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &inputIds,
+                       const std::vector<std::pair<long, long>> &links, const std::string &path) {
+  Clusters clusters;
+  for (const std::string &id : inputIds) clusters.add(id, "input");
+  for (long reference = 1; reference <= run.counts().referenceRecords; ++reference)
+    clusters.add(run.recordId(reference), "reference");
+  size_t firstReference = inputIds.size();
+  for (const auto &[input, reference] : links)
+    clusters.join(static_cast<size_t>(input - 1), firstReference + static_cast<size_t>(reference - 1));
+  return writeClusters(clusters, path);
+}
+
+// What becomes of each linked record: its rows, and its id and links for
+// the clusters.
+struct LinkOutputs {
+  const LinkRun &run;
+  const LinkOptions &options;
+  OutputFile &links;
+  std::vector<std::string> inputIds;
+  std::vector<std::pair<long, long>> clusterLinks;
+
+  double share;
+
+  void take(const LinkedRecord &linked) {
+    links.write(linkLines(run, linked, options.explain, share));
+    inputIds.push_back(linked.inputId);
+    for (const LinkedRecord::Candidate &candidate : linked.candidates)
+      if (candidate.isLink) clusterLinks.push_back({linked.input, candidate.reference});
+  }
+};
+
+void runColumnLink(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   checkSweep(options, truthPath);
   TrueIdPairs truth = truthPath.empty() ? TrueIdPairs() : readTrueIdPairs(truthPath);
-  size_t truePairs = truth.size();
+  long truePairs = static_cast<long>(truth.size());
   TrueIdPairs sweepTruth = options.sweep ? truth : TrueIdPairs();
   CutoffSweep sweep;
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, std::move(truth), progress);
   if (options.explain) run.explain();
+  if (options.blocks) return runBlocks(run, truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
   output.write(csvOf(linksHeader(*run.layout(), options.explain)));
+  std::unique_ptr<OutputFile> candidates;
+  if (!options.candidates.empty()) {
+    run.keepScored();
+    candidates = std::make_unique<OutputFile>(options.candidates);
+    candidates->write(pairsHeader(run, false, options.explain));
+  }
+  LinkOutputs outputs = {run, options, output, {}, {}, config.matchShare};
+  bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
 
   run.indexReference();
+  std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
   linkInWorkers(
-      run, jobsOf(options), options.all,
+      run, jobsOf(options, needsRecords), options.all || config.oneToOne,
       [&](const LinkedRecord &linked) {
         if (options.sweep && !linked.candidates.empty())
           sweep.add(linked.candidates[0].weight,
                     sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
-        return rowsOf(run, linked, options.explain, config.matchShare);
+        if (!needsRecords) return linkLines(run, linked, options.explain, config.matchShare);
+        if (candidates) candidates->write(scoredRows(run, linked, options.explain));
+        if (config.oneToOne)
+          held.push_back(linked);
+        else
+          outputs.take(linked);
+        return std::string();
       },
       [&output](const std::string &rows) { output.write(rows); });
+  if (config.oneToOne) run.keepOneToOne(held);
+  for (const LinkedRecord &linked : held) outputs.take(linked);
   run.finish();
   output.close();
-  reportDecoding(run.referenceSource()->name(), run.referenceSource()->counts(), config.path);
-  reportDecoding(run.inputSource()->name(), run.inputCounts(), config.path);
-  printSummary(run.counts(), config.maxCandidates, truthPath, truePairs);
-  printBlockCounts(run, config.maxBlock);
-  std::fprintf(stderr, "values cut         %ld\ninvalid bytes      %ld\n", run.counts().cutValues,
-               run.counts().invalidBytes);
-  if (options.sweep) printSweep(sweep, truePairs);
+  if (candidates) candidates->close();
+  SummaryContext context = {false, config.maxCandidates, truthPath, truePairs, -1};
+  if (!config.clusters.empty())
+    context.largestCluster = writeLinkClusters(run, outputs.inputIds, outputs.clusterLinks, config.clusters);
+  finishColumnRun(run, config, context);
+  if (options.sweep) printSweep(sweep, static_cast<size_t>(truePairs));
+}
+
+void runDedupe(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
+  std::string truthPath = options.truth.empty() ? config.truth : options.truth;
+  DedupeTruth truth = truthPath.empty() ? DedupeTruth() : DedupeTruth(truthPath, config.truthKind);
+  LibrarySession session(clearProgressLine, common.verbose);
+  ProgressDisplay progress(common.quiet);
+  LinkRun run(config, TrueIdPairs(), progress);
+  long truePairs = truth.pairCount();
+  run.judgeBy(std::move(truth));
+  if (options.explain) run.explain();
+  if (options.blocks) return runBlocks(run, truthPath, truePairs);
+  OutputFile output(outputPathOf(options, config.output));
+  output.write(pairsHeader(run, true, options.explain));
+  std::unique_ptr<OutputFile> candidates;
+  if (!options.candidates.empty()) {
+    candidates = std::make_unique<OutputFile>(options.candidates);
+    candidates->write(pairsHeader(run, false, options.explain));
+  }
+  std::vector<std::pair<long, long>> links;
+
+  run.indexReference();
+  run.dedupeRecords([&](const std::vector<ScoredPair> &pairs) {
+    for (const ScoredPair &pair : pairs) {
+      if (candidates) candidates->write(pairRow(run, pair, false, options.explain));
+      if (!pair.isLink) continue;
+      output.write(pairRow(run, pair, true, options.explain));
+      links.push_back({pair.first, pair.second});
+    }
+  });
+  run.finish();
+  output.close();
+  if (candidates) candidates->close();
+  SummaryContext context = {true, config.maxCandidates, truthPath, truePairs, -1};
+  if (!config.clusters.empty()) {
+    Clusters clusters;
+    for (long record = 1; record <= run.counts().inputRecords; ++record) clusters.add(run.recordId(record));
+    for (const auto &[first, second] : links) clusters.join(static_cast<size_t>(first - 1), static_cast<size_t>(second - 1));
+    context.largestCluster = writeClusters(clusters, config.clusters);
+  }
+  finishColumnRun(run, config, context);
+}
+
+void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
+  ColumnConfig config = readColumnConfig(options.config);
+  if (options.showLayout) return showLayout(config);
+  if (config.dedupe) return runDedupe(options, common, config);
+  runColumnLink(options, common, config);
 }
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
-  if (isColumnConfig(options.config)) return runColumnLink(options, common);
-  if (options.explain || options.showLayout)
-    failUsage(options.config + ": --explain and --show-layout need the configuration by column names");
+  if (isColumnConfig(options.config)) return runColumnForm(options, common);
+  if (options.explain || options.showLayout || !options.candidates.empty())
+    failUsage(options.config + ": --explain, --show-layout and --candidates need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   checkSweep(options, truthPath);
@@ -184,12 +290,13 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
   LinkRun run(config, truth, progress);
+  if (options.blocks) return runBlocks(run, truthPath, static_cast<long>(truth.size()));
   OutputFile output(outputPathOf(options, config.output));
   CutoffSweep sweep;
 
   run.indexReference();
   linkInWorkers(
-      run, jobsOf(options), options.all,
+      run, jobsOf(options, false), options.all,
       [&](const LinkedRecord &linked) {
         if (options.sweep && !linked.candidates.empty())
           sweep.add(linked.candidates[0].weight, truth.count({linked.input, linked.candidates[0].reference}) != 0);
@@ -198,7 +305,7 @@ void runLink(const LinkOptions &options, const CommonOptions &common) {
       [&output](const std::string &lines) { output.write(lines); });
   run.finish();
   output.close();
-  printSummary(run.counts(), config.maxCandidates, truthPath, truth.size());
+  printSummary(run.counts(), {false, config.maxCandidates, truthPath, static_cast<long>(truth.size()), -1});
   if (options.sweep) printSweep(sweep, truth.size());
 }
 
@@ -216,17 +323,22 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
   command->add_option("-j,--jobs", options->jobs,
                       "worker processes linking the input (default: one for each core); the output is the same for any")
       ->check(CLI::Range(1, 4096));
-  command->add_flag("--all", options->all, "a line for every candidate at or above the cutoff");
+  command->add_flag("--sweep", options->sweep,
+                    "with true pairs: precision, recall and F1 at a range of cutoffs, and the best");
+  command->add_flag("--all", options->all,
+                    "a line for every candidate at or above the cutoff (a dedupe run writes every such pair anyway)");
+  command->add_option("--candidates", options->candidates,
+                      "by column names: write every scored candidate pair with its weight to this CSV file");
+  command->add_flag("--blocks", options->blocks, "print what each blocking key finds, without scoring, and stop");
   command->add_flag("--explain", options->explain,
                     "by column names: each comparison's weight and the two standardized values");
   command->add_flag("--show-layout", options->showLayout,
                     "by column names: print the derived specification, dictionary, rules and fields, and stop");
-  command->add_flag("--sweep", options->sweep,
-                    "with true pairs: precision, recall and F1 at a range of cutoffs, and the best");
   command->footer(
       "Writes one tab-separated line per input record: its record number, the best candidate's, the weight "
       "and link, below (the cutoff) or none (no candidate). A configuration by column names gives a CSV file: "
-      "input_id,reference_id,weight,probability,status,tie (the probability needs match_share). The summary goes to standard error.");
+      "input_id,reference_id,weight,probability,status,tie (the probability needs match_share); in dedupe mode id_1,id_2,weight,status for each pair at or "
+      "above the cutoff. The summary goes to standard error.");
   command->callback([options, &common, &run] { run = [options, &common] { runLink(*options, common); }; });
 }
 
