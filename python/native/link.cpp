@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/config/column_config.h"
+#include "pipeline/host/error.h"
 #include "pipeline/host/progress_sink.h"
 #include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
