@@ -150,7 +150,7 @@ IndexSequence::IndexSequence(const Catalogue &catalogue, const std::string &name
 
 IndexSequence::~IndexSequence() {
   HeldMessages ignored;
-  if (handle_ != nullptr) VORN_dbClose(&handle_);
+  if (handle_ != nullptr && !abandoned_) VORN_dbClose(&handle_);
 }
 
 std::string IndexSequence::fileName() const {
@@ -244,6 +244,22 @@ void IndexSequence::insert(const std::string &key, uint32_t pointer) {
     failCall("index", code, fileName() + ": index " + name_ + ": the key '" + key + "' is refused: " + held.first());
   checkFile(held);
   if (code != VORN_DB_DUPLICATE) check(code, "inserting a key");
+}
+
+bool IndexSequence::remove(const std::string &key, uint32_t pointer) {
+  HeldMessages held;
+  int32_t code = VORN_dbDelete(handle_, key.c_str(), pointer);
+  checkFile(held);
+  if (code == VORN_DB_KEY_NOT_FOUND || code == VORN_DB_POINTER_NOT_FOUND) return false;
+  check(code, "removing a key");
+  return true;
+}
+
+void IndexSequence::flushCache() {
+  HeldMessages held;
+  int32_t code = VORN_dbFlushInsertCache(handle_);
+  checkFile(held);
+  check(code, "writing the insert cache");
 }
 
 void IndexSequence::flush() {
