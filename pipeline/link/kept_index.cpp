@@ -50,14 +50,17 @@ void syncFolder(const std::string &folder) {
   ::close(handle);
 }
 
+// Generations are record pointers of the state sequence: kept small.
+constexpr uint32_t kGenerations = 1u << 20;
+
+// A build's: at random, so that a rebuilt folder's files never take those
+// of an earlier build for their own.
 uint32_t freshGeneration() {
   std::random_device random;
-  uint32_t generation = 0;
-  while (generation == 0) generation = random();
-  return generation;
+  return 1 + random() % kGenerations;
 }
 
-uint32_t nextGeneration(uint32_t generation) { return generation == UINT32_MAX ? 1 : generation + 1; }
+uint32_t nextGeneration(uint32_t generation) { return generation >= kGenerations ? 1 : generation + 1; }
 
 }  // namespace
 
