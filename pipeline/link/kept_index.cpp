@@ -228,7 +228,7 @@ void KeptIndex::close() {
   state_.reset();
 }
 
-void KeptIndex::abandon(IndexSequences &blocks) {
+void KeptIndex::abandon(const IndexSequences &blocks) {
   for (const auto &block : blocks) block->abandon();
   if (state_) state_->abandon();
 }

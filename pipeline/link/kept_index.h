@@ -78,7 +78,7 @@ class KeptIndex {
   // Closes the state sequence.
   void close();
   // After a failure in the middle of a change: no sequence is flushed.
-  void abandon(IndexSequences &blocks);
+  void abandon(const IndexSequences &blocks);
 
  private:
   struct Change {
