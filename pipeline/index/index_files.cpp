@@ -211,6 +211,8 @@ void IndexSequence::checkStreams() const {
 void IndexSequence::checkFile(const HeldMessages &held) const {
   checkStreams();
   if (held.count() == 0) return;
+  // An update open that rolled an interrupted change back says so: the file is sound.
+  if (held.count() == 1 && held.first().find("brought back to its last completed flush") != std::string::npos) return;
   OpenFailure failure = takeOpenFailure();
   if (failure.error != 0)
     failInput(failure.path + ": cannot open: " + std::strerror(failure.error) + " (the library says: " + held.first() +
@@ -252,6 +254,12 @@ bool IndexSequence::remove(const std::string &key, uint32_t pointer) {
   checkFile(held);
   if (code == VORN_DB_KEY_NOT_FOUND || code == VORN_DB_POINTER_NOT_FOUND) return false;
   check(code, "removing a key");
+  KeyQuery exact;
+  exact.add(handle_, name_, key, false);
+  if (!query(exact, 0, 1).empty()) return true;
+  code = VORN_dbDeleteAll(handle_, key.c_str());
+  checkFile(held);
+  if (code != VORN_DB_KEY_NOT_FOUND) check(code, "removing a key");
   return true;
 }
 

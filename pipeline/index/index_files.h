@@ -100,7 +100,9 @@ class IndexSequence {
   void recreate();
   // Inserts pointer under key, through the insert cache.
   void insert(const std::string &key, uint32_t pointer);
-  // Removes pointer from key; false when the key does not hold it.
+  // Removes pointer from key, and the key with its last pointer (a key
+  // left without any would still count among a fuzzy term's stored keys);
+  // false when the key does not hold it.
   bool remove(const std::string &key, uint32_t pointer);
   // Writes the insert cache into the file's pages, which stay unflushed.
   void flushCache();
