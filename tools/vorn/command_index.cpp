@@ -138,8 +138,13 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
                     "index = \"FOLDER\"")
       ->required()
       ->check(CLI::ExistingFile);
-  build->add_option("NAME", options->name, "the sequence's name in the catalogue");
-  build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
+  CLI::Option *name = build->add_option("NAME", options->name, "the sequence's name in the catalogue");
+  CLI::Option *file = build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
+  // More than CONFIG alone: NAME and FILE come first, before the values of --key.
+  build->preparse_callback([name, file](size_t arguments) {
+    name->required(arguments > 1);
+    file->required(arguments > 1);
+  });
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
                     "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "
