@@ -359,7 +359,7 @@ bool isColumnForm(const std::string &path, const toml::table &file) {
 ColumnConfig readConfig(const std::string &path, const toml::table &file, const HostFiles &hosted) {
   ConfigTable top(path, file);
   top.onlyKnown({"mode", "output", "truth", "truth_columns", "clusters", "one_to_one", "cutoff", "match_share",
-                 "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
+                 "index", "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
                  "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
@@ -368,6 +368,7 @@ ColumnConfig readConfig(const std::string &path, const toml::table &file, const 
   config.truth = top.path("truth", false);
   readTruthKind(top, config);
   config.clusters = top.path("clusters", false);
+  config.index = top.path("index", false);
   config.oneToOne = top.flag("one_to_one");
   if (config.dedupe && config.oneToOne)
     top.fail(*top.find("one_to_one"), "'one_to_one' is for link mode: a dedupe run's pairs form clusters instead");

@@ -96,6 +96,7 @@ struct ColumnConfig {
   std::string truth;     // empty: none
   TruthKind truthKind = TruthKind::kFromHeader;
   std::string clusters;  // each record's cluster; empty: none
+  std::string index;     // the folder of a kept index (kept_index.h); empty: none
   bool oneToOne = false;  // link mode: each record in at most one link
   float cutoff = 0;
   double matchShare = 0;  // of true pairs among the candidates, as vorn train writes it; 0: none

@@ -154,7 +154,7 @@ IndexSequence::IndexSequence(const Catalogue &catalogue, const std::string &name
 
 IndexSequence::~IndexSequence() {
   HeldMessages ignored;
-  if (handle_ != nullptr) VORN_dbClose(&handle_);
+  if (handle_ != nullptr && !abandoned_) VORN_dbClose(&handle_);
 }
 
 std::string IndexSequence::fileName() const {
@@ -216,6 +216,8 @@ void IndexSequence::checkStreams() const {
 void IndexSequence::checkFile(const HeldMessages &held) const {
   checkStreams();
   if (held.count() == 0) return;
+  // An update open that rolled an interrupted change back says so: the file is sound.
+  if (held.count() == 1 && held.first().find("brought back to its last completed flush") != std::string::npos) return;
   OpenFailure failure = takeOpenFailure();
   if (failure.error != 0)
     failInput(failure.path + ": cannot open: " + std::strerror(failure.error) + " (the library says: " + held.first() +
@@ -249,6 +251,28 @@ void IndexSequence::insert(const std::string &key, uint32_t pointer) {
     failCall("index", code, fileName() + ": index " + name_ + ": the key '" + key + "' is refused: " + held.first());
   checkFile(held);
   if (code != VORN_DB_DUPLICATE) check(code, "inserting a key");
+}
+
+bool IndexSequence::remove(const std::string &key, uint32_t pointer) {
+  HeldMessages held;
+  int32_t code = VORN_dbDelete(handle_, key.c_str(), pointer);
+  checkFile(held);
+  if (code == VORN_DB_KEY_NOT_FOUND || code == VORN_DB_POINTER_NOT_FOUND) return false;
+  check(code, "removing a key");
+  KeyQuery exact;
+  exact.add(handle_, name_, key, false);
+  if (!query(exact, 0, 1).empty()) return true;
+  code = VORN_dbDeleteAll(handle_, key.c_str());
+  checkFile(held);
+  if (code != VORN_DB_KEY_NOT_FOUND) check(code, "removing a key");
+  return true;
+}
+
+void IndexSequence::flushCache() {
+  HeldMessages held;
+  int32_t code = VORN_dbFlushInsertCache(handle_);
+  checkFile(held);
+  check(code, "writing the insert cache");
 }
 
 void IndexSequence::flush() {

@@ -70,12 +70,14 @@ void LinkRun::openIndexes() {
   makeIndexFolders(*catalogue_);
   std::vector<std::string> names;
   for (const BlockingKey &block : config_.blocks) names.push_back(block.index);
+  if (kept_) names.push_back(kStateSequence);
   rebuild_ = std::make_unique<IndexRebuild>(*catalogue_, names);
   for (const BlockingKey &block : config_.blocks) {
     indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadWrite,
                                                        block.keyType, block.keyLength));
     indexes_.back()->recreate();
   }
+  if (kept_) kept_->create(*catalogue_);
 }
 
 bool LinkRun::nextRecord() { return pipeline::nextRecord(*standardizer_, feed_.get()); }
@@ -122,24 +124,29 @@ void LinkRun::startStandardizer() {
 
 void LinkRun::keepReference(const std::string &folder) {
   if (!layout_) failUsage(config_.path + ": only a configuration by column names keeps its reference");
-  makeFolders(folder);
-  writeFile(folder + "/" + kKeptCatalogue, catalogueText(*layout_, kKeptIndexFile));
-  config_.catalogue = folder + "/" + kKeptCatalogue;
-  keptFolder_ = folder;
+  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  kept_->writeCatalogue(*layout_);
+  config_.catalogue = kept_->cataloguePath();
+  keepingKeys_ = true;
 }
 
-void LinkRun::openReference(const std::string &folder) {
+void LinkRun::openReference(const std::string &folder, IndexSequence::Access access) {
   if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
-  KeptRecords kept = readKeptRecords(folder + "/" + kKeptRecords);
-  if (kept.configuration != keptConfiguration(*layout_))
-    failInput(folder + ": the reference kept there was built under another configuration (its standardizers, "
-              "fields or blocking keys differ from " + config_.path + "); build it again");
+  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  if (access == IndexSequence::kReadOnly) kept_->recover();
   startStandardizer();
-  catalogue_ = std::make_unique<Catalogue>(folder + "/" + kKeptCatalogue, kRepairAdvice);
-  reopenIndexesToRead();
-  references_ = std::move(kept.records);
-  referenceIds_ = std::move(kept.ids);
-  for (const std::string &record : references_) longestReference_ = std::max(longestReference_, record.size());
+  catalogue_ = std::make_unique<Catalogue>(kept_->cataloguePath(), keptIndexAdvice(config_.path));
+  for (const BlockingKey &block : config_.blocks)
+    indexes_.push_back(
+        std::make_unique<IndexSequence>(*catalogue_, block.index, access, block.keyType, block.keyLength));
+  kept_->open(*catalogue_, access);
+  if (access == IndexSequence::kReadOnly) kept_->close();
+  for (const KeptRecord &record : kept_->records().records) {
+    longestReference_ = std::max(longestReference_, record.text.size());
+    references_.push_back(record.text);
+    referenceIds_.push_back(record.id);
+    if (keepingKeys_) referenceKeys_.push_back(record.keys);
+  }
   counts_.referenceRecords = static_cast<long>(references_.size());
   if (isDedupe()) {
     keepKeysOfRecords();
@@ -158,6 +165,24 @@ void LinkRun::keepKeysOfRecords() {
     view.dictName = dictName_;
     referenceKeys_.push_back(blockKeys(view));
   }
+}
+
+void LinkRun::standardizeReference(const std::function<void(KeptRecord)> &take) {
+  ProgressPass pass(*progress_, "records standardized");
+  RecordView view;
+  std::string raw;
+  while (nextRecord()) {
+    std::string text = viewRecord(view, raw);
+    take({true, currentId_, std::move(text), blockKeys(view), {}});
+    pass.add();
+  }
+}
+
+// The records a build indexed, for the kept index's records file.
+void LinkRun::keepBuiltRecords() {
+  std::vector<KeptRecord> &records = kept_->records().records;
+  for (size_t r = 0; r < references_.size(); ++r)
+    records.push_back({true, referenceIds_[r], references_[r], referenceKeys_[r], {}});
 }
 
 void LinkRun::indexReference() {
@@ -231,6 +256,13 @@ std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys
   return candidates;
 }
 
+const std::string &LinkRun::referenceAt(uint32_t pointer) const {
+  if (pointer == 0 || pointer > references_.size())
+    failInput(config_.catalogue + ": the index names record " + std::to_string(pointer) + " of " +
+              std::to_string(references_.size()) + "; it does not belong to these records: " + kRepairAdvice);
+  return references_[pointer - 1];
+}
+
 bool LinkRun::isTrue(const LinkedRecord &linked, long reference) const {
   if (feed_) return truthIds_.count({linked.inputId, referenceIds_[static_cast<size_t>(reference - 1)]}) != 0;
   return truth_.count({linked.input, reference}) != 0;
@@ -240,7 +272,7 @@ LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candid
   LinkedRecord linked = {input, {}, currentId_, false, {}, {}};
   if (candidates.empty()) return linked;
   matcher_->startCase(static_cast<int>(longestReference_));
-  for (uint32_t pointer : candidates) matcher_->add(references_[pointer - 1]);
+  for (uint32_t pointer : candidates) matcher_->add(referenceAt(pointer));
   counts_.candidatePairs += matcher_->candidateCount();
   bool rankAll = every || keepingScored_;
   std::vector<ScoredCandidate> ranked = matcher_->rank(rankAll ? Matcher::kMaxCandidates : 2, explaining_);
@@ -326,10 +358,14 @@ std::vector<std::vector<DefinitionOutcome>> LinkRun::compare(const std::string &
 }
 
 void LinkRun::finish() {
+  if (kept_ && rebuild_) {
+    keepBuiltRecords();
+    kept_->stageBuild();
+  }
   closeIndexes();
+  if (kept_) kept_->close();
   if (rebuild_) rebuild_->commit();
-  if (!keptFolder_.empty())
-    writeKeptRecords(keptFolder_ + "/" + kKeptRecords, {keptConfiguration(*layout_), referenceIds_, references_});
+  if (kept_ && rebuild_) kept_->finishBuild();
   if (feed_) addSourceCounts();
 }
 

@@ -32,6 +32,7 @@
 #include "pipeline/layout/derived_layout.h"
 #include "pipeline/link/block_report.h"
 #include "pipeline/link/found_pairs.h"
+#include "pipeline/link/kept_index.h"
 #include "pipeline/link/record_feed.h"
 #include "pipeline/link/record_source.h"
 #include "pipeline/link/true_pairs.h"
@@ -169,9 +170,16 @@ class LinkRun {
   // for runs that open them.
   void keepReference(const std::string &folder);
   // In place of indexReference: opens the reference kept in folder (in
-  // dedupe mode, the records), the index read-only, and fails when it was
+  // dedupe mode, the records; the index read-only, or for update to change it), and fails when it was
   // built under another configuration.
-  void openReference(const std::string &folder);
+  void openReference(const std::string &folder, IndexSequence::Access access = IndexSequence::kReadOnly);
+  // The reference kept (keepReference, openReference), else null.
+  KeptIndex *keptIndex() const { return kept_.get(); }
+  // The blocking keys' sequences, open.
+  const IndexSequences &indexes() const { return indexes_; }
+  // After openReference: standardizes the reference file's records and
+  // hands each, with its id and blocking keys, to take, without indexing.
+  void standardizeReference(const std::function<void(KeptRecord)> &take);
 
   // For linking the input in worker processes (pipeline/link/parallel_link):
   // whether the input can be shared out (a file by column names),
@@ -208,6 +216,8 @@ class LinkRun {
   void load();
   bool nextRecord();
   bool isTrue(const LinkedRecord &linked, long reference) const;
+  // The record a pointer of the index names, checked.
+  const std::string &referenceAt(uint32_t pointer) const;
   void checkBlocks() const;
   void openIndexes();
   void startStandardizer();
@@ -222,6 +232,7 @@ class LinkRun {
   void keepScoredCandidates(LinkedRecord &linked, const std::vector<uint32_t> &candidates,
                             std::vector<ScoredCandidate> &ranked) const;
   void startInputPass();
+  void keepBuiltRecords();
   void addSourceCounts();
   // Dedupe mode: the records the blocking keys of record find, less itself.
   std::vector<FoundRecord> foundWith(uint32_t record, size_t limit);
@@ -262,7 +273,7 @@ class LinkRun {
   float cutoff_ = 0;
   std::unique_ptr<Catalogue> catalogue_;  // outlives the sequences it names
   std::unique_ptr<IndexRebuild> rebuild_;
-  std::vector<std::unique_ptr<IndexSequence>> indexes_;  // one per blocking key
+  IndexSequences indexes_;                                // one per blocking key
   std::unique_ptr<Standardizer> standardizer_;           // both passes'
   std::vector<std::string> references_;                  // by record number - 1
   std::vector<std::string> referenceIds_;                // the same, in the form by column names
@@ -272,7 +283,7 @@ class LinkRun {
   DedupeTruth dedupeTruth_;
   size_t longestReference_ = 1;
   LinkCounts counts_;
-  std::string keptFolder_;  // where the reference is kept, if it is
+  std::unique_ptr<KeptIndex> kept_;  // where the reference is kept, if it is
 };
 
 }  // namespace vorn::pipeline

@@ -15,7 +15,7 @@
 namespace vorn::pipeline {
 namespace {
 
-constexpr char kMagic[] = "VORNREF1";
+constexpr char kMagic[] = "VORNREF2";
 constexpr size_t kMagicLength = 8;
 
 uint64_t fnv1a(const std::string &bytes, size_t length) {
@@ -57,6 +57,10 @@ class KeptReader {
     need(4);
     at_ += 4;
     return numberAt(bytes_, at_ - 4, 4);
+  }
+  int byte() {
+    need(1);
+    return static_cast<unsigned char>(bytes_[at_++]);
   }
   std::string text() {
     size_t length = number();
@@ -102,7 +106,31 @@ std::string checksumOfFile(const std::string &path) {
   return text;
 }
 
+// The part of a keptConfiguration text under the heading "[name]".
+std::string sectionOf(const std::string &text, const std::string &name) {
+  std::string heading = "[" + name + "]\n";
+  size_t start = text.find(heading);
+  if (start == std::string::npos) return {};
+  start += heading.size();
+  size_t end = text.find("\n[", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
 }  // namespace
+
+std::string configurationDifference(const std::string &kept, const std::string &wanted) {
+  const std::pair<const char *, const char *> parts[] = {
+      {"standardizers", "the standardizers"},
+      {"blocks", "the blocking keys"},
+      {"specification", "the layout (the fields of the specification and dictionary)"},
+      {"dictionary", "the layout (the fields of the specification and dictionary)"}};
+  std::string differs;
+  for (const auto &[section, words] : parts) {
+    if (sectionOf(kept, section) == sectionOf(wanted, section) || differs.find(words) != std::string::npos) continue;
+    differs += (differs.empty() ? "" : " and ") + std::string(words);
+  }
+  return differs.empty() ? "its layout" : differs;
+}
 
 std::string keptConfiguration(const DerivedLayout &layout) {
   std::string text = "[specification]\n";
@@ -133,15 +161,26 @@ std::string keptConfiguration(const DerivedLayout &layout) {
 }
 
 void writeKeptRecords(const std::string &path, const KeptRecords &kept) {
+  writeFile(path, keptRecordsBytes(kept));
+}
+
+std::string keptRecordsBytes(const KeptRecords &kept) {
   std::string bytes(kMagic, kMagicLength);
   putText(bytes, kept.configuration);
+  putNumber(bytes, kept.generation, 4);
+  size_t keyCount = kept.records.empty() ? 0 : kept.records[0].keys.size();
+  putNumber(bytes, keyCount, 4);
   putNumber(bytes, kept.records.size(), 4);
-  for (size_t r = 0; r < kept.records.size(); ++r) {
-    putText(bytes, kept.ids[r]);
-    putText(bytes, kept.records[r]);
+  for (const KeptRecord &record : kept.records) {
+    bytes.push_back(record.live ? 1 : 0);
+    putText(bytes, record.id);
+    putText(bytes, record.text);
+    for (size_t k = 0; k < keyCount; ++k) putText(bytes, k < record.keys.size() ? record.keys[k] : std::string());
+    putNumber(bytes, record.links.size(), 4);
+    for (uint32_t link : record.links) putNumber(bytes, link, 4);
   }
   putNumber(bytes, fnv1a(bytes, bytes.size()), 8);
-  writeFile(path, bytes);
+  return bytes;
 }
 
 KeptRecords readKeptRecords(const std::string &path) {
@@ -153,10 +192,20 @@ KeptRecords readKeptRecords(const std::string &path) {
   KeptReader reader(path, bytes, end);
   KeptRecords kept;
   kept.configuration = reader.text();
+  kept.generation = static_cast<uint32_t>(reader.number());
+  size_t keyCount = reader.number();
   size_t count = reader.number();
   for (size_t r = 0; r < count; ++r) {
-    kept.ids.push_back(reader.text());
-    kept.records.push_back(reader.text());
+    KeptRecord record;
+    int state = reader.byte();
+    if (state > 1) failDamaged(path, "a record's state is neither live nor removed");
+    record.live = state == 1;
+    record.id = reader.text();
+    record.text = reader.text();
+    for (size_t k = 0; k < keyCount; ++k) record.keys.push_back(reader.text());
+    size_t links = reader.number();
+    for (size_t l = 0; l < links; ++l) record.links.push_back(static_cast<uint32_t>(reader.number()));
+    kept.records.push_back(std::move(record));
   }
   if (!reader.ended()) failDamaged(path, "bytes follow its last record");
   return kept;

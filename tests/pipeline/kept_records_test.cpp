@@ -13,8 +13,10 @@ namespace {
 
 KeptRecords sampleRecords() {
   return {"[specification]\nSTANDARDIZE name (1 199) 1/usname\n",
-          {"C-1", "Ünïcode id", std::string("with\nline end\0zero", 18)},
-          {"SMITH     JOHN", "", std::string(300, '\xe9')}};
+          4000000000u,
+          {{true, "C-1", "SMITH     JOHN", {"SMITH", ""}, {}},
+           {false, "Ünïcode id", "", {"", ""}, {}},
+           {true, std::string("with\nline end\0zero", 18), std::string(300, '\xe9'), {"S530", "JOHN"}, {1, 2}}}};
 }
 
 void expectDamaged(const std::string &path) {
@@ -33,8 +35,15 @@ TEST(KeptRecordsTest, WhatIsWrittenIsReadBack) {
   writeKeptRecords(path, written);
   KeptRecords read = readKeptRecords(path);
   EXPECT_EQ(read.configuration, written.configuration);
-  EXPECT_EQ(read.ids, written.ids);
-  EXPECT_EQ(read.records, written.records);
+  EXPECT_EQ(read.generation, written.generation);
+  ASSERT_EQ(read.records.size(), written.records.size());
+  for (size_t r = 0; r < read.records.size(); ++r) {
+    EXPECT_EQ(read.records[r].live, written.records[r].live);
+    EXPECT_EQ(read.records[r].id, written.records[r].id);
+    EXPECT_EQ(read.records[r].text, written.records[r].text);
+    EXPECT_EQ(read.records[r].keys, written.records[r].keys);
+    EXPECT_EQ(read.records[r].links, written.records[r].links);
+  }
 }
 
 TEST(KeptRecordsTest, AFileCutShortChangedOrOfAnotherFormatIsDamaged) {
@@ -52,7 +61,7 @@ TEST(KeptRecordsTest, AFileCutShortChangedOrOfAnotherFormatIsDamaged) {
     dir.write("reference.vrr", changed);
     expectDamaged(path);
   }
-  dir.write("reference.vrr", "VORNREF2" + whole.substr(8));
+  dir.write("reference.vrr", "VORNREF1" + whole.substr(8));
   expectDamaged(path);
 }
 

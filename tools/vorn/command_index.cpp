@@ -1,7 +1,8 @@
 // vorn index build: fills an index sequence with the keys of a file's
-// records (pipeline/index/index_build.h). vorn index query: the record
-// pointers, or the records, that a query gives. Both read a delimited file
-// with a header row by the same options.
+// records (pipeline/index/index_build.h), or builds a configuration's kept
+// index (command_kept.cpp). vorn index query: the record pointers, or the
+// records, that a query gives. Both read a delimited file with a header
+// row by the same options.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -131,6 +132,10 @@ KeyDefinition parseKeyParts(const BuildOptions &options, bool header) {
 }
 
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
+  if (options.name.empty() && options.file.empty()) return runKeptBuild(options.catalogue, common);
+  if (options.file.empty())
+    failUsage("vorn index build: give CATALOGUE NAME FILE, or a configuration by column names alone (its kept index)");
+  if (options.keyParts.empty()) failUsage("vorn index build: --key is required with CATALOGUE NAME FILE");
   IndexBuild build;
   build.header = hasHeader(options);
   build.key = parseKeyParts(options, build.header);
@@ -174,17 +179,24 @@ void runQuery(const QueryOptions &options, const CommonOptions &common) {
 
 void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   auto options = std::make_shared<BuildOptions>();
-  CLI::App *build = index.add_subcommand("build", "Build an index sequence over the records of a file");
-  build->add_option("CATALOGUE", options->catalogue, "index catalogue (FILE and INDEX lines)")
+  CLI::App *build = index.add_subcommand(
+      "build", "Build an index sequence over the records of a file, or the kept index of a configuration");
+  build->add_option("CATALOGUE", options->catalogue,
+                    "index catalogue (FILE and INDEX lines), or alone a configuration by column names naming "
+                    "index = \"FOLDER\"")
       ->required()
       ->check(CLI::ExistingFile);
-  build->add_option("NAME", options->name, "the sequence's name in the catalogue")->required();
-  build->add_option("FILE", options->file, "the records; - reads standard input")->required()->check(kInputFile);
+  CLI::Option *name = build->add_option("NAME", options->name, "the sequence's name in the catalogue");
+  CLI::Option *file = build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
+  // More than CONFIG alone: NAME and FILE come first, before the values of --key.
+  build->preparse_callback([name, file](size_t arguments) {
+    name->required(arguments > 1);
+    file->required(arguments > 1);
+  });
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
                     "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "
-                    "with [a-b] for some of its characters; parts are joined by a backslash")
-      ->required();
+                    "with [a-b] for some of its characters; parts are joined by a backslash (required with FILE)");
   build->add_option("--type", options->keyType, "key type: S or Z (phonetic), R (hashed text)")
       ->check(CLI::IsMember({"S", "Z", "R"}, CLI::ignore_case));
   build->add_option("--length", options->keyLength, "key length: S (short, 16-bit hash) or L (long)")
@@ -235,6 +247,7 @@ void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
   index->require_subcommand(1);
   addBuild(*index, common, run);
   addQuery(*index, common, run);
+  addKeptCommands(*index, common, run);
 }
 
 }  // namespace vorn::cli

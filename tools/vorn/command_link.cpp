@@ -35,6 +35,7 @@ struct LinkOptions {
   std::string truth;
   std::string output;
   std::string candidates;
+  std::string input;
   bool all = false;
   bool explain = false;
   bool showLayout = false;
@@ -198,7 +199,10 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   LinkOutputs outputs = {run, options, output, {}, config.matchShare};
   bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
 
-  run.indexReference();
+  if (config.index.empty())
+    run.indexReference();
+  else
+    run.openReference(config.index);
   std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
   linkInWorkers(
       run, jobsOf(options, needsRecords), options.all || config.oneToOne,
@@ -270,6 +274,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
 
 void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
   ColumnConfig config = readColumnConfig(options.config);
+  if (!options.input.empty()) (config.dedupe ? config.records : config.input).path = options.input;
   if (options.showLayout) return showLayout(config);
   if (config.dedupe) return runDedupe(options, common, config);
   runColumnLink(options, common, config);
@@ -277,8 +282,8 @@ void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
   if (isColumnConfig(options.config)) return runColumnForm(options, common);
-  if (options.explain || options.showLayout || !options.candidates.empty())
-    failUsage(options.config + ": --explain, --show-layout and --candidates need the configuration by column names");
+  if (options.explain || options.showLayout || !options.candidates.empty() || !options.input.empty())
+    failUsage(options.config + ": --explain, --show-layout, --candidates and --input need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   checkSweep(options, truthPath);
@@ -314,6 +319,9 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
   command->add_option("CONFIG", options->config, "link configuration (TOML)")->required()->check(CLI::ExistingFile);
   command->add_option("--truth", options->truth,
                       "file of true pairs (input and reference record numbers; by column names: a CSV of ids)")
+      ->check(CLI::ExistingFile);
+  command->add_option("--input", options->input,
+                      "by column names: link the records of this file in place of the configuration's input")
       ->check(CLI::ExistingFile);
   command->add_option("-o,--output", options->output, "output file (default: the configuration's, else standard output)");
   command->add_option("-j,--jobs", options->jobs,
