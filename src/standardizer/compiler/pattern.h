@@ -43,8 +43,12 @@ struct CountRange {
 // Classes a pattern uses (word 0) and those it uses more than once
 // (word 1), as bits of classBit(); the record's tokens give the same two
 // words, and a pattern can match only when its words are inside those.
+// leadingClass: of a record, the class of its first visible token (0 when
+// none is); of a pattern that starts on that token with a plain class
+// test, the class it must have (0 for any other pattern).
 struct ClassSummary {
   uint32_t words[2];
+  char leadingClass;
 };
 
 struct Pattern {
