@@ -76,7 +76,21 @@ struct Pattern {
 // The bit of a class character in a ClassSummary word, or 0 for a class
 // without one: 'A' to 'Z' bits 0 to 25, '^' 26, '<' 27, '>' 28, '?' 29,
 // '@' 30, and '#', '&' and '-' share bit 31.
-uint32_t classBit(char classCharacter);
+constexpr uint32_t classBit(char classCharacter) {
+  unsigned char c = static_cast<unsigned char>(classCharacter);
+  if (c >= 'A' && c <= 'Z') return 1u << (c - 'A');
+  switch (c) {
+    case '^': return 1u << 26;
+    case '<': return 1u << 27;
+    case '>': return 1u << 28;
+    case '?': return 1u << 29;
+    case '@': return 1u << 30;
+    case '#':
+    case '&':
+    case '-': return 1u << 31;
+    default: return 0;
+  }
+}
 
 }  // namespace vorn
 

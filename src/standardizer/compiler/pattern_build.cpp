@@ -158,29 +158,6 @@ bool onlyPositionsToLine(const Pattern *pattern) {
          (pattern->linePosition != 0 && pattern->fixedPositionValue == 0);
 }
 
-uint32_t classBit(char classCharacter) {
-  unsigned char c = static_cast<unsigned char>(classCharacter);
-  if (c >= 'A' && c <= 'Z') return 1u << (c - 'A');
-  switch (c) {
-    case '^':
-      return 1u << 26;
-    case '<':
-      return 1u << 27;
-    case '>':
-      return 1u << 28;
-    case '?':
-      return 1u << 29;
-    case '@':
-      return 1u << 30;
-    case '#':
-    case '&':
-    case '-':
-      return 1u << 31;
-    default:
-      return 0;
-  }
-}
-
 bool buildPatternFile(PatternFile *file, const PatternCounts &counts) {
   int p = file->process;
   StanHandle *stan = file->stan;
