@@ -532,8 +532,14 @@ int32_t runProgram(Engine &e) {
   return kStanOk;
 }
 
+// Through the dictionary resolved when the run began, which nothing in a
+// run frees; by name when that failed, for its code.
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
+  if (e.dictionary != nullptr && stan->processMatchKeyContents[e.process] != nullptr) {
+    mkCopyRecord(e.dictionary, stan->processMatchKeyContents[e.process]);
+    return kStanOk;
+  }
   int32_t code = mkCopy(stan->mkContext, stan->processDictName[e.process], stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
@@ -617,7 +623,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.fieldText = fieldText;
   e.work = stan->workingString;
   e.work[0] = '\0';
-  e.dictionaryCode = mkResolve(stan->mkContext, stan->processDictName[process], &e.dictionary);
+  e.dictionaryCode =
+      mkResolveKept(stan->mkContext, stan->processDictName[process], &stan->processDictionary[process], &e.dictionary);
   if (e.dictionaryCode != kMkOk) e.dictionary = nullptr;
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
