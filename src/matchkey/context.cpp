@@ -40,6 +40,17 @@ int32_t mkResolve(MatchKeyContext *context, const char *dictName,
   return kMkNameInvalid;
 }
 
+int32_t mkResolveKept(MatchKeyContext *context, const char *dictName, KeptDictionary *kept,
+                      MatchKeyDictionary **dictionary) {
+  if (kept->dictionary != nullptr && kept->context == context && kept->changes == context->changes) {
+    *dictionary = kept->dictionary;
+    return kMkOk;
+  }
+  int32_t code = mkResolve(context, dictName, dictionary);
+  if (code == kMkOk) *kept = {context, *dictionary, context->changes};
+  return code;
+}
+
 void mkFreeDictionary(MatchKeyDictionary *dictionary) {
   cbFree(dictionary->fieldSlots);
   cbFree(dictionary->fields);

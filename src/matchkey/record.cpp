@@ -127,9 +127,13 @@ int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk || out == nullptr) return code;
+  mkCopyRecord(dictionary, out);
+  return kMkOk;
+}
+
+void mkCopyRecord(const MatchKeyDictionary *dictionary, char *out) {
   std::memcpy(out, dictionary->record, static_cast<size_t>(dictionary->recordLength));
   out[dictionary->recordLength] = '\0';
-  return kMkOk;
 }
 
 int32_t mkCopyFromString(MatchKeyContext *context, const char *dictName, const char *text) {
@@ -147,8 +151,12 @@ int32_t mkClear(MatchKeyContext *context, const char *dictName) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
-  std::memset(dictionary->record, ' ', static_cast<size_t>(dictionary->recordLength));
+  mkClearRecord(dictionary);
   return kMkOk;
+}
+
+void mkClearRecord(MatchKeyDictionary *dictionary) {
+  std::memset(dictionary->record, ' ', static_cast<size_t>(dictionary->recordLength));
 }
 
 int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fieldName,

@@ -119,6 +119,37 @@ TEST_F(DictionaryTest, AKeptFieldHoldsOnlyWhileNoDictionaryIsLoadedOrFreed) {
   EXPECT_EQ(mkFindKeptField(context, dictionary, "hn", &stale), again);
 }
 
+// Likewise a dictionary kept beside its name: found again without a search
+// while nothing is loaded or freed, searched anew after, and not found once
+// it is gone.
+TEST_F(DictionaryTest, AKeptDictionaryHoldsOnlyWhileNoDictionaryIsLoadedOrFreed) {
+  ASSERT_EQ(loadDict("d", "aa c 2 s\n"), 0);
+  KeptDictionary kept = {};
+  MatchKeyDictionary *first = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &first), 0);
+  MatchKeyDictionary *again = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &again), 0);
+  EXPECT_EQ(again, first);
+
+  ASSERT_EQ(loadDict("e", "bb c 2 s\n"), 0);
+  ASSERT_EQ(mkFree(context, "d"), 0);
+  MatchKeyDictionary *gone = nullptr;
+  EXPECT_EQ(mkResolveKept(context, "d", &kept, &gone), kMkNameInvalid);
+  ASSERT_EQ(loadDict("d", "hn c 4 s\n"), 0);
+  MatchKeyDictionary *reloaded = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &reloaded), 0);
+  MatchKeyDictionary *byName = nullptr;
+  ASSERT_EQ(mkResolve(context, "d", &byName), 0);
+  EXPECT_EQ(reloaded, byName);
+  EXPECT_EQ(reloaded->recordLength, 4);
+
+  MatchKeyContext *other = nullptr;
+  ASSERT_EQ(mkInit(&other), 0);
+  MatchKeyDictionary *elsewhere = nullptr;
+  EXPECT_EQ(mkResolveKept(other, "d", &kept, &elsewhere), kMkNameInvalid);
+  mkClose(other);
+}
+
 TEST_F(DictionaryTest, SortHeaderDoesNotReorderTheFields) {
   ASSERT_EQ(loadDict("d", "\\FORMAT\\ SORT=Y\nzz c 1 s\naa c 1 s\r\nmm c 1 s\r\n"), 0);
   EXPECT_EQ(fields("d"), (std::vector<FieldDef>{{"ZZ", "C", 0, 1}, {"AA", "C", 1, 1},

@@ -100,6 +100,29 @@ TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
   EXPECT_EQ(field("UN"), "123");
 }
 
+// The leading class of a record is that of its first visible token, and
+// it follows a RETYPE that hides the first token.
+TEST_F(Engine, LeadingClassSkipsPatternsWhoseFirstTokenDiffers) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '?';
+  p[1].operandClass[0] = '^';
+  stan_->patternClassFlags[0][1].leadingClass = '^';
+  PatternAction *hide = addAction(0, kActionRetype);
+  hide->fromKind = kEntityOperand;
+  hide->newClass = kNullClass;
+  copyOperands(1, {"HN"});
+  setProgram({{kInsFirstPattern, 7}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 7},
+              {kInsUnknownWords, 7}, {kInsActions}, {kInsRetypeClass},
+              {kInsNextPattern, 15}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 15},
+              {kInsClass, 15}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
+  const char *cases[][2] = {{"12 MAIN", "12"}, {"MAIN 12", "12"}, {"MAIN ST", ""}, {"ST 12", ""}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(run(c[0]), 0) << c[0];
+    EXPECT_EQ(field("HN"), c[1]) << c[0];
+  }
+}
+
 TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   Pattern *p = makePatterns(1);
   p[0].floatFlag[0] = 1;
@@ -115,6 +138,9 @@ TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   EXPECT_EQ(field("UT"), "APT");
   ASSERT_EQ(run("ST MAIN AVE UNIT"), 0);
   EXPECT_EQ(field("ST"), "AVE");
+  EXPECT_EQ(field("UT"), "UNIT");
+  ASSERT_EQ(run("AVE ST UNIT"), 0);  // a retry starts right after the type the failed try found
+  EXPECT_EQ(field("ST"), "ST");
   EXPECT_EQ(field("UT"), "UNIT");
   ASSERT_EQ(run("MAIN ST"), 0);
   EXPECT_EQ(field("ST"), "");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "matchkey/matchkey.h"
 #include "standardizer/compiler/pattern.h"
 #include "standardizer/compiler/pattern_action.h"
 #include "standardizer/compiler/program.h"
@@ -152,6 +153,7 @@ struct StanHandle {
   char classTableName[kMaxProcesses][kClassTableNameSize];
   char *processMatchKeyFields[kMaxProcesses];  // its dictionary's field names, joined
   char *processDictName[kMaxProcesses];  // its dictionary's name in the match-key context
+  KeptDictionary processDictionary[kMaxProcesses];  // that dictionary, found once by name
   Format formats[kFormatSlots];
   Pattern **patterns[kMaxProcesses];              // patternCount pointers
   PatternAction **patternActions[kMaxProcesses];  // per pattern: its list, or null

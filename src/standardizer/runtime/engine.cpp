@@ -35,9 +35,10 @@ void resetPattern(Engine &e) {
 }
 
 // Whether the record holds every class the pattern needs (twice where it
-// needs it twice).
+// needs it twice), and the class its first visible token must have.
 bool coversClasses(const ClassSummary &summary, const ClassSummary &needed) {
-  return (needed.words[0] & ~summary.words[0]) == 0 && (needed.words[1] & ~summary.words[1]) == 0;
+  return (needed.words[0] & ~summary.words[0]) == 0 && (needed.words[1] & ~summary.words[1]) == 0 &&
+         (needed.leadingClass == kNoClass || needed.leadingClass == summary.leadingClass);
 }
 
 bool startsNextPattern(const Engine &e, int32_t pc) {
@@ -336,8 +337,19 @@ Step nextOperand(Engine &e) {
   return Step::kNext;
 }
 
+// The token that a floating first operand found on the try that failed, or
+// 0.  It searches on from where a try starts, so every try that starts
+// before that token finds it again and fails again the same way.
+int floatFound(const Engine &e) {
+  const Pattern &p = *e.pattern;
+  bool searches = p.floatFlag[0] && p.operandClass[0] != kUniversalClass && p.operandClass[0] != kNoClass;
+  return searches && e.operands[0].count > 0 ? e.operands[0].tokenNumbers[0] : 0;
+}
+
 Step floatingRetry(Engine &e) {
+  int found = floatFound(e);
   resetOperands(e);
+  if (found > e.floatingStart + e.floatRetries - 1) e.floatRetries = found - e.floatingStart + 1;
   e.currentToken = e.floatingStart + e.floatRetries - 1;
   ++e.floatRetries;
   return Step::kNext;
@@ -520,8 +532,14 @@ int32_t runProgram(Engine &e) {
   return kStanOk;
 }
 
+// Through the dictionary resolved when the run began, which nothing in a
+// run frees; by name when that failed, for its code.
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
+  if (e.dictionary != nullptr && stan->processMatchKeyContents[e.process] != nullptr) {
+    mkCopyRecord(e.dictionary, stan->processMatchKeyContents[e.process]);
+    return kStanOk;
+  }
   int32_t code = mkCopy(stan->mkContext, stan->processDictName[e.process], stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
@@ -581,8 +599,12 @@ int nextVisible(const Engine &e, int position) {
 
 void computeClassSummary(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
+  e.summary.leadingClass = kNoClass;
+  bool seenVisible = false;
   for (int i = 0; i < e.tokenCount; ++i) {
     if (isNullToken(e.tokens[i])) continue;
+    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
+    seenVisible = true;
     uint32_t bit = classBit(e.tokens[i].tokenClass);
     if ((e.summary.words[0] & bit) != 0) {
       e.summary.words[1] |= bit;
@@ -601,7 +623,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.fieldText = fieldText;
   e.work = stan->workingString;
   e.work[0] = '\0';
-  e.dictionaryCode = mkResolve(stan->mkContext, stan->processDictName[process], &e.dictionary);
+  e.dictionaryCode =
+      mkResolveKept(stan->mkContext, stan->processDictName[process], &stan->processDictionary[process], &e.dictionary);
   if (e.dictionaryCode != kMkOk) e.dictionary = nullptr;
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {

@@ -188,6 +188,10 @@ bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
   bool delimiterMet = false;
   for (const char *p = line; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= ' ' && c < 127 && *p != delimiter) {
+      out[length++] = *p;
+      continue;
+    }
     if (delimiter != 0 && *p == delimiter) {
       delimiterMet = true;
       break;
