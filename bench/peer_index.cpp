@@ -106,8 +106,10 @@ VORN_Index *openVorn(const std::string &catalogue, int32_t access) {
   const char *blocks[] = {catalogue.c_str(), nullptr};
   int32_t code;
   namespace p = vorn::pipeline;
-  return VORN_dbOpen("PEER", 'R', 'S', &code, p::kIndexBufferPages, p::kIndexInitialPages,
-                     p::kIndexExtensionPages, blocks, "vorn", access);
+  VORN_Index *index = VORN_dbOpen("PEER", 'R', 'S', &code, p::kIndexBufferPages, p::kIndexInitialPages,
+                                  p::kIndexExtensionPages, blocks, "vorn", access);
+  VORN_dbSetBufferPages(index, p::kIndexPoolPages);
+  return index;
 }
 
 Figures runVorn(const Workload &work) {

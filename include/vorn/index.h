@@ -111,6 +111,11 @@ int32_t VORN_dbFlush(VORN_Index *index);
 int32_t VORN_dbRemove(VORN_Index **index);
 int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level); /* sets the level of the handle's file;
                                                                    0, 6 for a level outside 0..2, 13 bad handle */
+/* Grows the page buffers of the handle's file beyond the 32,767 that VORN_dbOpen can ask for, to
+   pages buffers of 1024 bytes, keeping the pages they hold and their changes; memory is taken as
+   buffers come into use.  A count not above the file's leaves them.  0, 6 for a count outside
+   5..1048576, 13 bad handle or no memory (the buffers stay as they were). */
+int32_t VORN_dbSetBufferPages(VORN_Index *index, int32_t pages);
 
 int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode);
 int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers); /* 0-terminated */

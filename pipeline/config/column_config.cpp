@@ -118,7 +118,8 @@ void readFormat(const ConfigTable &table, RecordFileConfig &file) {
   file.separator = !separator.empty() ? separator[0] : format == "tsv" ? '\t' : ',';
 }
 
-RecordFileConfig readRecordFile(const std::string &path, const toml::table &file, const char *name) {
+RecordFileConfig readRecordFile(const std::string &path, const toml::table &file, const char *name,
+                                const HostFiles &hosted) {
   RecordFileConfig records;
   records.table = name;
   const toml::node *node = file.get(name);
@@ -127,7 +128,8 @@ RecordFileConfig readRecordFile(const std::string &path, const toml::table &file
   if (!node->is_table()) ConfigTable(path, file).fail(*node, "'" + records.table + "' must be a table");
   ConfigTable table(path, *node->as_table());
   table.onlyKnown({"file", "format", "separator", "encoding", "id", "ragged", "columns"});
-  records.path = table.inputPath("file");
+  auto given = hosted.find(name);
+  records.path = given != hosted.end() ? given->second : table.inputPath("file");
   readFormat(table, records);
   records.encoding = table.choice("encoding", {"utf-8", "cp1252"}, "utf-8") == "cp1252" ? InputEncoding::kCp1252
                                                                                           : InputEncoding::kUtf8;
@@ -275,19 +277,19 @@ void checkProcessesFed(const ColumnConfig &config, const RecordFileConfig &file)
   }
 }
 
-void readRecordFiles(const std::string &path, const toml::table &file, ColumnConfig &config) {
+void readRecordFiles(const std::string &path, const toml::table &file, ColumnConfig &config, const HostFiles &hosted) {
   if (config.dedupe) {
     for (const char *key : {"input", "reference"})
       if (file.get(key) != nullptr)
         ConfigTable(path, file).fail(*file.get(key), std::string("dedupe mode reads [records], not [") + key + "]");
-    config.records = readRecordFile(path, file, "records");
+    config.records = readRecordFile(path, file, "records", hosted);
     checkProcessesFed(config, config.records);
     return;
   }
   if (file.get("records") != nullptr)
     ConfigTable(path, file).fail(*file.get("records"), "[records] is for mode = \"dedupe\"; link mode reads [input] and [reference]");
-  config.input = readRecordFile(path, file, "input");
-  config.reference = readRecordFile(path, file, "reference");
+  config.input = readRecordFile(path, file, "input", hosted);
+  config.reference = readRecordFile(path, file, "reference", hosted);
   if (config.input.path == "-" && config.reference.path == "-")
     failUsage(at(path, config.reference.line) + "the input and the reference cannot both be standard input ('-')");
   checkSameFields(config, config.input, config.reference);
@@ -339,8 +341,10 @@ ColumnRange parseColumnRange(const std::string &text) {
   return {part.first, part.last};
 }
 
-bool isColumnConfig(const std::string &path) {
-  toml::table file = parseConfigFile(path);
+namespace {
+
+// Whether file is of the form by column names, refusing a mix of both forms.
+bool isColumnForm(const std::string &path, const toml::table &file) {
   const char *fileKey = firstKeyOf(file, kFileFormKeys, std::size(kFileFormKeys));
   const char *columnKey = columnFormKey(file);
   if (fileKey != nullptr && columnKey != nullptr) {
@@ -352,11 +356,10 @@ bool isColumnConfig(const std::string &path) {
   return columnKey != nullptr;
 }
 
-ColumnConfig readColumnConfig(const std::string &path) {
-  toml::table file = parseConfigFile(path);
+ColumnConfig readConfig(const std::string &path, const toml::table &file, const HostFiles &hosted) {
   ConfigTable top(path, file);
   top.onlyKnown({"mode", "output", "truth", "truth_columns", "clusters", "one_to_one", "cutoff", "match_share",
-                 "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
+                 "index", "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
                  "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
@@ -365,6 +368,7 @@ ColumnConfig readColumnConfig(const std::string &path) {
   config.truth = top.path("truth", false);
   readTruthKind(top, config);
   config.clusters = top.path("clusters", false);
+  config.index = top.path("index", false);
   config.oneToOne = top.flag("one_to_one");
   if (config.dedupe && config.oneToOne)
     top.fail(*top.find("one_to_one"), "'one_to_one' is for link mode: a dedupe run's pairs form clusters instead");
@@ -379,11 +383,25 @@ ColumnConfig readColumnConfig(const std::string &path) {
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));
   config.maxBlock = static_cast<long>(top.number("max_block", 1, 1e9, 1000));
   readStandardizers(path, file, config);
-  readRecordFiles(path, file, config);
+  readRecordFiles(path, file, config, hosted);
   readWidths(path, file, config);
   checkWidths(config);
   readComparisonsAndBlocks(path, file, config);
   return config;
+}
+
+}  // namespace
+
+bool isColumnConfig(const std::string &path) { return isColumnForm(path, parseConfigFile(path)); }
+
+ColumnConfig readColumnConfig(const std::string &path) { return readConfig(path, parseConfigFile(path), {}); }
+
+ColumnConfig readColumnConfigText(const std::string &text, const std::string &path, const HostFiles &files) {
+  toml::table file = parseConfigText(text, path);
+  if (!isColumnForm(path, file))
+    failInput(path + ": not a configuration by column names: give an [input] and a [reference] table, or mode = "
+                     "\"dedupe\" and a [records] table");
+  return readConfig(path, file, files);
 }
 
 }  // namespace vorn::pipeline

@@ -6,6 +6,7 @@
 #ifndef VORN_PIPELINE_CONFIG_COLUMN_CONFIG_H
 #define VORN_PIPELINE_CONFIG_COLUMN_CONFIG_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct ColumnSource {
 // One file of records: [input], [reference] or [records].
 struct RecordFileConfig {
   std::string table;  // the table's name, for messages
-  std::string path;   // "-": standard input
+  std::string path;   // "-": standard input; empty: rows the host hands over
   bool fixed = false;
   char separator = ',';
   InputEncoding encoding = InputEncoding::kUtf8;
@@ -95,6 +96,7 @@ struct ColumnConfig {
   std::string truth;     // empty: none
   TruthKind truthKind = TruthKind::kFromHeader;
   std::string clusters;  // each record's cluster; empty: none
+  std::string index;     // the folder of a kept index (kept_index.h); empty: none
   bool oneToOne = false;  // link mode: each record in at most one link
   float cutoff = 0;
   double matchShare = 0;  // of true pairs among the candidates, as vorn train writes it; 0: none
@@ -121,6 +123,15 @@ bool isColumnConfig(const std::string &path);
 
 // Reads and checks the file; a fault gives its line.
 ColumnConfig readColumnConfig(const std::string &path);
+
+// What a host gives in place of the 'file' of a file table, by the table's
+// name ("input", "reference", "records"): a path, or "" for rows the host
+// hands over itself. Such a table needs no 'file'.
+using HostFiles = std::map<std::string, std::string>;
+
+// Reads and checks the text of a configuration by column names; path names
+// it in messages, and the paths in it are taken from path's folder.
+ColumnConfig readColumnConfigText(const std::string &text, const std::string &path, const HostFiles &files);
 
 // "1-30" or "31": columns of a fixed file. Throws std::invalid_argument.
 ColumnRange parseColumnRange(const std::string &text);

@@ -95,11 +95,27 @@ char ConfigTable::letter(const char *key, const std::string &allowed, char other
   return static_cast<char>(std::toupper(value[0]));
 }
 
+namespace {
+
+[[noreturn]] void failParse(const std::string &path, const toml::parse_error &error) {
+  failInput(at(path, static_cast<long>(error.source().begin.line)) + std::string(error.description()));
+}
+
+}  // namespace
+
 toml::table parseConfigFile(const std::string &path) {
   try {
     return toml::parse_file(path);
   } catch (const toml::parse_error &error) {
-    failInput(at(path, static_cast<long>(error.source().begin.line)) + std::string(error.description()));
+    failParse(path, error);
+  }
+}
+
+toml::table parseConfigText(const std::string &text, const std::string &path) {
+  try {
+    return toml::parse(text, path);
+  } catch (const toml::parse_error &error) {
+    failParse(path, error);
   }
 }
 

@@ -43,6 +43,8 @@ class ConfigTable {
 
 // Parses the file; a syntax error gives its line.
 toml::table parseConfigFile(const std::string &path);
+// Parses a configuration's text, which path names in messages.
+toml::table parseConfigText(const std::string &text, const std::string &path);
 
 }  // namespace vorn::pipeline
 

@@ -61,19 +61,21 @@ void DelimitedReader::takeHeader() {
   columns_ = std::move(header.fields);
 }
 
-size_t DelimitedReader::column(const std::string &name) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i] == name) return i;
-  size_t found = columns_.size();
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (!equalIgnoringAsciiCase(columns_[i], name)) continue;
-    if (found != columns_.size())
-      failUsage(name_ + ": the column \"" + name + "\" could be \"" + columns_[found] + "\" or \"" + columns_[i] +
+size_t DelimitedReader::column(const std::string &name) const { return findColumn(columns_, name, name_); }
+
+size_t findColumn(const std::vector<std::string> &columns, const std::string &name, const std::string &source) {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == name) return i;
+  size_t found = columns.size();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!equalIgnoringAsciiCase(columns[i], name)) continue;
+    if (found != columns.size())
+      failUsage(source + ": the column \"" + name + "\" could be \"" + columns[found] + "\" or \"" + columns[i] +
                 "\": name it exactly");
     found = i;
   }
-  if (found == columns_.size())
-    failUsage(name_ + ": no column named \"" + name + "\"; the columns are " + columnList(columns_));
+  if (found == columns.size())
+    failUsage(source + ": no column named \"" + name + "\"; the columns are " + columnList(columns));
   return found;
 }
 

@@ -85,6 +85,10 @@ class DelimitedReader {
   std::vector<std::string> columns_;
 };
 
+// The index of the column of that name among columns, found as
+// DelimitedReader::column finds it; source names the columns in messages.
+size_t findColumn(const std::vector<std::string> &columns, const std::string &name, const std::string &source);
+
 }  // namespace vorn::pipeline
 
 #endif

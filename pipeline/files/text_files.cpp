@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "pipeline/files/paths.h"
 #include "pipeline/host/error.h"
@@ -98,6 +100,21 @@ std::string upperCase(std::string text) {
     c = static_cast<char>(byte);
   }
   return text;
+}
+
+std::string readWholeFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) failInput(path + ": cannot open: " + std::strerror(errno));
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) failInput(path + ": cannot read: " + std::strerror(errno));
+  return bytes.str();
+}
+
+void writeFile(const std::string &path, const std::string &text) {
+  OutputFile file(path);
+  file.write(text);
+  file.close();
 }
 
 }  // namespace vorn::pipeline

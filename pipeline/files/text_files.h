@@ -53,6 +53,14 @@ class OutputFile {
   FILE *stream_;
 };
 
+// Writes text as the file at path, in place of any earlier one, only when
+// all of it is written.
+void writeFile(const std::string &path, const std::string &text);
+
+// The bytes of the file at path; one that cannot be read fails with the
+// system's cause.
+std::string readWholeFile(const std::string &path);
+
 // Makes folder and the folders above it that do not exist yet.
 void makeFolders(const std::string &folder);
 

@@ -33,8 +33,10 @@ void indexLines(IndexSequence &sequence, const IndexBuild &build, ProgressPass &
   }
 }
 
-// The column names of key made fields of reader's columns.
-KeyDefinition keyOverColumns(const KeyDefinition &key, const DelimitedReader &reader) {
+// The column names of key (typed in UTF-8) made fields of reader's columns,
+// whose names are written in encoding.
+KeyDefinition keyOverColumns(const KeyDefinition &key, const DelimitedReader &reader, InputEncoding encoding,
+                             TextCodec &codec) {
   KeyDefinition resolved = key;
   for (KeyPart &part : resolved) {
     if (part.source == KeyPart::kColumns)
@@ -43,7 +45,10 @@ KeyDefinition keyOverColumns(const KeyDefinition &key, const DelimitedReader &re
     if (part.source == KeyPart::kColumnName) {
       part.source = KeyPart::kField;
       try {
-        part.first = static_cast<int>(reader.column(part.fieldName)) + 1;
+        DecodeReport ignored;
+        std::string name =
+            encoding == InputEncoding::kCp1252 ? codec.toLibraryText(part.fieldName, 0, ignored) : part.fieldName;
+        part.first = static_cast<int>(reader.column(name)) + 1;
       } catch (const Error &error) {
         failUsage("key part '" + part.text + "': " + error.what());
       }
@@ -57,8 +62,8 @@ KeyDefinition keyOverColumns(const KeyDefinition &key, const DelimitedReader &re
 
 void indexRows(IndexSequence &sequence, const IndexBuild &build, ProgressPass &pass, IndexBuildCounts &counts) {
   DelimitedReader reader(build.file, build.delimited);
-  KeyDefinition key = keyOverColumns(build.key, reader);
   TextCodec codec;
+  KeyDefinition key = keyOverColumns(build.key, reader, build.encoding, codec);
   DelimitedRecord record;
   std::vector<std::string> fields;
   RecordView view;

@@ -13,6 +13,7 @@
 #include "pipeline/host/code_text.h"
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
+#include "pipeline/text/library_text.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -36,6 +37,9 @@ constexpr long kSequenceSlots = 249;
 uint32_t littleEndian32(const unsigned char *bytes) {
   return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
+
+// A query of the library's text as messages name it.
+std::string queryNamed(const std::string &query) { return "query '" + fromLibraryText(query) + "'"; }
 
 }  // namespace
 
@@ -150,7 +154,7 @@ IndexSequence::IndexSequence(const Catalogue &catalogue, const std::string &name
 
 IndexSequence::~IndexSequence() {
   HeldMessages ignored;
-  if (handle_ != nullptr) VORN_dbClose(&handle_);
+  if (handle_ != nullptr && !abandoned_) VORN_dbClose(&handle_);
 }
 
 std::string IndexSequence::fileName() const {
@@ -170,6 +174,7 @@ void IndexSequence::open() {
     failInput(fileName() + ": index " + name_ + " has not been built yet (vorn index build)");
   takeOpenFailure();  // a missing file that the open then made
   checkFile(held);
+  VORN_dbSetBufferPages(handle_, kIndexPoolPages);  // without memory for them, the buffers stay as opened
   if (access_ == kReadWrite) check(VORN_dbSetInsertCacheSize(handle_, kIndexInsertCacheItems), "setting the insert cache");
 }
 
@@ -211,6 +216,8 @@ void IndexSequence::checkStreams() const {
 void IndexSequence::checkFile(const HeldMessages &held) const {
   checkStreams();
   if (held.count() == 0) return;
+  // An update open that rolled an interrupted change back says so: the file is sound.
+  if (held.count() == 1 && held.first().find("brought back to its last completed flush") != std::string::npos) return;
   OpenFailure failure = takeOpenFailure();
   if (failure.error != 0)
     failInput(failure.path + ": cannot open: " + std::strerror(failure.error) + " (the library says: " + held.first() +
@@ -246,6 +253,28 @@ void IndexSequence::insert(const std::string &key, uint32_t pointer) {
   if (code != VORN_DB_DUPLICATE) check(code, "inserting a key");
 }
 
+bool IndexSequence::remove(const std::string &key, uint32_t pointer) {
+  HeldMessages held;
+  int32_t code = VORN_dbDelete(handle_, key.c_str(), pointer);
+  checkFile(held);
+  if (code == VORN_DB_KEY_NOT_FOUND || code == VORN_DB_POINTER_NOT_FOUND) return false;
+  check(code, "removing a key");
+  KeyQuery exact;
+  exact.add(handle_, name_, key, false);
+  if (!query(exact, 0, 1).empty()) return true;
+  code = VORN_dbDeleteAll(handle_, key.c_str());
+  checkFile(held);
+  if (code != VORN_DB_KEY_NOT_FOUND) check(code, "removing a key");
+  return true;
+}
+
+void IndexSequence::flushCache() {
+  HeldMessages held;
+  int32_t code = VORN_dbFlushInsertCache(handle_);
+  checkFile(held);
+  check(code, "writing the insert cache");
+}
+
 void IndexSequence::flush() {
   HeldMessages held;
   int32_t code = VORN_dbFlush(handle_);
@@ -264,9 +293,9 @@ std::vector<uint32_t> IndexSequence::query(const std::string &query, float thres
   HeldMessages held;
   int16_t parsed = VORN_dbParse(handle_, query.c_str(), threshold, nullptr);
   checkFile(held);
-  if (parsed == VORN_DB_PARSE_NO_MEMORY) failInput("query '" + query + "': out of memory");
+  if (parsed == VORN_DB_PARSE_NO_MEMORY) failInput(queryNamed(query) + ": out of memory");
   if (parsed != 0)
-    failInput("query '" + query + "': it does not parse at character " + std::to_string(parsed) +
+    failInput(queryNamed(query) + ": it does not parse at character " + std::to_string(parsed) +
               " (a syntax error, or NAME = with a name that is not an open sequence)");
   return pointers(query, limit);
 }
@@ -276,8 +305,8 @@ std::vector<uint32_t> IndexSequence::query(const KeyQuery &query, float threshol
   std::vector<VORN_QueryItem> program = query.program();
   int16_t made = VORN_dbParseKeys(handle_, program.data(), static_cast<int32_t>(program.size()), threshold, nullptr);
   checkFile(held);
-  if (made == VORN_DB_PARSE_NO_MEMORY) failInput("query '" + query.text() + "': out of memory");
-  if (made != VORN_DB_OK) failInput("query '" + query.text() + "': the library refuses its item " + std::to_string(made));
+  if (made == VORN_DB_PARSE_NO_MEMORY) failInput(queryNamed(query.text()) + ": out of memory");
+  if (made != VORN_DB_OK) failInput(queryNamed(query.text()) + ": the library refuses its item " + std::to_string(made));
   return pointers(query.text(), limit);
 }
 
@@ -285,13 +314,13 @@ std::vector<uint32_t> IndexSequence::pointers(const std::string &query, size_t l
   HeldMessages held;
   int32_t listed = VORN_dbList(handle_);
   checkFile(held);
-  if (listed != VORN_DB_OK) failInput(fileName() + ": query '" + query + "': the index could not be read");
+  if (listed != VORN_DB_OK) failInput(fileName() + ": " + queryNamed(query) + ": the index could not be read");
   std::vector<uint32_t> pointers;
   while (pointers.size() < limit) {
     int32_t pointer = VORN_dbGetNext(handle_);
     checkFile(held);
     if (pointer == VORN_DB_QUERY_END) break;
-    if (pointer <= 0) failInput(fileName() + ": query '" + query + "': the index could not be read");
+    if (pointer <= 0) failInput(fileName() + ": " + queryNamed(query) + ": the index could not be read");
     pointers.push_back(static_cast<uint32_t>(pointer));
   }
   return pointers;

@@ -20,11 +20,13 @@
 namespace vorn::pipeline {
 
 // The settings of every open of a sequence (VORN_dbOpen): page buffers,
-// pages of a new file and of each extension; and the insert cache of an
-// update open.
+// pages of a new file and of each extension; the page buffers the file's
+// pool then grows to (VORN_dbSetBufferPages: 128 MiB at most, taken as
+// pages are read); and the insert cache of an update open.
 constexpr int16_t kIndexBufferPages = 32000;
 constexpr int16_t kIndexInitialPages = 64;
 constexpr int16_t kIndexExtensionPages = 64;
+constexpr int32_t kIndexPoolPages = 131072;
 constexpr int32_t kIndexInsertCacheItems = 200000;
 
 // What to do about a damaged index file that vorn index build made.
@@ -100,10 +102,22 @@ class IndexSequence {
   void recreate();
   // Inserts pointer under key, through the insert cache.
   void insert(const std::string &key, uint32_t pointer);
-  // Writes the insert cache and every changed page to the file.
+  // Removes pointer from key, and the key with its last pointer (a key
+  // left without any would still count among a fuzzy term's stored keys);
+  // false when the key does not hold it.
+  bool remove(const std::string &key, uint32_t pointer);
+  // Writes the insert cache into the file's pages, which stay unflushed.
+  void flushCache();
+  // Writes the insert cache and every changed page to the file: the
+  // changes of every sequence of the file since its last flush, whose
+  // insert caches are written first, commit together.
   void flush();
   // Writes what is left and closes the sequence, reporting a failed write.
   void close();
+  // After a change failed half-way: the sequence is never closed, so that
+  // nothing of the change is flushed and the file's journal takes it back
+  // at the next update open. The process should end soon after.
+  void abandon() { abandoned_ = true; }
   // The record pointers that query gives, ascending, at most limit of them.
   // Fuzzy terms take the stored keys that score at least threshold (0: the
   // library's default). Names in the query bind to the open sequences.
@@ -135,6 +149,7 @@ class IndexSequence {
   char keyLength_;
   VORN_Index *handle_ = nullptr;
   bool created_ = false;  // the last open made the sequence
+  bool abandoned_ = false;
 };
 
 // The text of an index code.

@@ -10,22 +10,13 @@
 #include "pipeline/layout/layout_texts.h"
 
 namespace vorn::pipeline {
-namespace {
 
-void writeFile(const std::string &path, const std::string &text) {
-  OutputFile file(path);
-  file.write(text);
-  file.close();
-}
-
-std::string catalogueText(const DerivedLayout &layout) {
-  std::string text = "; The run's index: a sequence for each blocking key.\nFILE link.vix\n";
+std::string catalogueText(const DerivedLayout &layout, const std::string &indexFile) {
+  std::string text = "; The run's index: a sequence for each blocking key.\nFILE " + indexFile + "\n";
   for (size_t b = 0; b < layout.blocks.size(); ++b)
     text += "INDEX " + std::to_string(b + 1) + " " + layout.blocks[b].index + "\n";
   return text;
 }
-
-}  // namespace
 
 DerivedFiles::DerivedFiles(const DerivedLayout &layout) : layout_(layout), folder_("link") {
   for (size_t p = 0; p < layout.processes.size(); ++p) {
@@ -37,7 +28,7 @@ DerivedFiles::DerivedFiles(const DerivedLayout &layout) : layout_(layout), folde
   writeFile(folder_.file("link.stn"), specificationText(layout));
   writeFile(folder_.file("link.dct"), dictionaryText(layout));
   writeFile(folder_.file("link.rules"), rulesText(layout));
-  writeFile(folder_.file("link.xrf"), catalogueText(layout));
+  writeFile(folder_.file("link.xrf"), catalogueText(layout, "link.vix"));
 }
 
 LinkConfig DerivedFiles::linkConfig(const ColumnConfig &config) const {

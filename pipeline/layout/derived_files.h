@@ -27,6 +27,9 @@ class DerivedFiles {
   RunFolder folder_;
 };
 
+// The catalogue of a sequence for each blocking key, in indexFile.
+std::string catalogueText(const DerivedLayout &layout, const std::string &indexFile);
+
 }  // namespace vorn::pipeline
 
 #endif

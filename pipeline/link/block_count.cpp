@@ -34,15 +34,6 @@ std::vector<ValueBlock> largestBlocks(const std::unordered_map<std::string, long
   return blocks;
 }
 
-// What one key value finds, kept for the records of that value that have
-// not had their turn: in a dedupe run every record of a value asks the same.
-struct KeptFind {
-  std::vector<FoundRecord> found;
-  bool cut = false;
-  bool skipped = false;
-  long recordsLeft = 0;
-};
-
 }  // namespace
 
 // The records key b finds, ascending, with its bit; cut at limit.
@@ -107,45 +98,14 @@ void LinkRun::countInputBlocks(BlockReport &report) {
 // Each unordered pair counts once, at the later record's turn, with the
 // keys that found it from either side.
 void LinkRun::countDedupeBlocks(BlockReport &report) {
-  ProgressPass pass(*progress_, "records");
-  size_t limit = static_cast<size_t>(config_.maxCandidates);
-  uint32_t records = static_cast<uint32_t>(references_.size());
-  FoundPairs earlier(records);
+  std::vector<KeyCuts> cuts(config_.blocks.size());
+  pairByKeys([&](uint32_t record, const std::vector<FoundRecord> &before) {
+    countFound(before, [&](uint32_t other) { return isTruePair(record, other); }, report);
+  }, cuts);
   const ValueCounts &values = referenceValues_;
-  std::vector<std::unordered_map<std::string, KeptFind>> kept(config_.blocks.size());
-  for (uint32_t record = 1; record <= records; ++record) {
-    const std::vector<std::string> &keys = referenceKeys_[record - 1];
-    std::vector<FoundRecord> found;
-    for (size_t b = 0; b < keys.size(); ++b) {
-      if (keys[b].empty()) continue;
-      auto [at, isNew] = kept[b].try_emplace(keys[b]);
-      if (isNew) {
-        at->second.found = foundByKey(b, keys[b], limit + 1, at->second.cut, at->second.skipped);
-        at->second.recordsLeft = values[b].at(keys[b]);
-      }
-      if (at->second.skipped) ++report.keys[b].recordsSkipped;
-      bool cut = at->second.cut;
-      std::vector<FoundRecord> byKey = at->second.found;
-      if (--at->second.recordsLeft == 0) kept[b].erase(at);
-      std::erase_if(byKey, [record](const FoundRecord &other) { return other.record == record; });
-      if (byKey.size() > limit) {
-        byKey.resize(limit);
-        cut = true;
-      }
-      if (cut) ++report.keys[b].recordsCut;
-      found = joined(found, byKey);
-    }
-    std::vector<FoundRecord> before;
-    for (const FoundRecord &other : found)
-      if (other.record < record)
-        before.push_back(other);
-      else
-        earlier.note(record, other.record, other.keys);
-    countFound(joined(before, earlier.take(record)), [&](uint32_t other) { return isTruePair(record, other); },
-               report);
-    pass.add();
-  }
   for (size_t b = 0; b < report.keys.size(); ++b) {
+    report.keys[b].recordsCut = cuts[b].recordsCut;
+    report.keys[b].recordsSkipped = cuts[b].recordsSkipped;
     report.keys[b].referenceValues = static_cast<long>(values[b].size());
     report.keys[b].largest = largestBlocks(values[b], nullptr);
   }

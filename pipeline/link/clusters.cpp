@@ -36,7 +36,8 @@ void Clusters::join(size_t node, size_t other) {
   size_[a] += size_[b];
 }
 
-ClusterSummary Clusters::write(const std::string &path, const std::function<void(const std::string &)> &warn) {
+ClusterSummary Clusters::rows(std::vector<std::vector<std::string>> &rows,
+                              const std::function<void(const std::string &)> &warn) {
   std::vector<const std::string *> ids;
   for (const std::string &id : ids_) ids.push_back(&id);
   IdOrder order(ids);
@@ -49,19 +50,31 @@ ClusterSummary Clusters::write(const std::string &path, const std::function<void
     summary.largest = std::max(summary.largest, size_[top]);
   }
   bool withFile = !files_.empty() && files_[0][0] != '\0';
-  OutputFile output(path);
-  CsvRow row;
-  output.write(withFile ? row.add("file").add("id").add("cluster").add("size").take()
-                        : row.add("id").add("cluster").add("size").take());
+  rows.push_back(withFile ? std::vector<std::string>{"file", "id", "cluster", "size"}
+                          : std::vector<std::string>{"id", "cluster", "size"});
   for (size_t node = 0; node < parent_.size(); ++node) {
     size_t top = root(node);
-    if (withFile) row.add(files_[node]);
-    output.write(row.add(ids_[node]).add(ids_[named[top]]).add(std::to_string(size_[top])).take());
+    std::vector<std::string> row;
+    if (withFile) row.push_back(files_[node]);
+    row.insert(row.end(), {ids_[node], ids_[named[top]], std::to_string(size_[top])});
+    rows.push_back(std::move(row));
   }
-  output.close();
   for (size_t node = 0; node < parent_.size(); ++node)
     if (root(node) == node && size_[node] > kLargeCluster)
       warn("the cluster " + ids_[named[node]] + " has " + std::to_string(size_[node]) + " records");
+  return summary;
+}
+
+ClusterSummary Clusters::write(const std::string &path, const std::function<void(const std::string &)> &warn) {
+  std::vector<std::vector<std::string>> table;
+  ClusterSummary summary = rows(table, warn);
+  OutputFile output(path);
+  for (const std::vector<std::string> &fields : table) {
+    CsvRow row;
+    for (const std::string &field : fields) row.add(field);
+    output.write(row.take());
+  }
+  output.close();
   return summary;
 }
 

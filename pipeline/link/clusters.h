@@ -26,8 +26,11 @@ class Clusters {
   // record's node.
   size_t add(const std::string &id, const char *file = "");
   void join(size_t node, size_t other);
-  // Rows "id,cluster,size", with the file column first where records have
-  // one; warn gets the text of each large cluster.
+  // The header "id,cluster,size", with the file column first where records
+  // have one, then a row per record, in rows; warn gets the text of each
+  // large cluster.
+  ClusterSummary rows(std::vector<std::vector<std::string>> &rows, const std::function<void(const std::string &)> &warn);
+  // The same rows as a CSV file.
   ClusterSummary write(const std::string &path, const std::function<void(const std::string &)> &warn);
 
  private:

@@ -1,9 +1,13 @@
 // The scoring pass of a dedupe run: each record's query finds the other
 // records that share one of its blocking keys, and each unordered pair is
 // scored once, with the record whose query found it first as the case; the
-// pair counts for each key of that query that found it.
+// pair counts for each key of that query that found it. A pass over a range
+// of the records finds what an earlier record's query found by asking that
+// query again.
 #include <algorithm>
+#include <string>
 
+#include "pipeline/host/error.h"
 #include "pipeline/link/link_run.h"
 
 namespace vorn::pipeline {
@@ -45,11 +49,34 @@ std::vector<ScoredPair> LinkRun::scorePairs(uint32_t record, const std::vector<F
   return pairs;
 }
 
+// Whether the query of record found later, which then scored the pair;
+// asked again, so not counted again.
+bool LinkRun::foundByQueryOf(uint32_t record, uint32_t later) {
+  LinkCounts counted = counts_;
+  std::vector<FoundRecord> found = foundWith(record);
+  counts_ = std::move(counted);
+  return std::binary_search(found.begin(), found.end(), FoundRecord{later, 0},
+                            [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+}
+
 void LinkRun::dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  dedupeRecords(1, records(), take);
+}
+
+// A pair with a record before first was scored at that record's turn, in
+// another range, if its query found the pair.
+void LinkRun::dedupeRecords(long first, long last, const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  if (first < 1 || last > static_cast<long>(references_.size()) || last < first - 1)
+    failUsage(config_.path + ": records " + std::to_string(first) + " to " + std::to_string(last) +
+              " are not among the " + std::to_string(references_.size()) + " records");
   ProgressPass pass(*progress_, "records paired");
   FoundPairs earlier(records());
-  for (uint32_t record = 1; record <= records(); ++record) {
-    std::vector<ScoredPair> pairs = scoreRecord(record, earlier.newPairs(record, foundWith(record)));
+  for (uint32_t record = static_cast<uint32_t>(first); record <= last; ++record) {
+    std::vector<FoundRecord> others = earlier.newPairs(record, foundWith(record));
+    std::erase_if(others, [&](const FoundRecord &other) {
+      return other.record < first && foundByQueryOf(other.record, record);
+    });
+    std::vector<ScoredPair> pairs = scoreRecord(record, others);
     if (!pairs.empty()) take(pairs);
     pass.add();
   }

@@ -6,12 +6,6 @@
 namespace vorn::pipeline {
 namespace {
 
-std::vector<std::string> keysOf(const RecordFileConfig &file) {
-  std::vector<std::string> keys;
-  for (const ColumnSource &source : file.columns) keys.push_back(source.key);
-  return keys;
-}
-
 std::string_view rangeOf(const std::string &line, ColumnRange range) {
   size_t first = static_cast<size_t>(range.first - 1);
   if (first >= line.size()) return std::string_view();
@@ -24,7 +18,7 @@ FileRecordSource::FileRecordSource(const RecordFileConfig &file, const DerivedLa
     : name_(file.path == "-" ? "standard input" : file.path),
       encoding_(file.encoding),
       codec_(codec),
-      builder_(layout, keysOf(file)) {
+      builder_(layout, file) {
   if (file.fixed)
     fixed_ = std::make_unique<LineReader>(file.path);
   else
@@ -56,22 +50,18 @@ void FileRecordSource::findColumns(const RecordFileConfig &file, const std::stri
     }
 }
 
-void FileRecordSource::checkId(std::string &id, long line) {
+void FileRecordSource::startRecord(SourceRecord &record, std::string id, long line) {
+  if (!hasId_) return builder_.start(record, std::move(id));
   if (encoding_ == InputEncoding::kCp1252) id = fromLibraryText(id);
-  if (id.empty()) failInput(at(name_, line) + "the record has no id: give every record one");
-  auto [found, added] = idLines_.emplace(id, line);
-  if (!added)
-    failInput(at(name_, line) + "the id \"" + id + "\" is also the id of the record on line " +
-              std::to_string(found->second) + ": ids must be unique in a file");
+  builder_.startWithId(record, std::move(id), name_, line);
 }
 
 bool FileRecordSource::nextDelimited(SourceRecord &record) {
   if (!delimited_->next(row_)) return false;
   ++records_;
   std::string id = hasId_ ? trim(row_.fields[idColumn_]) : std::to_string(records_);
-  if (hasId_) checkId(id, row_.line);
+  startRecord(record, std::move(id), row_.line);
   record.number = records_;
-  builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (size_t column : keys_[k].columns) {
       text_ = codec_.decode(encoding_, row_.fields[column], row_.line, counts_.decode);
@@ -86,9 +76,8 @@ bool FileRecordSource::nextFixed(SourceRecord &record) {
   ++records_;
   long line = fixed_->lineNumber();
   std::string id = hasId_ ? trim(std::string(rangeOf(text_, idRange_))) : std::to_string(records_);
-  if (hasId_) checkId(id, line);
+  startRecord(record, std::move(id), line);
   record.number = records_;
-  builder_.start(record, std::move(id));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (ColumnRange range : keys_[k].ranges) builder_.add(k, trim(codec_.decode(encoding_, rangeOf(text_, range), line, counts_.decode)));
   builder_.finish(record, counts_);

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "pipeline/config/column_config.h"
@@ -38,8 +37,8 @@ class FileRecordSource : public RecordSource {
   void findColumns(const RecordFileConfig &file, const std::string &configPath);
   bool nextDelimited(SourceRecord &record);
   bool nextFixed(SourceRecord &record);
-  // In UTF-8 and unique, or an error.
-  void checkId(std::string &id, long line);
+  // Starts the record with the id read at line, in UTF-8.
+  void startRecord(SourceRecord &record, std::string id, long line);
 
   std::string name_;
   InputEncoding encoding_;
@@ -54,7 +53,6 @@ class FileRecordSource : public RecordSource {
   DelimitedRecord row_;
   std::string text_;
   long records_ = 0;
-  std::unordered_map<std::string, long> idLines_;
   SourceCounts counts_;
 };
 

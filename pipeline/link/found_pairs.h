@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn::pipeline {
@@ -45,6 +47,9 @@ std::vector<FoundRecord> newPairsOf(uint32_t record, const std::vector<std::vect
 // Joins two lists ascending by record into one, a record found in both with
 // the keys of both.
 std::vector<FoundRecord> joined(const std::vector<FoundRecord> &one, const std::vector<FoundRecord> &other);
+
+// By blocking key, the records of each key value.
+using ValueCounts = std::vector<std::unordered_map<std::string, long>>;
 
 }  // namespace vorn::pipeline
 

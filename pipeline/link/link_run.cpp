@@ -5,8 +5,10 @@
 #include <iterator>
 #include <utility>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/link/file_record_source.h"
+#include "pipeline/link/reference_file.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -14,12 +16,16 @@ namespace {
 constexpr const char *kRepairAdvice = "delete it and run vorn link again";
 
 // How many records have each key value.
-void countValues(std::vector<std::unordered_map<std::string, long>> &counts, const std::vector<std::string> &keys) {
+void countValues(ValueCounts &counts, const std::vector<std::string> &keys) {
   for (size_t b = 0; b < keys.size(); ++b)
     if (!keys[b].empty()) ++counts[b][keys[b]];
 }
 
 }  // namespace
+
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec) {
+  return std::make_unique<FileRecordSource>(file, layout, codec);
+}
 
 void LinkCounts::addInputPass(const LinkCounts &other) {
   inputRecords += other.inputRecords;
@@ -39,15 +45,15 @@ LinkRun::LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress)
   load();
 }
 
-LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress)
+LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress, const SourceOpener &open)
     : layout_(std::make_unique<DerivedLayout>(deriveLayout(config))),
       derivedFiles_(std::make_unique<DerivedFiles>(*layout_)),
       config_(derivedFiles_->linkConfig(config)),
       truthIds_(std::move(truth)),
       progress_(&progress),
       codec_(std::make_unique<TextCodec>()) {
-  referenceSource_ = std::make_unique<FileRecordSource>(config.dedupe ? config.records : config.reference, *layout_, *codec_);
-  if (!config.dedupe) inputSource_ = std::make_unique<FileRecordSource>(config.input, *layout_, *codec_);
+  referenceSource_ = open(config.dedupe ? config.records : config.reference, *layout_, *codec_);
+  if (!config.dedupe) inputSource_ = open(config.input, *layout_, *codec_);
   inputFile_ = config.input;
   referenceFile_ = config.dedupe ? config.records : config.reference;
   keepingKeys_ = config.dedupe;
@@ -73,12 +79,14 @@ void LinkRun::openIndexes() {
   makeIndexFolders(*catalogue_);
   std::vector<std::string> names;
   for (const BlockingKey &block : config_.blocks) names.push_back(block.index);
+  if (kept_) names.push_back(kStateSequence);
   rebuild_ = std::make_unique<IndexRebuild>(*catalogue_, names);
   for (const BlockingKey &block : config_.blocks) {
     indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadWrite,
                                                        block.keyType, block.keyLength));
     indexes_.back()->recreate();
   }
+  if (kept_) kept_->create(*catalogue_);
 }
 
 bool LinkRun::nextRecord() { return pipeline::nextRecord(*standardizer_, feed_.get()); }
@@ -121,6 +129,72 @@ void LinkRun::prepareReference() {
   }
   standardizer_ = std::make_unique<Standardizer>(*spec_, files);
   checkBlocks();
+}
+
+void LinkRun::keepReference(const std::string &folder) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names keeps its reference");
+  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  kept_->writeCatalogue(*layout_);
+  config_.catalogue = kept_->cataloguePath();
+  keepingKeys_ = true;
+}
+
+void LinkRun::openReference(const std::string &folder, IndexSequence::Access access) {
+  if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
+  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  if (access == IndexSequence::kReadOnly) kept_->recover();
+  prepareReference();
+  catalogue_ = std::make_unique<Catalogue>(kept_->cataloguePath(), keptIndexAdvice(config_.path));
+  for (const BlockingKey &block : config_.blocks)
+    indexes_.push_back(
+        std::make_unique<IndexSequence>(*catalogue_, block.index, access, block.keyType, block.keyLength));
+  kept_->open(*catalogue_, access);
+  if (access == IndexSequence::kReadOnly) kept_->close();
+  for (const KeptRecord &record : kept_->records().records) {
+    longestReference_ = std::max(longestReference_, record.text.size());
+    references_.push_back(record.text);
+    referenceIds_.push_back(record.id);
+    if (isDedupe()) continue;  // its keys are made again
+    countValues(referenceValues_, record.keys);
+    if (keepingKeys_) referenceKeys_.push_back(record.keys);
+  }
+  counts_.referenceRecords = static_cast<long>(references_.size());
+  if (isDedupe()) {
+    keepKeysOfRecords();
+    dedupeTruth_.bind(referenceIds_);
+  }
+}
+
+void LinkRun::keepKeysOfRecords() {
+  RecordView view;
+  std::string raw;
+  for (const std::string &text : references_) {
+    raw = text.substr(std::min(text.size(), static_cast<size_t>(standardizer_->keyLength())));
+    caseKeys_.setRecord(dictName_, text);
+    view.raw = &raw;
+    view.matchKeys = &caseKeys_;
+    view.dictName = dictName_;
+    referenceKeys_.push_back(blockKeys(view));
+    countValues(referenceValues_, referenceKeys_.back());
+  }
+}
+
+void LinkRun::standardizeReference(const std::function<void(KeptRecord)> &take) {
+  ProgressPass pass(*progress_, "records standardized");
+  RecordView view;
+  std::string raw;
+  while (nextRecord()) {
+    std::string text = viewRecord(view, raw);
+    take({true, currentId_, std::move(text), blockKeys(view), {}});
+    pass.add();
+  }
+}
+
+// The records a build indexed, for the kept index's records file.
+void LinkRun::keepBuiltRecords() {
+  std::vector<KeptRecord> &records = kept_->records().records;
+  for (size_t r = 0; r < references_.size(); ++r)
+    records.push_back({true, referenceIds_[r], references_[r], referenceKeys_[r], {}});
 }
 
 void LinkRun::indexReference() {
@@ -245,6 +319,13 @@ std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys
   return candidates;
 }
 
+const std::string &LinkRun::referenceAt(uint32_t pointer) const {
+  if (pointer == 0 || pointer > references_.size())
+    failInput(config_.catalogue + ": the index names record " + std::to_string(pointer) + " of " +
+              std::to_string(references_.size()) + "; it does not belong to these records: " + kRepairAdvice);
+  return references_[pointer - 1];
+}
+
 bool LinkRun::isTrue(const LinkedRecord &linked, long reference) const {
   if (feed_) return truthIds_.count({linked.inputId, referenceIds_[static_cast<size_t>(reference - 1)]}) != 0;
   return truth_.count({linked.input, reference}) != 0;
@@ -254,7 +335,7 @@ LinkedRecord LinkRun::linkRecord(long input, const std::vector<uint32_t> &candid
   LinkedRecord linked = {input, {}, currentId_, false, {}, {}};
   if (candidates.empty()) return linked;
   matcher_->startCase(static_cast<int>(longestReference_));
-  for (uint32_t pointer : candidates) matcher_->add(references_[pointer - 1]);
+  for (uint32_t pointer : candidates) matcher_->add(referenceAt(pointer));
   counts_.candidatePairs += matcher_->candidateCount();
   bool rankAll = every || keepingScored_;
   std::vector<ScoredCandidate> ranked = matcher_->rank(rankAll ? Matcher::kMaxCandidates : 2, explaining_);
@@ -358,8 +439,14 @@ std::vector<std::vector<DefinitionOutcome>> LinkRun::compare(const std::string &
 }
 
 void LinkRun::finish() {
+  if (kept_ && rebuild_) {
+    keepBuiltRecords();
+    kept_->stageBuild();
+  }
   closeIndexes();
-  rebuild_->commit();
+  if (kept_) kept_->close();
+  if (rebuild_) rebuild_->commit();
+  if (kept_ && rebuild_) kept_->finishBuild();
   if (feed_) addSourceCounts();
 }
 
@@ -375,7 +462,8 @@ void LinkRun::addSourceCounts() {
 }
 
 bool LinkRun::canShare(bool reference) const {
-  return feed_ && (reference ? referenceFile_ : inputFile_).path != "-";
+  const std::string &path = (reference ? referenceFile_ : inputFile_).path;
+  return feed_ && !path.empty() && path != "-";
 }
 
 SlicedSource &LinkRun::shareFile(bool reference, RecordSlice slice) {

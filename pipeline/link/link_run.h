@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "pipeline/config/column_config.h"
@@ -38,6 +37,7 @@
 #include "pipeline/layout/derived_layout.h"
 #include "pipeline/link/block_report.h"
 #include "pipeline/link/found_pairs.h"
+#include "pipeline/link/kept_index.h"
 #include "pipeline/link/record_feed.h"
 #include "pipeline/link/record_source.h"
 #include "pipeline/link/true_pairs.h"
@@ -110,14 +110,27 @@ struct ScoredPair {
   std::vector<int> definitionWeights;  // with explaining: each MATCH's weight
 };
 
+// The records of a blocking key that a dedupe run's queries of it could not
+// take whole.
+struct KeyCuts {
+  long recordsCut = 0;      // max_candidates cut the key's query
+  long recordsSkipped = 0;  // the key's block was larger than max_block
+};
+
+// Opens the records of a file table; a host may give its own rows instead.
+using SourceOpener =
+    std::function<std::unique_ptr<RecordSource>(const RecordFileConfig &, const DerivedLayout &, TextCodec &)>;
+std::unique_ptr<RecordSource> openFileSource(const RecordFileConfig &file, const DerivedLayout &layout, TextCodec &codec);
+
 class LinkRun {
  public:
   // Reads the specification, the case dictionary and the rules; fails when
   // there is no cutoff. A library session must be open.
   LinkRun(LinkConfig config, TruePairs truth, ProgressSink &progress);
   // The form by column names: derives the layout, writes its files in the
-  // run's temporary folder and opens both files.
-  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress);
+  // run's temporary folder and opens both files' records with open.
+  LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &progress,
+          const SourceOpener &open = openFileSource);
   LinkRun(const LinkRun &) = delete;
   LinkRun &operator=(const LinkRun &) = delete;
 
@@ -142,11 +155,23 @@ class LinkRun {
   // unordered pair that the blocking keys find once and hands each record's
   // pairs, best first, to take.
   void dedupeRecords(const std::function<void(const std::vector<ScoredPair> &)> &take);
+  // The same for the records first to last (numbers from 1) of those
+  // indexed: each of their pairs with any record, scored once over all the
+  // ranges, as the whole pass scores it. A range may be empty (last =
+  // first - 1).
+  void dedupeRecords(long first, long last, const std::function<void(const std::vector<ScoredPair> &)> &take);
   // Keeps each input and each reference record in at most one link, from
   // the records linkInput gave with every link; the links of an input
   // record whose links all went to others become its best one, taken.
   // Counts the links anew.
   void keepOneToOne(std::vector<LinkedRecord> &records);
+  // Dedupe mode, after indexReference, without scoring: hands each record,
+  // at its turn, its pairs with the records before it (each unordered pair
+  // once) with the blocking keys that found them from either side; adds to
+  // cuts, by key, the records whose query of it max_candidates cut and
+  // those whose block under it max_block skipped.
+  void pairByKeys(const std::function<void(uint32_t, const std::vector<FoundRecord> &)> &take,
+                  std::vector<KeyCuts> &cuts);
   // Without scoring, after indexReference: what each blocking key finds;
   // judging, how many of the true pairs.
   BlockReport countBlocks(bool judging);
@@ -162,8 +187,24 @@ class LinkRun {
   const std::string &recordId(long record) const { return referenceIds_[static_cast<size_t>(record - 1)]; }
   // The catalogue of the blocking keys' sequences.
   const std::string &cataloguePath() const { return config_.catalogue; }
-  // Closes the sequences and puts their files in place of the old ones.
+  // Closes the sequences and puts their files in place of the old ones;
+  // a kept reference's records are written then.
   void finish();
+  // The form by column names, before indexReference: the index and the
+  // standardized reference records go to folder (reference_file.h), kept
+  // for runs that open them.
+  void keepReference(const std::string &folder);
+  // In place of indexReference: opens the reference kept in folder (in
+  // dedupe mode, the records; the index read-only, or for update to change it), and fails when it was
+  // built under another configuration.
+  void openReference(const std::string &folder, IndexSequence::Access access = IndexSequence::kReadOnly);
+  // The reference kept (keepReference, openReference), else null.
+  KeptIndex *keptIndex() const { return kept_.get(); }
+  // The blocking keys' sequences, open.
+  const IndexSequences &indexes() const { return indexes_; }
+  // After openReference: standardizes the reference file's records and
+  // hands each, with its id and blocking keys, to take, without indexing.
+  void standardizeReference(const std::function<void(KeptRecord)> &take);
 
   // For the passes in worker processes (pipeline/link/parallel_link):
   // whether a file can be shared out (the reference, or the input: read by
@@ -229,6 +270,8 @@ class LinkRun {
   void load();
   bool nextRecord();
   bool isTrue(const LinkedRecord &linked, long reference) const;
+  // The record a pointer of the index names, checked.
+  const std::string &referenceAt(uint32_t pointer) const;
   void checkBlocks() const;
   // Puts the standardizer's record into the case dictionary and view.
   std::string viewRecord(RecordView &view, std::string &raw);
@@ -252,8 +295,13 @@ class LinkRun {
   LinkedRecord linkRecord(long input, const std::vector<uint32_t> &candidates, bool every);
   void keepScoredCandidates(LinkedRecord &linked, const std::vector<uint32_t> &candidates,
                             std::vector<ScoredCandidate> &ranked) const;
+  void keepBuiltRecords();
   void addSourceCounts();
   std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
+  bool foundByQueryOf(uint32_t record, uint32_t later);
+  // A dedupe run on a kept reference: each record's blocking keys, made
+  // again from its case record.
+  void keepKeysOfRecords();
   bool isTruePair(long record, long other) const;
   // countBlocks: what key b alone finds, cut at limit, none when skipped.
   std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut, bool &skipped) const;
@@ -288,7 +336,7 @@ class LinkRun {
   float cutoff_ = 0;
   std::unique_ptr<Catalogue> catalogue_;  // outlives the sequences it names
   std::unique_ptr<IndexRebuild> rebuild_;
-  std::vector<std::unique_ptr<IndexSequence>> indexes_;  // one per blocking key
+  IndexSequences indexes_;                                // one per blocking key
   std::unique_ptr<Standardizer> standardizer_;           // both passes'
   std::vector<std::string> references_;                  // by record number - 1
   std::vector<std::string> referenceIds_;                // the same, in the form by column names
@@ -296,7 +344,6 @@ class LinkRun {
   std::vector<StandardRecord> inputs_;                    // the input records, held
   bool inputHeld_ = false;
   // By blocking key: how many records of each file have each key value.
-  using ValueCounts = std::vector<std::unordered_map<std::string, long>>;
   ValueCounts referenceValues_;
   ValueCounts inputValues_;
   bool keepingKeys_ = false;
@@ -304,6 +351,7 @@ class LinkRun {
   DedupeTruth dedupeTruth_;
   size_t longestReference_ = 1;
   LinkCounts counts_;
+  std::unique_ptr<KeptIndex> kept_;  // where the reference is kept, if it is
 };
 
 }  // namespace vorn::pipeline

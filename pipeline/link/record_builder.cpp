@@ -44,8 +44,9 @@ void normalize(std::string &value) {
 
 }  // namespace
 
-RecordBuilder::RecordBuilder(const DerivedLayout &layout, const std::vector<std::string> &keys) {
-  for (const std::string &key : keys) {
+RecordBuilder::RecordBuilder(const DerivedLayout &layout, const RecordFileConfig &file) {
+  for (const ColumnSource &source : file.columns) {
+    const std::string &key = source.key;
     Target target{0, 0, true};
     bool found = false;
     for (const LayoutProcess &process : layout.processes)
@@ -61,7 +62,7 @@ RecordBuilder::RecordBuilder(const DerivedLayout &layout, const std::vector<std:
     if (!found) failUsage("the layout has no process or pass-through field '" + key + "'");
     targets_.push_back(target);
   }
-  values_.resize(keys.size());
+  values_.resize(file.columns.size());
   lineLength_ = layout.recordLength;
   blockLength_ = layout.caseLength - layout.keyLength;
 }
@@ -69,6 +70,15 @@ RecordBuilder::RecordBuilder(const DerivedLayout &layout, const std::vector<std:
 void RecordBuilder::start(SourceRecord &record, std::string id) {
   record.id = std::move(id);
   for (std::string &value : values_) value.clear();
+}
+
+void RecordBuilder::startWithId(SourceRecord &record, std::string id, const std::string &source, long line) {
+  if (id.empty()) failInput(at(source, line) + "the record has no id: give every record one");
+  auto [found, added] = idLines_.emplace(id, line);
+  if (!added)
+    failInput(at(source, line) + "the id \"" + id + "\" is also the id of the record on line " +
+              std::to_string(found->second) + ": ids must be unique in a file");
+  start(record, std::move(id));
 }
 
 void RecordBuilder::add(size_t k, std::string_view value) {

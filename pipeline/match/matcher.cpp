@@ -61,7 +61,10 @@ std::vector<Definition> Matcher::definitions() const {
     int16_t keys = 0;
     int16_t variables = 0;
     check(VORN_mtGetDef(rules_.get(), definition, type, nullptr, nullptr, &keys, &variables), "VORN_mtGetDef");
-    Definition &next = described.emplace_back(Definition{type, {}, {}});
+    float m = 0;
+    float u = 0;
+    check(VORN_mtGetDefParams(rules_.get(), definition, &m, &u, nullptr, nullptr, nullptr), "VORN_mtGetDefParams");
+    Definition &next = described.emplace_back(Definition{type, {}, {}, m, u});
     for (int16_t key = 0; key < keys; ++key) {
       char name[VORN_MT_KEY_SIZE] = "";
       check(VORN_mtGetDefKey(rules_.get(), definition, key, name, nullptr, nullptr), "VORN_mtGetDefKey");

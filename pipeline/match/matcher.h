@@ -28,11 +28,13 @@ struct ScoredCandidate {
 std::vector<int> definitionWeights(const ScoredCandidate &scored);
 
 // A definition as the rules state it: the type, the case's match-key
-// fields and the candidate's variables it compares.
+// fields and the candidate's variables it compares, its m and u.
 struct Definition {
   std::string type;
   std::vector<std::string> keys;
   std::vector<std::string> variables;
+  double m = 0;
+  double u = 0;
 };
 
 // What one definition gave a candidate: the outcome (VORN_MT_OUTCOME_...)

@@ -61,17 +61,27 @@ std::string comparisonText(const ComparisonEstimate &estimate, const TrainResult
   return text;
 }
 
+// The records, the candidate pairs and the random pairs.
+std::string recordsText(const TrainResult &result) {
+  std::string text = result.dedupe ? formatted("records %ld, candidate pairs %zu\n", result.referenceRecords,
+                                               result.blockedPairs)
+                                   : formatted("input records %ld, reference records %ld, candidate pairs %zu\n",
+                                               result.inputRecords, result.referenceRecords, result.blockedPairs);
+  if (result.everyPair)
+    return text + formatted(result.dedupe ? "random pairs: all %zu pairs of two records of the file\n"
+                                          : "random pairs: all %zu pairs of the two files\n",
+                            result.sampledPairs);
+  return text + formatted("random pairs: %zu%s drawn uniformly with seed %llu\n", result.sampledPairs,
+                          result.dedupe ? " of two records" : "", static_cast<unsigned long long>(result.seed));
+}
+
 }  // namespace
 
 std::string trainReportText(const TrainResult &result, const std::string &configPath) {
   std::string text = "vorn train: ";
   text += configPath;
   text += '\n';
-  text += formatted("input records %ld, reference records %ld, candidate pairs %zu\n", result.inputRecords,
-                    result.referenceRecords, result.blockedPairs);
-  text += result.everyPair ? formatted("random pairs: all %zu pairs of the two files\n", result.sampledPairs)
-                           : formatted("random pairs: %zu drawn uniformly with seed %llu\n", result.sampledPairs,
-                                       static_cast<unsigned long long>(result.seed));
+  text += recordsText(result);
   text += result.estimateU ? "u: by the estimate, from the random pairs' values\n" : "u: from the random pairs\n";
   text += '\n';
   text += runsText(result);

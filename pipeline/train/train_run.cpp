@@ -8,15 +8,23 @@
 #include <cstdio>
 #include <map>
 
+#include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
-#include "pipeline/link/link_run.h"
 #include "pipeline/train/match_odds.h"
 #include "pipeline/train/pair_sample.h"
+#include "pipeline/train/train_subject.h"
+#include "pipeline/train/trained_rules.h"
 
 namespace vorn::pipeline {
 namespace {
 
 constexpr size_t kMostBlocks = 32;
+
+// A pair of a dedupe run's records, with the keys that found it.
+struct FoundPair {
+  RecordPair pair;
+  uint32_t keys;
+};
 constexpr double kStartShare = 0.1;
 // The m and u the rules get stay this far from 0 and 1.
 constexpr double kRuleBound = 1e-6;
@@ -47,14 +55,6 @@ class PairScorer {
   std::vector<DefinitionWeights> weights_;
 };
 
-bool keyReads(const BlockingKey &block, const LayoutComparison &comparison, const DerivedLayout &layout) {
-  for (const KeyPart &part : block.key)
-    if (part.fieldName == layout.fields[comparison.caseField].name ||
-        part.fieldName == layout.fields[comparison.againstField].name)
-      return true;
-  return false;
-}
-
 OutcomeShares startShares(double m, const OutcomeSet &has) {
   OutcomeShares shares{};
   int others = 0;
@@ -67,14 +67,23 @@ OutcomeShares startShares(double m, const OutcomeSet &has) {
 
 class Training {
  public:
-  Training(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress)
-      : config_(config), options_(options), run_(config, TrueIdPairs(), progress) {}
+  Training(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress, const SourceOpener &open)
+      : options_(options),
+        run_(config, TrueIdPairs(), progress, open),
+        subject_(columnSubject(config, *run_.layout())) {}
+  Training(const LinkConfig &config, const TrainOptions &options, ProgressSink &progress)
+      : options_(options), run_(config, TruePairs(), progress),
+        subject_(rulesSubject(config, run_.matcher().definitions(),
+                              scanRules(config.rules, readWholeFile(config.rules)).missingHalf)) {}
 
   TrainResult train() {
-    const DerivedLayout &layout = *run_.layout();
-    if (layout.blocks.size() > kMostBlocks) failInput(config_.path + ": vorn train takes at most 32 blocking keys");
+    if (subject_.blocks.size() > kMostBlocks) failInput(subject_.path + ": vorn train takes at most 32 blocking keys");
     run_.indexReference();
-    scorePairs();
+    result_.dedupe = run_.isDedupe();
+    if (result_.dedupe)
+      scoreDedupePairs();
+    else
+      scorePairs();
     run_.finish();
     result_.seed = options_.seed;
     result_.estimateU = options_.estimateU;
@@ -83,10 +92,10 @@ class Training {
     result_.sampledPairs = sampled_.size();
     result_.inputRecords = run_.counts().inputRecords;
     result_.referenceRecords = run_.counts().referenceRecords;
-    if (blocked_.size() == 0) failInput(config_.path + ": the blocking keys give no candidate pairs: nothing to train on");
+    if (blocked_.size() == 0) failInput(subject_.path + ": the blocking keys give no candidate pairs: nothing to train on");
     startComparisons();
     estimateByKeys();
-    for (size_t c = 0; c < layout.comparisons.size(); ++c) combineRuns(c);
+    for (size_t c = 0; c < subject_.comparisons.size(); ++c) combineRuns(c);
     for (ComparisonEstimate &estimate : result_.comparisons) setRules(estimate);
     estimateTheShare();
     check();
@@ -96,7 +105,7 @@ class Training {
  private:
   void scorePairs() {
     PairScorer scorer(run_);
-    blocked_.comparisons = sampled_.comparisons = run_.layout()->comparisons.size();
+    blocked_.comparisons = sampled_.comparisons = subject_.comparisons.size();
     std::vector<std::string> cases;
     run_.blockInput([&](const std::string &caseText, const LinkRun::BlockedCandidates &byBlock) {
       cases.push_back(caseText);
@@ -118,47 +127,82 @@ class Training {
     }
   }
 
+  // Dedupe mode: the pairs of distinct records that the keys find, each
+  // unordered pair once and scored with its earlier record as the case, and
+  // the random pairs of distinct records.
+  void scoreDedupePairs() {
+    PairScorer scorer(run_);
+    blocked_.comparisons = sampled_.comparisons = subject_.comparisons.size();
+    std::vector<FoundPair> found;
+    std::vector<KeyCuts> cuts(subject_.blocks.size());
+    run_.pairByKeys([&found](uint32_t record, const std::vector<FoundRecord> &before) {
+      for (const FoundRecord &other : before) found.push_back({{other.record, record}, static_cast<uint32_t>(other.keys)});
+    }, cuts);
+    std::sort(found.begin(), found.end(), [](const FoundPair &a, const FoundPair &b) {
+      return a.pair.first != b.pair.first ? a.pair.first < b.pair.first : a.pair.second < b.pair.second;
+    });
+    scoreByFirst(scorer, found, blocked_);
+    long records = run_.counts().referenceRecords;
+    PairSample sample = samplePairs(records, records, options_.pairs, options_.seed, true);
+    result_.everyPair = sample.everyPair;
+    std::vector<FoundPair> sampled;
+    for (const RecordPair &pair : sample.pairs) sampled.push_back({pair, 0});
+    scoreByFirst(scorer, sampled, sampled_);
+  }
+
+  // Scores pairs sorted by their first record, the case, against the
+  // records of the file.
+  void scoreByFirst(PairScorer &scorer, const std::vector<FoundPair> &pairs, PairOutcomes &outcomes) {
+    for (size_t p = 0; p < pairs.size();) {
+      auto first = pairs.begin() + static_cast<long>(p);
+      std::vector<uint32_t> others;
+      for (; p < pairs.size() && pairs[p].pair.first == first->pair.first; ++p) others.push_back(pairs[p].pair.second);
+      auto end = pairs.begin() + static_cast<long>(p);
+      scorer.add(run_.referenceText(first->pair.first), others, [first, end](uint32_t other) {
+        return std::lower_bound(first, end, other, [](const FoundPair &a, uint32_t b) { return a.pair.second < b; })->keys;
+      }, outcomes);
+    }
+  }
+
   void startComparisons() {
     has_ = outcomesSeen(blocked_, sampled_);
     std::vector<OutcomeShares> u = countShares(sampled_, has_);
     for (size_t c = 0; c < has_.size(); ++c) {
       ComparisonEstimate estimate;
-      estimate.label = run_.layout()->comparisons[c].label;
+      estimate.label = subject_.comparisons[c];
       estimate.has = has_[c];
       estimate.u = estimate.sampledU = u[c];
-      estimate.m = startShares(config_.comparisons[c].m, has_[c]);
+      estimate.m = startShares(subject_.startM[c], has_[c]);
       result_.comparisons.push_back(estimate);
     }
   }
 
   bool everyKeyReads(size_t c) const {
-    const DerivedLayout &layout = *run_.layout();
-    for (const BlockingKey &block : layout.blocks)
-      if (!keyReads(block, layout.comparisons[c], layout)) return false;
+    for (const std::vector<bool> &reads : subject_.keyReads)
+      if (!reads[c]) return false;
     return true;
   }
 
   // One run for each blocking key, over its pairs, with the comparisons
   // that it does not read (and those that every key reads).
   void estimateByKeys() {
-    const DerivedLayout &layout = *run_.layout();
-    for (size_t b = 0; b < layout.blocks.size(); ++b) {
+    for (size_t b = 0; b < subject_.blocks.size(); ++b) {
       EmModel model;
       EstimateRun run;
-      run.keys = {layout.blocks[b].index};
+      run.keys = {subject_.blocks[b]};
       for (size_t p = 0; p < blocked_.size(); ++p)
         if (blocked_.keys[p] & (1u << b)) model.pairs.push_back(p);
-      for (size_t c = 0; c < layout.comparisons.size(); ++c)
-        if (!keyReads(layout.blocks[b], layout.comparisons[c], layout) || everyKeyReads(c)) {
+      for (size_t c = 0; c < subject_.comparisons.size(); ++c)
+        if (!subject_.keyReads[b][c] || everyKeyReads(c)) {
           model.comparisons.push_back(c);
-          run.comparisons.push_back(layout.comparisons[c].label);
+          run.comparisons.push_back(subject_.comparisons[c]);
         }
       for (const ComparisonEstimate &estimate : result_.comparisons) {
         model.m.push_back(estimate.m);
         model.u.push_back(estimate.u);
       }
       model.has = has_;
-      model.share = config_.matchShare > 0 ? config_.matchShare : kStartShare;
+      model.share = subject_.matchShare > 0 ? subject_.matchShare : kStartShare;
       model.estimateU = options_.estimateU;
       run.pairs = model.pairs.size();
       run.outcome = estimateByEm(blocked_, model, options_.limits);
@@ -210,7 +254,7 @@ class Training {
       const ComparisonEstimate &estimate = result_.comparisons[c];
       int8_t outcome = blocked_.at(pair, c);
       if (outcome == kMissing)
-        weight += config_.missingHalf ? (estimate.agreement + estimate.disagreement) / 2.0 : 0;
+        weight += subject_.missingHalf ? (estimate.agreement + estimate.disagreement) / 2.0 : 0;
       else
         weight += estimate.disagreement + agreementShare(outcome) * (estimate.agreement - estimate.disagreement);
     }
@@ -220,7 +264,7 @@ class Training {
   void estimateTheShare() {
     std::vector<double> log2Ratios;
     for (size_t p = 0; p < blocked_.size(); ++p) log2Ratios.push_back(trainedWeight(p) / 100);
-    result_.share = config_.matchShare > 0 ? config_.matchShare : kStartShare;
+    result_.share = subject_.matchShare > 0 ? subject_.matchShare : kStartShare;
     result_.shareRun = estimateShare(log2Ratios, result_.share, options_.limits);
     result_.cutoff = static_cast<int>(std::lround(weightOfProbability(options_.probability, result_.share)));
   }
@@ -264,9 +308,9 @@ class Training {
     }
   }
 
-  const ColumnConfig &config_;
   const TrainOptions &options_;
   LinkRun run_;
+  TrainSubject subject_;
   PairOutcomes blocked_;
   PairOutcomes sampled_;
   std::vector<OutcomeSet> has_;
@@ -276,7 +320,16 @@ class Training {
 
 }  // namespace
 
-TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress) {
+TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress,
+                        const SourceOpener &open) {
+  return Training(config, options, progress, open).train();
+}
+
+TrainResult trainRules(LinkConfig config, const TrainOptions &options, ProgressSink &progress) {
+  if (!config.hasCutoff) {
+    config.hasCutoff = true;
+    config.cutoff = 0;
+  }
   return Training(config, options, progress).train();
 }
 

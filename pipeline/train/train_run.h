@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "pipeline/config/column_config.h"
+#include "pipeline/config/link_config.h"
 #include "pipeline/host/progress_sink.h"
+#include "pipeline/link/link_run.h"
 #include "pipeline/train/em_estimate.h"
 #include "pipeline/train/outcome_shares.h"
 
@@ -52,6 +54,7 @@ struct EstimateRun {
 };
 
 struct TrainResult {
+  bool dedupe = false;  // the records of one file, in referenceRecords
   long inputRecords = 0;
   long referenceRecords = 0;
   size_t blockedPairs = 0;
@@ -68,7 +71,14 @@ struct TrainResult {
   std::vector<std::string> problems;  // each with what to check
 };
 
-TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress);
+// open gives the records of each file (a host may give its own rows). A
+// dedupe configuration is refused.
+TrainResult trainConfig(const ColumnConfig &config, const TrainOptions &options, ProgressSink &progress,
+                        const SourceOpener &open = openFileSource);
+
+// The form by file names: its rules file's MATCH statements, over its files
+// and blocking keys.
+TrainResult trainRules(LinkConfig config, const TrainOptions &options, ProgressSink &progress);
 
 }  // namespace vorn::pipeline
 

@@ -3,6 +3,7 @@
 // does not hold its value plainly.
 #include "pipeline/train/trained_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -136,6 +137,22 @@ std::string trainedConfigText(const std::string &path, const std::string &text, 
   if (trained.empty()) trained = rewrittenText(file, values, header);
   checkValues(path, trained, values);
   return trained;
+}
+
+TrainedValues trainedValuesOf(const TrainResult &result) {
+  TrainedValues values;
+  for (const ComparisonEstimate &estimate : result.comparisons) {
+    values.m.push_back(estimate.ruleM);
+    values.u.push_back(estimate.ruleU);
+  }
+  values.cutoff = std::max(result.cutoff, 0);
+  values.matchShare = result.share;
+  return values;
+}
+
+std::string trainedConfigOf(const std::string &path, const std::string &text, const TrainResult &result) {
+  return trainedConfigText(path, text, trainedValuesOf(result),
+                           "Trained by vorn train from " + path + " (its comments could not be kept)");
 }
 
 }  // namespace vorn::pipeline

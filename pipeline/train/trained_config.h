@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/train/train_run.h"
+
 namespace vorn::pipeline {
 
 struct TrainedValues {
@@ -22,6 +24,12 @@ struct TrainedValues {
 // that opens a configuration written anew.
 std::string trainedConfigText(const std::string &path, const std::string &text, const TrainedValues &values,
                               const std::string &header);
+
+// The configuration text at path trained by result, as vorn train writes it.
+// The values a trained file gets from the estimate (a cutoff below 0,
+// which a configuration cannot hold, written as 0).
+TrainedValues trainedValuesOf(const TrainResult &result);
+std::string trainedConfigOf(const std::string &path, const std::string &text, const TrainResult &result);
 
 // A value as the configuration writes it.
 std::string configNumber(double value);

@@ -10,6 +10,11 @@ namespace vorn::python {
 void bindStandardizer(pybind11::module_ &module);
 void bindMatcher(pybind11::module_ &module);
 void bindIndex(pybind11::module_ &module);
+void bindLink(pybind11::module_ &module);
+void bindLinkClusters(pybind11::module_ &module);
+void bindDedupe(pybind11::module_ &module);
+void bindBlocks(pybind11::module_ &module);
+void bindTrain(pybind11::module_ &module);
 
 }  // namespace vorn::python
 

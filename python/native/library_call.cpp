@@ -68,6 +68,7 @@ const char *classOf(const Failure &failure) {
   if (failure.family == "matchkey") return "MatchKeyError";
   if (failure.family == "standardizer") return "StandardizerError";
   if (failure.family == "matcher") return "MatcherError";
+  if (failure.family == "link") return "LinkError";
   return "IndexFileError";
 }
 
@@ -129,6 +130,10 @@ void Handle::run(const std::function<void()> &body) {
     py::gil_scoped_release released;
     std::lock_guard<std::mutex> lock(libraryLock);
     pipeline::HeldMessages held;
+    // A stream or open that failed in an earlier call, whose run stopped
+    // before looking, is not this call's fault.
+    pipeline::takeStreamError();
+    pipeline::takeOpenFailure();
     try {
       body();
     } catch (const pipeline::Error &error) {

@@ -25,7 +25,7 @@ namespace vorn::python {
 struct Failure {
   enum State { kFailed, kClosed, kBusy };
   State state = kFailed;
-  std::string family;            // "matchkey", "standardizer", "matcher", "index"
+  std::string family;            // "matchkey", "standardizer", "matcher", "index", "link"
   std::optional<int32_t> code;   // the library's return code, when a call gave one
   std::string message;
   std::string libraryMessage;    // the library's first message, if any

@@ -1,5 +1,5 @@
 // The extension vorn._native: the standardizer, matcher and index handles
-// over the pipelines. The package vorn wraps them; use that.
+// and the link, dedupe, blocking and training runs over the pipelines. The package vorn wraps them; use that.
 #include <pybind11/pybind11.h>
 
 #include "python/native/bindings.h"
@@ -11,4 +11,9 @@ PYBIND11_MODULE(_native, module) {
   vorn::python::bindStandardizer(module);
   vorn::python::bindMatcher(module);
   vorn::python::bindIndex(module);
+  vorn::python::bindLink(module);
+  vorn::python::bindLinkClusters(module);
+  vorn::python::bindDedupe(module);
+  vorn::python::bindBlocks(module);
+  vorn::python::bindTrain(module);
 }

@@ -1,8 +1,28 @@
 """The types of the extension vorn._native, which the package's modules wrap."""
 
-from typing import List, Mapping, Tuple, Union
+from typing import Dict, List, Mapping, Tuple, Union
 
 _Record = Union[str, Mapping[str, str]]
+# TOML text, its name, and by file table a path or "" for rows handed over.
+_Config = Tuple[str, str, Dict[str, str]]
+# A table's name, column names, columns of texts and first row number.
+_Table = Tuple[str, List[str], List[List[str]], int]
+_Links = Tuple[List[str], List[List[str]], Dict[str, int]]
+
+
+def link(config: _Config, tables: Dict[str, _Table], explain: bool, every: bool) -> _Links: ...
+def keep_reference(config: _Config, tables: Dict[str, _Table], folder: str) -> Dict[str, int]: ...
+def link_kept(config: _Config, tables: Dict[str, _Table], folder: str, explain: bool, every: bool) -> _Links: ...
+# The clusters' header and rows, and the texts of large clusters.
+_Clusters = Tuple[List[List[str]], List[str]]
+def link_clusters(config: _Config, tables: Dict[str, _Table], explain: bool,
+                  every: bool) -> Tuple[_Links, _Clusters]: ...
+def dedupe(config: _Config, tables: Dict[str, _Table], explain: bool, clusters: bool) -> Tuple[_Links, _Clusters]: ...
+def dedupe_kept(config: _Config, folder: str, first: int, count: int, explain: bool) -> _Links: ...
+def blocks(config: _Config, tables: Dict[str, _Table]) -> Tuple[List[Tuple[str, int, int, int, int, int, int]],
+                                                                List[Tuple[str, str, int, int, int]], Dict[str, int]]: ...
+def train(config: _Config, tables: Dict[str, _Table], pairs: int, seed: int, estimate_u: bool, probability: float,
+          iterations: int) -> Tuple[str, str, List[Tuple[str, str, float, float, float]], List[str]]: ...
 
 
 class Standardizer:

@@ -13,7 +13,7 @@ class Error(Exception):
         message: what went wrong and where (a file, perhaps its line).
         code: the library's return code when a library call failed, else None.
         family: the part of the library: "matchkey", "standardizer",
-            "matcher" or "index".
+            "matcher" or "index"; "link" for a link run's own failures.
         library_message: the library's own first message about it, if any.
     """
 
@@ -45,6 +45,12 @@ class MatcherError(Error):
 
 class IndexFileError(Error):
     """A failure of an index: its catalogue, its file or a query."""
+
+
+class LinkError(Error):
+    """A failure of a link run: its configuration (the message gives the
+    line), the records (the file's line, or the row from 1), or a kept
+    reference."""
 
 
 class ClosedHandleError(Error):

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,19 @@ int defaultLock(void *stream, int32_t mode) {
   return flock(fileno(static_cast<FILE *>(stream)), operation) == 0 ? 0 : -1;
 }
 
+// Reads at an offset without moving the stream (pread), on a stream the
+// default open made.
+size_t readAtOffset(void *stream, void *buffer, size_t size, int64_t offset) {
+  int descriptor = fileno(static_cast<FILE *>(stream));
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(descriptor, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 template <typename Fn>
 Fn slot(int index) {
   return reinterpret_cast<Fn>(callbackTable[index]);
@@ -54,6 +68,14 @@ Fn slot(int index) {
 template <typename Fn>
 VORN_Callback untyped(Fn function) {
   return reinterpret_cast<VORN_Callback>(function);
+}
+
+// Whether the streams are the default ones, which pread may read: a host's
+// own streams are read through its seek and read.
+bool streamsAreDefault() {
+  return callbackTable[VORN_CB_FOPEN] == untyped<VORNCB_FopenFn>(defaultFopen) &&
+         callbackTable[VORN_CB_FSEEK] == untyped<VORNCB_FseekFn>(defaultFseek) &&
+         callbackTable[VORN_CB_FREAD] == untyped<VORNCB_FreadFn>(defaultFread);
 }
 
 }  // namespace
@@ -104,6 +126,12 @@ int cbFsync(void *stream) {
 int cbLock(void *stream, int32_t mode) {
   if (callbackTable[VORN_CB_LOCK] == nullptr) return 0;
   return slot<VORNCB_LockFn>(VORN_CB_LOCK)(stream, mode);
+}
+
+size_t cbReadAt(void *stream, void *buffer, size_t size, int64_t offset) {
+  if (streamsAreDefault()) return readAtOffset(stream, buffer, size, offset);
+  if (offset > INT32_MAX || cbFseek(stream, static_cast<int32_t>(offset), 0) != 0) return 0;
+  return cbFread(buffer, 1, size, stream);
 }
 
 }  // namespace vorn

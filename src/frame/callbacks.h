@@ -35,6 +35,9 @@ void cbFprintf(void *stream, const char *text);  // nothing when the slot is emp
 int cbRemove(const char *path);           // -1 when the slot is empty
 int cbFsync(void *stream);                // 0, syncing nothing, when the slot is empty
 int cbLock(void *stream, int32_t mode);   // 0, locking nothing, when the slot is empty
+// Reads size bytes at offset: the count read.  On the default streams
+// without moving them (pread); on a host's own, through its seek and read.
+size_t cbReadAt(void *stream, void *buffer, size_t size, int64_t offset);
 
 }  // namespace vorn
 

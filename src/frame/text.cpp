@@ -59,8 +59,8 @@ void strTrim(char *text) {
   size_t start = 0;
   while (text[start] == ' ') ++start;
   size_t length = std::strlen(text + start);
-  std::memmove(text, text + start, length + 1);
-  while (length > 0 && text[length - 1] == ' ') --length;
+  while (length > 0 && text[start + length - 1] == ' ') --length;
+  if (start > 0) std::memmove(text, text + start, length);
   text[length] = '\0';
 }
 
@@ -88,15 +88,6 @@ int parseDecimal(const char *text, int maxDigits) {
     value = value * 10 + (*text - '0');
   }
   return digits == 0 ? -1 : value;
-}
-
-size_t copyText(char *destination, size_t size, const char *source) {
-  if (size == 0) return 0;
-  size_t length = std::strlen(source);
-  if (length >= size) length = size - 1;
-  std::memcpy(destination, source, length);
-  destination[length] = '\0';
-  return length;
 }
 
 }  // namespace vorn

@@ -29,8 +29,15 @@ bool cutLineEnd(char *line);
 // The value of a text made only of decimal digits, at most maxDigits of
 // them; -1 for any other text, the empty one included.
 int parseDecimal(const char *text, int maxDigits);
-// Copies at most size-1 bytes and always terminates; returns the copied length.
-size_t copyText(char *destination, size_t size, const char *source);
+// Copies at most size-1 bytes and always terminates; returns the copied
+// length.  Inline and byte by byte: the texts it copies are mostly words.
+inline size_t copyText(char *destination, size_t size, const char *source) {
+  if (size == 0) return 0;
+  size_t length = 0;
+  for (; length + 1 < size && source[length] != '\0'; ++length) destination[length] = source[length];
+  destination[length] = '\0';
+  return length;
+}
 
 }  // namespace vorn
 

@@ -76,6 +76,11 @@ VORN_API int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level) {
   return kDbOk;
 }
 
+VORN_API int32_t VORN_dbSetBufferPages(VORN_Index *index, int32_t pages) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  return setBufferPages(index, pages);
+}
+
 VORN_API VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument) {
   if (index == nullptr) return nullptr;
   index->scheme.userHash = function;

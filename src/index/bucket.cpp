@@ -127,9 +127,10 @@ Search findInPage(const uint8_t *image, const char *key, BucketEntry *entry) {
 // The same through the page's digest: only entries of key's fingerprint are read.
 Search findByDigest(const uint8_t *image, const BucketDigest *digest, uint16_t fingerprint, const char *key,
                     BucketEntry *entry) {
+  const DigestEntries *entries = digest->entries;
   for (uint32_t n = 0; n < digest->count; ++n) {
-    if (digest->fingerprints[n] != fingerprint) continue;
-    if (!readEntry(image, digest->offsets[n], entry, "FindEntry")) return Search::kFailed;
+    if (entries->fingerprints[n] != fingerprint) continue;
+    if (!readEntry(image, entries->offsets[n], entry, "FindEntry")) return Search::kFailed;
     if (strCmpNoCase(entry->key, key) == 0) return Search::kFound;
   }
   return Search::kAbsent;
@@ -194,7 +195,7 @@ int updateFoundEntry(Index *index, const EntryData &data) {
       !readEntry(page.image, index->found.offset, &entry, "UpdateEntry"))
     return kDbNoSpace;
   writeEntryData(page.image, entry.offset, data);
-  page.markDirty();
+  page.markEntryDataDirty();
   index->found.data = data;
   return kDbOk;
 }

@@ -18,61 +18,81 @@ uint16_t keyFingerprint(const char *key) {
   return static_cast<uint16_t>(hash ^ hash >> 16);
 }
 
-const BucketDigest *digestOf(const FileControl *file, uint32_t page) {
-  const DigestTable &table = file->digests;
-  if (page >= table.size || table.pages[page] == nullptr || table.pages[page]->count == kNoDigest) return nullptr;
-  return table.pages[page];
-}
-
 namespace {
 
-BucketDigest *slotFor(FileControl *file, uint32_t page) {
-  DigestTable &table = file->digests;
-  if (page >= table.size) {
-    uint32_t size = table.size == 0 ? 1024 : table.size;
-    while (size <= page) size *= 2;
-    if (!reallocArray(table.pages, size)) return nullptr;
-    std::memset(table.pages + table.size, 0, (size - table.size) * sizeof *table.pages);
-    table.size = size;
+constexpr uintptr_t kLineSize = 64;
+
+BucketDigest *alignedIn(void *block) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  return reinterpret_cast<BucketDigest *>((address + kLineSize - 1) & ~(kLineSize - 1));
+}
+
+// Room for the digest of page, the new slots without one; false without memory.
+bool makeRoom(DigestTable *table, uint32_t page) {
+  if (page < table->size) return true;
+  uint32_t size = table->size == 0 ? 1024 : table->size;
+  while (size <= page) size *= 2;
+  void *block = cbMalloc(static_cast<size_t>(size) * sizeof(BucketDigest) + kLineSize);
+  if (block == nullptr) return false;
+  BucketDigest *pages = alignedIn(block);
+  if (table->size > 0) std::memcpy(pages, table->pages, table->size * sizeof(BucketDigest));
+  std::memset(static_cast<void *>(pages + table->size), 0, (size - table->size) * sizeof(BucketDigest));
+  for (uint32_t slot = table->size; slot < size; ++slot) pages[slot].count = kNoDigest;
+  cbFree(table->block);
+  table->block = block;
+  table->pages = pages;
+  table->size = size;
+  return true;
+}
+
+void addToFilter(BucketDigest *digest, uint16_t fingerprint) {
+  for (int which = 0; which < 2; ++which) {
+    uint32_t bit = filterBit(fingerprint, which);
+    digest->filter[bit / 64] |= uint64_t{1} << (bit % 64);
   }
-  if (table.pages[page] == nullptr) table.pages[page] = allocZeroed<BucketDigest>();
-  return table.pages[page];
 }
 
 // The fingerprints of the page's entries; false when one of them is
 // damaged (the search that reads the page then reports it).
 bool fingerprintEntries(const uint8_t *image, BucketDigest *digest) {
-  digest->count = 0;
+  DigestEntries *entries = digest->entries;
+  uint32_t count = 0;
+  std::memset(digest->filter, 0, sizeof digest->filter);
   for (uint32_t offset = kEntriesStart; offset < entriesEnd(image) && image[offset] != 0;) {
     BucketEntry entry;
-    if (parseEntry(image, offset, &entry) != nullptr || digest->count == kMaxEntriesPerPage) return false;
-    digest->fingerprints[digest->count] = keyFingerprint(entry.key);
-    digest->offsets[digest->count++] = static_cast<uint16_t>(offset);
+    if (parseEntry(image, offset, &entry) != nullptr || count == kMaxEntriesPerPage) return false;
+    uint16_t fingerprint = keyFingerprint(entry.key);
+    entries->fingerprints[count] = fingerprint;
+    entries->offsets[count++] = static_cast<uint16_t>(offset);
+    addToFilter(digest, fingerprint);
     offset += entry.size;
   }
+  digest->count = static_cast<uint16_t>(count);
   return true;
 }
 
 }  // namespace
 
 void keepDigest(FileControl *file, const uint8_t *image) {
-  BucketDigest *digest = slotFor(file, pageNumberOf(image));
-  if (digest == nullptr) return;
+  uint32_t page = pageNumberOf(image);
+  if (!makeRoom(&file->digests, page)) return;
+  BucketDigest *digest = &file->digests.pages[page];
+  if (digest->entries == nullptr) digest->entries = allocZeroed<DigestEntries>();
+  if (digest->entries == nullptr) return;
   digest->next = nextPageOf(image);
   digest->used = usedOf(image);
   if (!fingerprintEntries(image, digest)) digest->count = kNoDigest;
 }
 
 void dropDigest(FileControl *file, uint32_t page) {
-  if (page < file->digests.size && file->digests.pages[page] != nullptr) file->digests.pages[page]->count = kNoDigest;
+  if (page < file->digests.size) file->digests.pages[page].count = kNoDigest;
 }
 
 void freeDigests(FileControl *file) {
   DigestTable &table = file->digests;
-  for (uint32_t page = 0; page < table.size; ++page) cbFree(table.pages[page]);
-  cbFree(table.pages);
-  table.pages = nullptr;
-  table.size = 0;
+  for (uint32_t page = 0; page < table.size; ++page) cbFree(table.pages[page].entries);
+  cbFree(table.block);
+  table = {nullptr, nullptr, 0};
 }
 
 }  // namespace vorn

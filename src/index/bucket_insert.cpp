@@ -93,31 +93,38 @@ int splitLeaf(Index *index, uint32_t leafPage) {
 
 // Puts the entry into the first page after the leaf's page (which has no
 // room for it) in its overflow chain with room, or into a new page chained
-// at the chain's end.
+// at the chain's end.  A page whose digest shows too little room is passed
+// without being read, unless it ends the chain.
 int insertIntoOverflow(Index *index, uint32_t leafPage, const char *key, const EntryData &data, uint32_t size) {
   PageRef page;
   if (!page.read(index->file, leafPage, kBucketPage, index->indexNumber, "InsertFull")) return kDbNoSpace;
-  for (uint32_t steps = 0;; ++steps) {
-    uint32_t next = nextPageOf(page.image);
-    if (next == kNoPage) {
-      PageRef added;
-      uint32_t number = takeFreePage(index->file, kBucketPage, index->indexNumber, "InsertFull", &added);
-      if (number == kNoPage) return kDbNoSpace;
-      setPreviousPage(added.image, page.number);
-      setNextPage(page.image, number);
-      page.markDirty();
-      page.hold(index->file, added.image);
-      break;
-    }
+  uint32_t next = nextPageOf(page.image);
+  for (uint32_t steps = 0; next != kNoPage; ++steps) {
     if (steps > lastPageOf(index->file)) {
       pageDamaged(leafPage, "overflow chain loops", "InsertFull");
       return kDbNoSpace;
     }
+    const BucketDigest *digest = digestOf(index->file, next);
+    if (digest != nullptr && digest->used + size > kPageDataSize && digest->next != kNoPage) {
+      next = digest->next;
+      continue;
+    }
     if (!page.read(index->file, next, kBucketPage, index->indexNumber, "InsertFull")) return kDbNoSpace;
-    if (hasRoomFor(page.image, size)) break;
+    if (hasRoomFor(page.image, size)) {
+      appendEntry(page.image, key, data);
+      page.markDirty();
+      return kDbOk;
+    }
+    next = nextPageOf(page.image);
   }
-  appendEntry(page.image, key, data);
+  PageRef added;
+  uint32_t number = takeFreePage(index->file, kBucketPage, index->indexNumber, "InsertFull", &added);
+  if (number == kNoPage) return kDbNoSpace;
+  setPreviousPage(added.image, page.number);
+  setNextPage(page.image, number);
   page.markDirty();
+  appendEntry(added.image, key, data);
+  added.markDirty();
   return kDbOk;
 }
 

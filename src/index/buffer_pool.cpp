@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/callbacks.h"
+#include "frame/memory.h"
 #include "frame/messages.h"
 #include "index/index_file.h"
 
@@ -16,19 +17,19 @@ int bufferOf(const FileControl *file, const uint8_t *image) {
   return static_cast<int>((image - file->buffers) / kPageSize);
 }
 
-int16_t *chainOf(FileControl *file, uint32_t page) { return &file->hashHeads[(page * 2654435761u) & (file->hashSize - 1)]; }
+int32_t *chainOf(FileControl *file, uint32_t page) { return &file->hashHeads[(page * 2654435761u) & (file->hashSize - 1)]; }
 
 void hashIn(FileControl *file, int buffer) {
-  int16_t *chain = chainOf(file, file->control[buffer].page);
+  int32_t *chain = chainOf(file, file->control[buffer].page);
   file->control[buffer].hashNext = *chain;
-  *chain = static_cast<int16_t>(buffer);
+  *chain = buffer;
 }
 
 // Takes the buffer out of its chain and marks it empty.
 void hashOut(FileControl *file, int buffer) {
   BufferControl *control = file->control;
   if (control[buffer].page == kEmptyBuffer) return;
-  for (int16_t *link = chainOf(file, control[buffer].page); *link >= 0; link = &control[*link].hashNext) {
+  for (int32_t *link = chainOf(file, control[buffer].page); *link >= 0; link = &control[*link].hashNext) {
     if (*link == buffer) {
       *link = control[buffer].hashNext;
       break;
@@ -48,11 +49,11 @@ void moveToTail(FileControl *file, int buffer) {
     control[moved.previous].next = moved.next;
   }
   control[moved.next].previous = moved.previous;
-  control[file->mruTail].next = static_cast<int16_t>(buffer);
+  control[file->mruTail].next = buffer;
   moved.previous = file->mruTail;
   moved.next = -1;
   file->previousMru = file->mruTail;
-  file->mruTail = static_cast<int16_t>(buffer);
+  file->mruTail = buffer;
 }
 
 // The buffer that holds page, or -1.  The two most recently used buffers are
@@ -96,7 +97,8 @@ bool writeVictim(FileControl *file, int buffer) {
     msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
-  if (cbFwrite(image, kPageSize, 1, file->stream) != 1) {
+  // Flushed at once: page reads bypass the stream's buffer.
+  if (cbFwrite(image, kPageSize, 1, file->stream) != 1 || cbFflush(file->stream) != 0) {
     msgPrintShort("Invalid write, page %u, PhysIO.  Check for available disk space\n", control.page);
     return false;
   }
@@ -120,11 +122,7 @@ int loadPage(FileControl *file, uint32_t page, const char *caller) {
   moveToTail(file, victim);
   hashOut(file, victim);
   uint8_t *image = bufferImage(file, victim);
-  if (!seekToPage(file->stream, page)) {
-    msgPrintShort("Invalid seek page %u, PhysIO.  Check for available disk space\n", page);
-    return -1;
-  }
-  if (cbFread(image, kPageSize, 1, file->stream) != 1) {
+  if (cbReadAt(file->stream, image, kPageSize, pageOffset(page)) != kPageSize) {
     msgPrintShort("Invalid read page %u PhysIO.  Check for available disk space\n", page);
     return -1;
   }
@@ -162,20 +160,114 @@ void pinImage(FileControl *file, const uint8_t *image) { ++file->control[bufferO
 
 void unpinImage(FileControl *file, const uint8_t *image) { --file->control[bufferOf(file, image)].pins; }
 
-void markDirty(FileControl *file, const uint8_t *image) {
+namespace {
+
+// The buffer control of a pool image marked dirty, or null for the directory.
+BufferControl *markControlDirty(FileControl *file, const uint8_t *image) {
   ++file->writeRequests;
   if (image == file->directory) {
     file->directoryDirty = 1;
-    return;
+    return nullptr;
   }
   BufferControl &control = file->control[bufferOf(file, image)];
   if (pageNumberOf(image) != control.page) {
     msgPrintShort("Page mismatch WritePage from %s, req = %u, found %u.  Check for available disk space.\n",
                   "markDirty", control.page, pageNumberOf(image));
-    return;
+    return nullptr;
   }
   control.dirty = 1;
-  dropDigest(file, control.page);
+  return &control;
+}
+
+}  // namespace
+
+void markDirty(FileControl *file, const uint8_t *image) {
+  BufferControl *control = markControlDirty(file, image);
+  if (control != nullptr) dropDigest(file, control->page);
+}
+
+void markEntryDataDirty(FileControl *file, const uint8_t *image) { markControlDirty(file, image); }
+
+namespace {
+
+// The arrays of a pool of count buffers; the images are not cleared, as a
+// buffer's image is read only after a page is loaded into it.
+struct PoolArrays {
+  uint8_t *buffers;
+  BufferControl *control;
+  FlushItem *flushItems;
+  int32_t *hashHeads;
+  uint32_t hashSize;
+};
+
+bool allocatePool(PoolArrays *pool, int count) {
+  pool->hashSize = 16;
+  while (pool->hashSize < static_cast<uint32_t>(count)) pool->hashSize *= 2;
+  pool->buffers = static_cast<uint8_t *>(cbMalloc(static_cast<size_t>(count) * kPageSize));
+  pool->control = allocZeroed<BufferControl>(count);
+  pool->flushItems = allocZeroed<FlushItem>(count + kMaxSequences + 1);
+  pool->hashHeads = allocZeroed<int32_t>(pool->hashSize);
+  if (pool->buffers != nullptr && pool->control != nullptr && pool->flushItems != nullptr &&
+      pool->hashHeads != nullptr)
+    return true;
+  cbFree(pool->buffers);
+  cbFree(pool->control);
+  cbFree(pool->flushItems);
+  cbFree(pool->hashHeads);
+  return false;
+}
+
+// Chains the empty buffers first .. count - 1 in front of the list.
+void addEmptyBuffers(FileControl *file, int first, int count) {
+  BufferControl *control = file->control;
+  for (int buffer = first; buffer < count; ++buffer) {
+    control[buffer] = {kEmptyBuffer, buffer + 1, buffer - 1, -1, 0, 0};
+  }
+  control[first].previous = -1;
+  control[count - 1].next = file->bufferCount > 0 ? file->lruHead : -1;
+  if (file->bufferCount > 0) {
+    control[file->lruHead].previous = count - 1;
+  } else {
+    file->mruTail = file->previousMru = count - 1;
+  }
+  file->lruHead = first;
+}
+
+}  // namespace
+
+bool growBufferPool(FileControl *file, int bufferCount) {
+  int old = file->bufferCount;
+  if (bufferCount <= old) return true;
+  PoolArrays pool;
+  if (!allocatePool(&pool, bufferCount)) return false;
+  if (old > 0) std::memcpy(pool.control, file->control, static_cast<size_t>(old) * sizeof(BufferControl));
+  // Only the images that hold pages, so that memory is taken as buffers come into use.
+  for (int buffer = 0; buffer < old; ++buffer)
+    if (pool.control[buffer].page != kEmptyBuffer)
+      std::memcpy(pool.buffers + static_cast<size_t>(buffer) * kPageSize, bufferImage(file, buffer), kPageSize);
+  freeBufferPool(file);
+  file->buffers = pool.buffers;
+  file->control = pool.control;
+  file->flushItems = pool.flushItems;
+  file->hashHeads = pool.hashHeads;
+  file->hashSize = pool.hashSize;
+  for (uint32_t chain = 0; chain < file->hashSize; ++chain) file->hashHeads[chain] = -1;
+  for (int buffer = 0; buffer < old; ++buffer)
+    if (file->control[buffer].page != kEmptyBuffer) hashIn(file, buffer);
+  addEmptyBuffers(file, old, bufferCount);
+  file->bufferCount = bufferCount;
+  return true;
+}
+
+void freeBufferPool(FileControl *file) {
+  cbFree(file->buffers);
+  cbFree(file->control);
+  cbFree(file->flushItems);
+  cbFree(file->hashHeads);
+  file->buffers = nullptr;
+  file->control = nullptr;
+  file->flushItems = nullptr;
+  file->hashHeads = nullptr;
 }
 
 int gatherDirtyBuffers(FileControl *file, FlushItem *items) {

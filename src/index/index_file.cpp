@@ -217,41 +217,6 @@ int readDirectory(FileControl *file, bool created) {
   return problem == nullptr ? kDbOk : fileDamaged(file, problem);
 }
 
-bool allocateBuffers(FileControl *file, int bufferCount) {
-  file->hashSize = 16;
-  while (file->hashSize < static_cast<uint32_t>(bufferCount)) file->hashSize *= 2;
-  file->buffers = allocZeroed<uint8_t>(static_cast<size_t>(bufferCount) * kPageSize);
-  file->control = allocZeroed<BufferControl>(bufferCount);
-  file->flushItems = allocZeroed<FlushItem>(bufferCount + kMaxSequences + 1);
-  file->hashHeads = allocZeroed<int16_t>(file->hashSize);
-  if (file->buffers == nullptr || file->control == nullptr || file->flushItems == nullptr ||
-      file->hashHeads == nullptr)
-    return false;
-  for (uint32_t chain = 0; chain < file->hashSize; ++chain) file->hashHeads[chain] = -1;
-  for (int buffer = 0; buffer < bufferCount; ++buffer) {
-    file->control[buffer].page = kEmptyBuffer;
-    file->control[buffer].next = static_cast<int16_t>(buffer + 1 < bufferCount ? buffer + 1 : -1);
-    file->control[buffer].previous = static_cast<int16_t>(buffer - 1);
-    file->control[buffer].hashNext = -1;
-  }
-  file->bufferCount = static_cast<int16_t>(bufferCount);
-  file->lruHead = 0;
-  file->mruTail = file->previousMru = static_cast<int16_t>(bufferCount - 1);
-  return true;
-}
-
-void freeBuffers(FileControl *file) {
-  cbFree(file->buffers);
-  cbFree(file->control);
-  cbFree(file->flushItems);
-  cbFree(file->hashHeads);
-  file->buffers = nullptr;
-  file->control = nullptr;
-  file->flushItems = nullptr;
-  file->hashHeads = nullptr;
-  file->bufferCount = 0;
-}
-
 // Appends the directory's extension count of free pages to the file.
 bool extendFile(FileControl *file) {
   if (!isWritable(file)) {
@@ -265,7 +230,7 @@ bool extendFile(FileControl *file) {
     msgPrintShort("Invalid seek page %u, ExtendFile.  Check for available disk space\n", first);
     return false;
   }
-  if (!writeFreePages(file->stream, first, newLast)) {
+  if (!writeFreePages(file->stream, first, newLast) || cbFflush(file->stream) != 0) {
     msgPrintShort("Invalid write, pages %u to %u, ExtendFile.  Check for available disk space\n", first, newLast);
     return false;
   }
@@ -316,7 +281,8 @@ int openIndexFile(FileControl *file, int32_t accessMode, int bufferCount, const 
   bool created = false;
   int code = accessMode == 1 ? openForUpdate(file, creation, creator, &created) : openReadOnly(file);
   if (code == kDbOk) code = readDirectory(file, created);
-  if (code == kDbOk && !allocateBuffers(file, bufferCount)) {
+  file->bufferCount = 0;
+  if (code == kDbOk && !growBufferPool(file, bufferCount)) {
     msgPrintShort("No memory for the page buffers of %s\n", file->fileName);
     code = kDbBadHandle;
   }
@@ -339,7 +305,8 @@ void closeIndexFile(FileControl *file) {
   }
   file->stream = nullptr;
   file->locked = 0;
-  freeBuffers(file);
+  freeBufferPool(file);
+  file->bufferCount = 0;
   freeDigests(file);
 }
 

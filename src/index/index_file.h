@@ -14,6 +14,7 @@ namespace vorn {
 
 constexpr uint32_t kEmptyBuffer = 0xFFFFFFFFu;
 constexpr int kMinBuffers = 5;
+constexpr int kMaxBuffers = 1 << 20;
 constexpr int kMinFilePages = 10;
 
 // One entry per page buffer.  The buffers form a list from the least
@@ -21,9 +22,9 @@ constexpr int kMinFilePages = 10;
 // holding a page are found through a hash table of chains.
 struct BufferControl {
   uint32_t page;      // kEmptyBuffer while the buffer holds no page
-  int16_t next;       // next buffer towards the most recently used, -1 at the end
-  int16_t previous;   // next buffer towards the least recently used, -1 at the head
-  int16_t hashNext;   // next buffer in the same hash chain, -1 at the end
+  int32_t next;       // next buffer towards the most recently used, -1 at the end
+  int32_t previous;   // next buffer towards the least recently used, -1 at the head
+  int32_t hashNext;   // next buffer in the same hash chain, -1 at the end
   uint16_t dirty;
   uint16_t pins;      // page references being held; a pinned buffer is never a victim
 };
@@ -46,13 +47,13 @@ struct FileControl {
   uint32_t physicalReads;
   uint32_t writeRequests;
   uint32_t readRequests;
-  int16_t bufferCount;
-  int16_t lruHead;
-  int16_t mruTail;
-  int16_t previousMru;
+  int32_t bufferCount;
+  int32_t lruHead;
+  int32_t mruTail;
+  int32_t previousMru;
   uint8_t *buffers;         // bufferCount page images
   BufferControl *control;   // bufferCount entries
-  int16_t *hashHeads;       // hashSize chains of buffers by page number
+  int32_t *hashHeads;       // hashSize chains of buffers by page number
   uint32_t hashSize;        // a power of two
   FlushItem *flushItems;    // room for every buffer, every root page and the directory
   uint8_t directory[kPageSize];
@@ -66,6 +67,7 @@ struct FileControl {
 
 inline bool isWritable(const FileControl *file) { return file->accessMode == 1; }
 inline uint32_t lastPageOf(const FileControl *file) { return dirLastPage(file->directory); }
+inline const BucketDigest *digestOf(const FileControl *file, uint32_t page) { return validDigest(file->digests, page); }
 
 // What a file needs when it is created: the first sequence and its keys.
 struct FileCreation {
@@ -94,8 +96,17 @@ void pinImage(FileControl *file, const uint8_t *image);
 void unpinImage(FileControl *file, const uint8_t *image);
 // Marks a pool image dirty; its bytes reach the file on eviction or flush.
 void markDirty(FileControl *file, const uint8_t *image);
+// The same for a bucket page whose entries changed their data bytes only:
+// its digest stays.
+void markEntryDataDirty(FileControl *file, const uint8_t *image);
 // Drops page from the pool, changes and all: the caller holds it elsewhere.
 void dropPage(FileControl *file, uint32_t page);
+// Grows the pool to bufferCount buffers (kMinBuffers .. kMaxBuffers),
+// keeping the pages it holds and their changes; the new buffers are the
+// first victims.  A smaller count leaves it.  Only while no page is
+// pinned; false without memory, the pool as it was.
+bool growBufferPool(FileControl *file, int bufferCount);
+void freeBufferPool(FileControl *file);
 // Lists every dirty buffer of the pool in items; gives their count.
 int gatherDirtyBuffers(FileControl *file, FlushItem *items);
 
@@ -114,6 +125,7 @@ class PageRef {
   void hold(FileControl *file, uint8_t *image);
   void release();
   void markDirty() const { vorn::markDirty(file_, image); }
+  void markEntryDataDirty() const { vorn::markEntryDataDirty(file_, image); }
 
   uint8_t *image = nullptr;
   uint32_t number = 0;

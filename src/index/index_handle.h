@@ -54,7 +54,13 @@ struct QueryState {
   uint16_t ended;
 };
 
+constexpr int kCachePrefixWords = 2;
+
+// A cached triple.  The first 16 bytes of its key ride along as big-endian
+// words, zero after the key's end, so that sorting compares them as
+// integers and reaches the key text only past them.
 struct CacheItem {
+  uint64_t prefix[kCachePrefixWords];
   char *key;  // in the cache's string pool
   uint32_t pointer;
   int16_t mode;

@@ -13,13 +13,33 @@ namespace {
 
 constexpr int32_t kSortAbove = 4;
 
+constexpr size_t kPrefixBytes = sizeof(CacheItem::prefix);
+
+void setPrefix(CacheItem *item, const char *key, size_t size) {
+  for (int word = 0; word < kCachePrefixWords; ++word) {
+    uint64_t value = 0;
+    for (size_t at = 8 * static_cast<size_t>(word); at < 8 * static_cast<size_t>(word) + 8; ++at)
+      value = value << 8 | (at < size ? static_cast<unsigned char>(key[at]) : 0);
+    item->prefix[word] = value;
+  }
+}
+
+// The keys' order byte by byte, as strcmp gives it.  Equal prefixes that
+// hold the keys' ends hold the whole keys.
+int compareKeys(const CacheItem &a, const CacheItem &b) {
+  for (int word = 0; word < kCachePrefixWords; ++word)
+    if (a.prefix[word] != b.prefix[word]) return a.prefix[word] < b.prefix[word] ? -1 : 1;
+  if ((a.prefix[kCachePrefixWords - 1] & 0xFF) == 0) return 0;
+  return std::strcmp(a.key + kPrefixBytes, b.key + kPrefixBytes);
+}
+
 // Keys byte by byte, then pointers as the unsigned values they are.
 bool insertsBefore(const CacheItem &a, const CacheItem &b) {
-  int order = std::strcmp(a.key, b.key);
+  int order = compareKeys(a, b);
   return order != 0 ? order < 0 : a.pointer < b.pointer;
 }
 
-bool isSameItem(const CacheItem &a, const CacheItem &b) { return a.pointer == b.pointer && std::strcmp(a.key, b.key) == 0; }
+bool isSameItem(const CacheItem &a, const CacheItem &b) { return a.pointer == b.pointer && compareKeys(a, b) == 0; }
 
 bool isRoutine(int code) { return code == kDbOk || code == kDbKeyExists || code == kDbDuplicate; }
 
@@ -36,7 +56,11 @@ int cacheInsert(Index *index, const char *key, uint32_t pointer, int16_t mode) {
   char *copy = static_cast<char *>(poolAllocate(&cache.strings, size));
   if (copy == nullptr) return noCacheMemory("VORN_dbInsert");
   std::memcpy(copy, key, size);
-  cache.items[cache.count++] = {copy, pointer, mode};
+  CacheItem &item = cache.items[cache.count++];
+  setPrefix(&item, key, size);
+  item.key = copy;
+  item.pointer = pointer;
+  item.mode = mode;
   return cache.count >= cache.capacity ? flushInsertCache(index) : kDbOk;
 }
 

@@ -1,5 +1,6 @@
 // The operations on the keys of an open sequence: insert, group insert,
-// delete, delete all, match search and the relation limit.
+// delete, delete all, match search, the relation limit and the number of
+// page buffers.
 #include <cstring>
 
 #include "frame/messages.h"
@@ -123,6 +124,13 @@ int nextMatch(Index *index, char *out) {
   }
   match.ended = 1;
   return cursor.failed ? kDbNoSpace : -1;
+}
+
+int setBufferPages(Index *index, int32_t pages) {
+  if (pages < kMinBuffers || pages > kMaxBuffers) return kDbBadParameter;
+  if (growBufferPool(index->file, pages)) return kDbOk;
+  msgPrintShort("No memory for %d page buffers of %s\n", pages, index->file->fileName);
+  return kDbBadHandle;
 }
 
 int32_t setRelationLimit(int32_t records) {

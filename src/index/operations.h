@@ -26,6 +26,8 @@ int startMatch(Index *index, const char *pattern);
 int nextMatch(Index *index, char *out);
 // VORN_dbSetNumRecords: the relation limit for a file of records records.
 int32_t setRelationLimit(int32_t records);
+// VORN_dbSetBufferPages: grows the page buffers of the handle's file.
+int setBufferPages(Index *index, int32_t pages);
 
 }  // namespace vorn
 

@@ -22,7 +22,8 @@ bool nodeNumberValid(const Index *index, uint32_t number) {
   return ordinal <= static_cast<uint32_t>(index->nodePageCount) && (ordinal > 0 || number >= kRootNode);
 }
 
-// The image holding node `number`: the root image or a pinned node page.
+// The image holding node `number`: the root image or a pinned node page;
+// a page that `page` holds already is not looked up again.
 uint8_t *nodeImage(Index *index, uint32_t number, PageRef *page, const char *caller) {
   if (!nodeNumberValid(index, number)) {
     pageDamaged(index->rootPage, "tree node number out of range", caller);
@@ -30,7 +31,9 @@ uint8_t *nodeImage(Index *index, uint32_t number, PageRef *page, const char *cal
   }
   uint32_t ordinal = number / kNodesPerPage;
   if (ordinal == 0) return index->root;
-  if (!page->read(index->file, index->nodePages[ordinal - 1], kNodePage, index->indexNumber, caller)) return nullptr;
+  uint32_t pageNumber = index->nodePages[ordinal - 1];
+  if (page->image != nullptr && page->number == pageNumber) return page->image;
+  if (!page->read(index->file, pageNumber, kNodePage, index->indexNumber, caller)) return nullptr;
   return page->image;
 }
 
@@ -119,11 +122,13 @@ bool giveBackNode(Index *index, uint32_t number) {
 bool walk(Index *index, uint32_t hash, uint32_t *bucketPage) {
   uint32_t bits = index->scheme.keyBits;
   uint32_t number = kRootNode;
+  PageRef page;
   for (uint32_t depth = 1;; ++depth) {
     index->path[depth] = number;
     index->depth = static_cast<int16_t>(depth);
-    Node node;
-    if (!getNode(index, number, &node)) return false;
+    const uint8_t *image = nodeImage(index, number, &page, "GetNode");
+    if (image == nullptr) return false;
+    Node node = nodeAt(image, number % kNodesPerPage);
     if (isLeaf(node)) {
       *bucketPage = node.second;
       return true;

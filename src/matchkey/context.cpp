@@ -40,6 +40,17 @@ int32_t mkResolve(MatchKeyContext *context, const char *dictName,
   return kMkNameInvalid;
 }
 
+int32_t mkResolveKept(MatchKeyContext *context, const char *dictName, KeptDictionary *kept,
+                      MatchKeyDictionary **dictionary) {
+  if (kept->dictionary != nullptr && kept->context == context && kept->changes == context->changes) {
+    *dictionary = kept->dictionary;
+    return kMkOk;
+  }
+  int32_t code = mkResolve(context, dictName, dictionary);
+  if (code == kMkOk) *kept = {context, *dictionary, context->changes};
+  return code;
+}
+
 void mkFreeDictionary(MatchKeyDictionary *dictionary) {
   cbFree(dictionary->fieldSlots);
   cbFree(dictionary->fields);
@@ -71,6 +82,15 @@ const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const cha
     const MatchKeyField &field = dictionary->fields[entry - 1];
     if (strCmpNoCase(field.name, fieldName) == 0) return &field;
   }
+}
+
+const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                     const char *fieldName, KeptField *kept) {
+  if (kept->field != nullptr && kept->dictionary == dictionary && kept->changes == context->changes)
+    return kept->field;
+  const MatchKeyField *field = mkFindField(dictionary, fieldName);
+  if (field != nullptr) *kept = {dictionary, field, context->changes};
+  return field;
 }
 
 int32_t mkInit(MatchKeyContext **context) {
@@ -105,6 +125,7 @@ int32_t mkFree(MatchKeyContext *context, const char *dictName) {
   mkFreeDictionary(dictionary);
   context->cachedName[0] = '\0';
   context->cachedDictionary = nullptr;
+  ++context->changes;
   return kMkOk;
 }
 

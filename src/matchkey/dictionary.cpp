@@ -151,6 +151,7 @@ int32_t mkDictLoad(MatchKeyContext *context, const char *dictName, const char *t
     if (dictionary != nullptr) {
       dictionary->next = context->dictionaries;
       context->dictionaries = dictionary;
+      ++context->changes;
     } else {
       result = kMkNoMemory;
     }

@@ -63,6 +63,7 @@ struct VORN_MatchKeyContext {
   char cachedName[vorn::kDictNameMax + 1];  // empty when the cache is invalid
   vorn::MatchKeyDictionary *cachedDictionary;
   vorn::TableRegistry *registry;  // every lookup table of the application
+  uint32_t changes;               // dictionaries loaded and freed so far
 };
 
 namespace vorn {
@@ -96,6 +97,30 @@ bool mkIndexFields(MatchKeyDictionary *dictionary);
 // The first field of that name (case-blind), or null.
 const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const char *fieldName);
 
+// A field found once by name in a dictionary, which holds as long as the
+// context loads and frees no dictionary: a caller keeps it beside the name.
+struct KeptField {
+  const MatchKeyDictionary *dictionary;
+  const MatchKeyField *field;  // null: none kept
+  uint32_t changes;            // the context's changes when it was kept
+};
+
+// mkFindField through what kept holds, keeping what it finds.
+const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                     const char *fieldName, KeptField *kept);
+
+// A dictionary found once by name, which holds as long as its context
+// loads and frees no dictionary: a caller keeps it beside the name.
+struct KeptDictionary {
+  const MatchKeyContext *context;
+  MatchKeyDictionary *dictionary;  // null: none kept
+  uint32_t changes;                // the context's changes when it was kept
+};
+
+// mkResolve through what kept holds, keeping what it finds.
+int32_t mkResolveKept(MatchKeyContext *context, const char *dictName, KeptDictionary *kept,
+                      MatchKeyDictionary **dictionary);
+
 // The operations on a dictionary and its record, named by the dictionary's
 // name; each returns 0 or a match-key code.
 int32_t mkFree(MatchKeyContext *context, const char *dictName);
@@ -106,12 +131,17 @@ int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldN
 // mkSet and mkGet on a dictionary already resolved.
 int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value);
 int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, char *out);
+// mkSetIn and mkGetIn on a field already found.
+void mkSetField(MatchKeyDictionary *dictionary, const MatchKeyField &field, char *value);
+void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, char *out);
 // The whole record and a terminator into out (record length + 1).
 int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out);
+void mkCopyRecord(const MatchKeyDictionary *dictionary, char *out);
 // The record from text, cut at the record length, zeros after its end.
 int32_t mkCopyFromString(MatchKeyContext *context, const char *dictName, const char *text);
 // Blanks the record.
 int32_t mkClear(MatchKeyContext *context, const char *dictName);
+void mkClearRecord(MatchKeyDictionary *dictionary);
 int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fieldName,
                  char typePair[2], int16_t *offset, int16_t *length, char *missingType);
 int32_t mkFieldCount(MatchKeyContext *context, const char *dictName, int16_t *count);

@@ -99,20 +99,27 @@ int32_t mkGet(MatchKeyContext *context, const char *dictName, const char *fieldN
   return code != kMkOk ? code : mkGetIn(dictionary, fieldName, out);
 }
 
+void mkSetField(MatchKeyDictionary *dictionary, const MatchKeyField &field, char *value) {
+  char empty[1] = {'\0'};
+  writeValue(field, dictionary->record, value != nullptr ? value : empty);
+}
+
+void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, char *out) {
+  std::memcpy(out, dictionary->record + field.offset, static_cast<size_t>(field.length));
+  out[field.length] = '\0';
+}
+
 int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value) {
   const MatchKeyField *field = mkFindField(dictionary, fieldName);
   if (field == nullptr) return kMkFieldNotFound;
-  char empty[1] = {'\0'};
-  writeValue(*field, dictionary->record, value != nullptr ? value : empty);
+  mkSetField(dictionary, *field, value);
   return kMkOk;
 }
 
 int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, char *out) {
   const MatchKeyField *field = mkFindField(dictionary, fieldName);
   if (field == nullptr) return kMkFieldNotFound;
-  if (out == nullptr) return kMkOk;
-  std::memcpy(out, dictionary->record + field->offset, static_cast<size_t>(field->length));
-  out[field->length] = '\0';
+  if (out != nullptr) mkGetField(dictionary, *field, out);
   return kMkOk;
 }
 
@@ -120,9 +127,13 @@ int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk || out == nullptr) return code;
+  mkCopyRecord(dictionary, out);
+  return kMkOk;
+}
+
+void mkCopyRecord(const MatchKeyDictionary *dictionary, char *out) {
   std::memcpy(out, dictionary->record, static_cast<size_t>(dictionary->recordLength));
   out[dictionary->recordLength] = '\0';
-  return kMkOk;
 }
 
 int32_t mkCopyFromString(MatchKeyContext *context, const char *dictName, const char *text) {
@@ -140,8 +151,12 @@ int32_t mkClear(MatchKeyContext *context, const char *dictName) {
   MatchKeyDictionary *dictionary;
   int32_t code = mkResolve(context, dictName, &dictionary);
   if (code != kMkOk) return code;
-  std::memset(dictionary->record, ' ', static_cast<size_t>(dictionary->recordLength));
+  mkClearRecord(dictionary);
   return kMkOk;
+}
+
+void mkClearRecord(MatchKeyDictionary *dictionary) {
+  std::memset(dictionary->record, ' ', static_cast<size_t>(dictionary->recordLength));
 }
 
 int32_t mkAttrib(MatchKeyContext *context, const char *dictName, const char *fieldName,

@@ -55,6 +55,7 @@ void tblFreeTable(LookupTable *table) {
   if (table == nullptr) return;
   cbFree(table->results);
   cbFree(table->memo);
+  cbFree(table->classMemo);
   cbFree(table->keyIndex);
   cbFree(table->pool);
   cbFree(table->cells);
@@ -93,6 +94,11 @@ int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **tab
   return kTableOk;
 }
 
+void keepTable(TableRegistry *registry, const char *tableName, KeptTable *kept) {
+  LookupTable *found = findTable(registry, tableName);
+  *kept = {found, registry->changes};
+}
+
 int tblGetField(TableRegistry *registry, const char *tableName, int row, int column, char *out,
                 size_t outSize) {
   LookupTable *table;
@@ -111,6 +117,7 @@ int tblUnload(TableRegistry *registry, const char *tableName) {
     *link = table->next;
     tblFreeTable(table);
     forgetCache(registry);
+    ++registry->changes;
     return kTableOk;
   }
   return kTableCannotOpen;

@@ -50,6 +50,7 @@ struct TableFormat {
 };
 
 struct ProximityMemo;
+struct ClassMemo;
 
 struct ProximityResult {
   float score;
@@ -78,6 +79,7 @@ struct LookupTable {
   ProximityMemo *memo;       // earlier searches and their results, allocated at first use
   int32_t *keyIndex;         // sorted tables: row + 1 by hash of the key, 0 empty (key_index.h)
   int32_t keyIndexSize;      // slots of keyIndex, a power of two
+  ClassMemo *classMemo;      // the tokenizer's classes of words (tokenizer/class_memo.h), at first use
 };
 
 struct TableRegistry {
@@ -85,6 +87,14 @@ struct TableRegistry {
   const char *attributeNames[5];  // "KEY", "SEP", "SORT", "COMMENT", "COMPARE"
   char cachedName[kTableNameMax + 1];  // empty when the cache is invalid
   LookupTable *cachedTable;
+  uint32_t changes;  // tables loaded and unloaded so far
+};
+
+// A table resolved once by name, which holds as long as the registry
+// loads and unloads nothing: a caller keeps it beside the name.
+struct KeptTable {
+  LookupTable *table;  // null: none kept
+  uint32_t changes;    // the registry's changes when it was kept
 };
 
 // A new empty registry: 0, or 1 when memory runs out.
@@ -109,6 +119,13 @@ LookupTable *tblFindExact(const TableRegistry *registry, const char *tableName);
 // The table of that name (case-blind), through the one-entry cache;
 // loads tableName.tbl with default case mode 0 when none is loaded.
 int tblResolve(TableRegistry *registry, const char *tableName, LookupTable **table);
+
+// The kept table while the registry is as it was when it was kept, or null.
+inline LookupTable *keptTable(const TableRegistry *registry, const KeptTable &kept) {
+  return kept.table != nullptr && kept.changes == registry->changes ? kept.table : nullptr;
+}
+// Keeps the table of that name when it is loaded; never loads one.
+void keepTable(TableRegistry *registry, const char *tableName, KeptTable *kept);
 
 // Row from 1 to rows, column from 1 to columns; column 0 gives the whole
 // row joined by backslashes.  The text is cut to fit outSize (which

@@ -193,6 +193,7 @@ int loadTable(TableRegistry *registry, const char *tableName, const char *fileNa
   // this newer table.
   registry->cachedName[0] = '\0';
   registry->cachedTable = nullptr;
+  ++registry->changes;
   table->sorted = format.sort != 'N';
   if (format.sort == 'Y') {
     if (keepFileOrder)

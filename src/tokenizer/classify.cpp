@@ -5,6 +5,7 @@
 
 #include "frame/text.h"
 #include "tables/lookup.h"
+#include "tokenizer/class_memo.h"
 #include "tokenizer/classify.h"
 
 namespace vorn {
@@ -78,60 +79,80 @@ bool accepts(const LookupTable *table, int row, float score, bool *readable) {
   return parseAcceptScore(text, &least) && score >= least;
 }
 
-// Walks the proximity candidates, best first, to the first accepted one.
-int acceptCandidate(LookupTable *table, Token *token) {
+// The first accepted proximity candidate, best first; none leaves the
+// word unknown.
+void acceptCandidate(LookupTable *table, WordClass *found) {
   int row;
   float score;
   while (tableNextResultRow(table, &row, &score) == kTableOk) {
     bool readable;
     if (accepts(table, row, score, &readable)) {
-      int code = takeRow(table, row, token);
-      if (code != kTkOk) return code;
-      token->weight = score;
-      copyText(token->closeMatch, sizeof token->closeMatch, tableKey(table, row));
-      return kTkOk;
+      *found = {static_cast<int16_t>(row), true, score};
+      return;
     }
     if (!readable) break;
   }
-  token->tokenClass = kClassUnknownWord;
-  return kTkOk;
+  *found = {-1, false, 0.0f};
 }
 
-// The class of a word from the classification table: exact, or the first
-// accepted proximity candidate; a word neither finds, and an empty one,
-// stays unknown.
-int classifyByTable(TableRegistry *registry, const char *classTableName, const char *text,
-                    int16_t windowLength, Token *token) {
-  if (text[0] == '\0') return kTkOk;
-  LookupTable *table;
-  int code = tblResolve(registry, classTableName, &table);
-  if (code != kTableOk) return tokenizerCodeOfTable(code);
+// The row of a word in the classification table: exact, or the first
+// accepted proximity candidate.
+int findWordClass(LookupTable *table, const char *text, int16_t windowLength, WordClass *found) {
   int row;
-  code = tableFindRow(table, text, 0, &row);
-  if (code == kTableOk) return takeRow(table, row, token);
+  int code = tableFindRow(table, text, 0, &row);
+  if (code == kTableOk) {
+    *found = {static_cast<int16_t>(row), false, 0.0f};
+    return kTkOk;
+  }
   if (code != kTableKeyNotFound) return tokenizerCodeOfTable(code);
   char key[kTokenTextSize];
   copyText(key, sizeof key, text);
   code = tableProximity(table, key, 0.0f, windowLength, kCompareWhole);
   if (code != kTableOk) return tokenizerCodeOfTable(code);
-  return acceptCandidate(table, token);
+  acceptCandidate(table, found);
+  return kTkOk;
+}
+
+int applyWordClass(const LookupTable *table, const WordClass &found, Token *token) {
+  if (found.row < 0) {
+    token->tokenClass = kClassUnknownWord;
+    return kTkOk;
+  }
+  int code = takeRow(table, found.row, token);
+  if (code != kTkOk || !found.proximity) return code;
+  token->weight = found.score;
+  copyText(token->closeMatch, sizeof token->closeMatch, tableKey(table, found.row));
+  return kTkOk;
+}
+
+// The class of a word from the classification table, as the table's memo
+// remembers it or as the table gives it; a word neither finds, and an
+// empty one, stays unknown.
+int classifyByTable(ClassTableRef *classTable, const char *text, int16_t windowLength, Token *token) {
+  if (text[0] == '\0') return kTkOk;
+  if (classTable->table == nullptr) {
+    int code = tblResolve(classTable->registry, classTable->name, &classTable->table);
+    if (code != kTableOk) return tokenizerCodeOfTable(code);
+  }
+  LookupTable *table = classTable->table;
+  WordClass found;
+  if (classMemoRecall(table, text, windowLength, &found)) return applyWordClass(table, found, token);
+  int code = findWordClass(table, text, windowLength, &found);
+  if (code == kTkOk) code = applyWordClass(table, found, token);
+  if (code == kTkOk) classMemoKeep(table, text, windowLength, found);
+  return code;
 }
 
 }  // namespace
 
 int parseMode(const char *mode, int *flags) {
+  *flags = parseModeFlags(mode);
+  if (*flags >= 0) return kTkOk;
   *flags = 0;
-  for (const char *p = mode; *p != '\0'; ++p) {
-    const char *letters = "CNAMUSO";
-    const char *found = std::strchr(letters, toUpperChar(static_cast<unsigned char>(*p)));
-    if (found == nullptr) return kTkBadMode;
-    *flags |= 1 << (found - letters);
-  }
-  return kTkOk;
+  return kTkBadMode;
 }
 
-int classifyToken(TableRegistry *registry, Token *token, const char *classTableName, int flags,
-                  int16_t windowLength) {
+int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength) {
   copyText(token->closeMatch, sizeof token->closeMatch, token->value);
   if (flags & kModeOcr)
     copyText(token->ocrText, sizeof token->ocrText, token->value);
@@ -144,11 +165,11 @@ int classifyToken(TableRegistry *registry, Token *token, const char *classTableN
   if ((flags & kModeOcr) && isMixedClass(tokenClass) && token->length >= 3) {
     token->tokenClass = correctOcr(token->ocrText);
     if (token->tokenClass != kClassUnknownWord) return kTkOk;
-    return classifyByTable(registry, classTableName, token->ocrText, windowLength, token);
+    return classifyByTable(classTable, token->ocrText, windowLength, token);
   }
   token->tokenClass = tokenClass;
   if (tokenClass != kClassUnknownWord) return kTkOk;
-  return classifyByTable(registry, classTableName, token->value, windowLength, token);
+  return classifyByTable(classTable, token->value, windowLength, token);
 }
 
 int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
@@ -158,7 +179,8 @@ int tkClassify(TableRegistry *registry, Token *token, const char *classTableName
   token->tokenClass = 0;
   token->length = static_cast<int16_t>(strnlen(token->value, kTokenTextSize - 1));
   token->value[token->length] = '\0';
-  return classifyToken(registry, token, classTableName, flags, windowLength);
+  ClassTableRef classTable = {registry, classTableName, nullptr};
+  return classifyToken(&classTable, token, flags, windowLength);
 }
 
 }  // namespace vorn

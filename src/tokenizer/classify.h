@@ -11,10 +11,17 @@ namespace vorn {
 // The flags of a mode string: 0, or 6 for a letter that is not a mode.
 int parseMode(const char *mode, int *flags);
 
+// The classification table of a registry by name, resolved at the first
+// word that needs it.
+struct ClassTableRef {
+  TableRegistry *registry;
+  const char *name;
+  LookupTable *table;  // null until resolved
+};
+
 // Classifies a token under the flags of a parsed mode string; a token that
 // already has a class only gets its closeMatch and ocrText.
-int classifyToken(TableRegistry *registry, Token *token, const char *classTableName, int flags,
-                  int16_t windowLength);
+int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength);
 
 // Corrects a mixed token's text in place as OCR errors suggest; gives the
 // class it settled on: '^', '?', or 0 when it settled nothing.

@@ -127,8 +127,9 @@ int splitText(Splitter *s, const char *text) {
 
 int classifyAll(TableRegistry *registry, Token *tokens, int count, const char *classTableName,
                 int flags, int16_t windowLength) {
+  ClassTableRef classTable = {registry, classTableName, nullptr};
   for (int i = 0; i < count; ++i) {
-    int code = classifyToken(registry, tokens + i, classTableName, flags, windowLength);
+    int code = classifyToken(&classTable, tokens + i, flags, windowLength);
     if (code != kTkOk) return code;
   }
   return kTkOk;
@@ -166,6 +167,14 @@ int tkTokenize(TkControlBlock *block, TableRegistry *registry, int tableNumber, 
   if (tableNumber < 0 || tableNumber >= kTokenTables) return kTkBadTableNumber;
   int flags;
   if (parseMode(mode, &flags) != kTkOk) return kTkBadMode;
+  return tkTokenizeWithFlags(block, registry, tableNumber, text, classTableName, flags, separators, strips,
+                             windowLength, tokens);
+}
+
+int tkTokenizeWithFlags(TkControlBlock *block, TableRegistry *registry, int tableNumber, const char *text,
+                        const char *classTableName, int flags, const char *separators,
+                        const char *strips, int16_t windowLength, Token **tokens) {
+  if (tableNumber < 0 || tableNumber >= kTokenTables) return kTkBadTableNumber;
   if (block->tables[tableNumber] == nullptr) {
     block->tables[tableNumber] = allocZeroed<Token>(kTokensPerTable);
     if (block->tables[tableNumber] == nullptr) return kTkNoMemory;

@@ -98,6 +98,26 @@ int tkTokenize(TkControlBlock *block, TableRegistry *registry, int tableNumber, 
                const char *classTableName, const char *mode, const char *separators,
                const char *strips, int16_t windowLength, Token **tokens);
 
+// The flags of a mode string, one letter each (read case-blind); -1 for a
+// letter that is not a mode.
+constexpr int parseModeFlags(const char *mode) {
+  constexpr char kLetters[] = "CNAMUSO";
+  int flags = 0;
+  for (const char *p = mode; *p != '\0'; ++p) {
+    char letter = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    int found = 0;
+    while (kLetters[found] != '\0' && kLetters[found] != letter) ++found;
+    if (kLetters[found] == '\0') return -1;
+    flags |= 1 << found;
+  }
+  return flags;
+}
+
+// tkTokenize under the flags of a mode string parsed before.
+int tkTokenizeWithFlags(TkControlBlock *block, TableRegistry *registry, int tableNumber, const char *text,
+                        const char *classTableName, int modeFlags, const char *separators,
+                        const char *strips, int16_t windowLength, Token **tokens);
+
 // Classifies one token anew (its class is reset first).
 int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
                int16_t windowLength);

@@ -40,6 +40,15 @@ class IndexCommandTest : public ::testing::Test {
     EXPECT_EQ(run.status, 0) << text << ": " << run.err;
     return run.out;
   }
+  // The query's pointers run past the end of the records: it fails with
+  // message, printing nothing.
+  void expectPastEnd(const std::string &name, const std::string &text, const std::string &records,
+                     const std::string &message) {
+    VornRun run = vorn({"index", "query", "people.xrf", name, text, "--records", records});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
 
   TempDir dir;
 };
@@ -62,12 +71,8 @@ TEST_F(IndexCommandTest, BuildsAndQueriesSequences) {
   };
   for (const Case &c : cases) EXPECT_EQ(query(c.name, c.query), c.pointers) << c.query;
   dir.write("short.txt", "JONES      DENVER     1975\n");
-  VornRun shortRecords = vorn({"index", "query", "people.xrf", "CITY", "DENVER", "--records", "short.txt"});
-  EXPECT_EQ(shortRecords.status, 1);
-  EXPECT_EQ(shortRecords.out, "");
-  EXPECT_NE(shortRecords.err.find("vorn: short.txt: record pointer 2 is past the end of the file, which has 1 records"),
-            std::string::npos)
-      << shortRecords.err;
+  expectPastEnd("CITY", "DENVER", "short.txt",
+                "vorn: short.txt: record pointer 2 is past the end of the file, which has 1 records");
   EXPECT_EQ(query("CITY", "DENVER", {"--records", "people.txt"}),
             "JONES      DENVER     1975\nSmith      DENVER     1980\n");
 }
@@ -95,23 +100,25 @@ TEST_F(IndexCommandTest, DelimitedFields) {
 }
 
 // A file whose first row names the columns: quoted fields (a comma, a
-// quote, a line end inside one), a byte-order mark and UTF-8 text; the
-// pointers are data rows, not lines.
+// quote, a line end inside one), a byte-order mark and UTF-8 text.
+constexpr char kRows[] =
+    "\xEF\xBB\xBFid,Surname,city\n"
+    "C-1,\"SMITH, JR\",BOSTON\n"
+    "C-2,\"O\"\"BRIEN\",\"DEN\nVER\"\n"
+    "C-3,M\xC3\xBCller,BOSTON\n"
+    "C-4,,BOSTON\n"
+    "C-5,Jones,DENVER\n";
+
+// The pointers of a file with a header row are data rows, not lines.
 TEST_F(IndexCommandTest, HeaderRowsByColumnName) {
   dir.write("people.xrf", "FILE work/people.vix\nINDEX 1 NAME\nINDEX 2 SEMI\n");
-  dir.write("rows.csv",
-            "\xEF\xBB\xBFid,Surname,city\n"
-            "C-1,\"SMITH, JR\",BOSTON\n"
-            "C-2,\"O\"\"BRIEN\",\"DEN\nVER\"\n"
-            "C-3,M\xC3\xBCller,BOSTON\n"
-            "C-4,,BOSTON\n"
-            "C-5,Jones,DENVER\n");
+  dir.write("rows.csv", kRows);
   VornRun run = vorn({"index", "build", "people.xrf", "NAME", "--key", "surname", "--key", "#3[1-3]", "rows.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "NAME: 5 records read, 4 indexed\n");
   EXPECT_EQ(query("NAME", "\"SMITH, JR\\BOS\""), "1\n");
   EXPECT_EQ(query("NAME", "\"O BRIEN\\\""), "2\n");   // the quote of a key became a blank
-  EXPECT_EQ(query("NAME", "M\xDCLLER\\"), "3\n");      // the library's text is Windows-1252
+  EXPECT_EQ(query("NAME", "M\xC3\x9CLLER\\"), "3\n");  // typed in UTF-8, the keys Windows-1252
   EXPECT_EQ(query("NAME", "JONES\\DEN"), "5\n");
 
   dir.write("rows.txt", "id;surname\n1;SMITH\n2\n3;JONES\n");
@@ -119,6 +126,39 @@ TEST_F(IndexCommandTest, HeaderRowsByColumnName) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "SEMI: 3 records read, 2 indexed\n");
   EXPECT_EQ(query("SEMI", "JONES"), "3\n");
+}
+
+// --records of a file with a header row prints the data rows the pointers
+// name, as CSV in UTF-8, whatever the file's separator and encoding; a query
+// typed in UTF-8 finds the Windows-1252 keys in any case.
+TEST_F(IndexCommandTest, QueriesRecordsOfHeaderRows) {
+  dir.write("people.xrf", "FILE work/people.vix\nINDEX 1 NAME\nINDEX 2 TABS\nINDEX 3 OLD\n");
+  dir.write("rows.csv", kRows);
+  dir.write("rows.tsv", "id\tsurname\tcity\nT-1\tSMITH, JR\tBOSTON\nT-2\tJONES\t\"A \"\"B\"\"\"\n");
+  dir.write("old.txt", "id;Stra\xDF""e\nO-1;M\xFCller\nO-2\n");
+  build({"NAME", "--key", "surname", "rows.csv"});
+  build({"TABS", "--key", "surname", "rows.tsv"});
+  build({"OLD", "--key", "Stra\xC3\x9F""e", "--separator", ";", "--encoding", "cp1252", "--ragged", "old.txt"});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"NAME", "\"O BRIEN\" / \"SMITH, JR\"", "--records", "rows.csv"},
+       "C-1,\"SMITH, JR\",BOSTON\nC-2,\"O\"\"BRIEN\",\"DEN\nVER\"\n"},
+      {{"NAME", "m\xC3\xBCller / JONES", "--records", "rows.csv"}, "C-3,M\xC3\xBCller,BOSTON\nC-5,Jones,DENVER\n"},
+      {{"NAME", "M\xFCLLER", "--query-encoding", "cp1252"}, "3\n"},
+      {{"TABS", "\"SMITH, JR\" / JONES", "--records", "rows.tsv"}, "T-1,\"SMITH, JR\",BOSTON\nT-2,JONES,\"A \"\"B\"\"\"\n"},
+      {{"OLD", "M\xC3\xBCller", "--records", "old.txt", "--separator", ";", "--encoding", "cp1252"},
+       "O-1,M\xC3\xBCller\n"},
+      {{"NAME", "JONES", "--records", "rows.csv"}, "C-5,Jones,DENVER\n"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(query(c.arguments[0], c.arguments[1], {c.arguments.begin() + 2, c.arguments.end()}), c.out)
+        << c.arguments[1];
+
+  dir.write("short.csv", "id,Surname,city\n\"C-1\nC-2\",JONES,DENVER\n");
+  expectPastEnd("NAME", "JONES", "short.csv",
+                "vorn: short.csv: record pointer 5 is past the end of the file, which has 1 records");
 }
 
 TEST_F(IndexCommandTest, HeaderRowErrors) {
@@ -153,6 +193,16 @@ TEST_F(IndexCommandTest, Errors) {
     std::string message;
   } cases[] = {
       {{"index", "query", "people.xrf", "NAME", "SMITH &"}, 1, "vorn: query 'SMITH &': it does not parse at character"},
+      {{"index", "query", "people.xrf", "NAME", "M\xC3\x9CLLER &"}, 1,
+       "vorn: query 'M\xC3\x9CLLER &': it does not parse at character 8"},   // the query's characters, in UTF-8
+      {{"index", "query", "people.xrf", "NAME", "M\xDCLLER"}, 2,
+       "vorn: query 'M?LLER': byte 2 is not UTF-8; --query-encoding cp1252 reads it as Windows-1252"},
+      {{"index", "query", "people.xrf", "NAME", "SMITH", "--ragged", "--records", "people.txt"}, 2,
+       "--ragged and --encoding are for a --records file with a header row"},
+      {{"index", "query", "people.xrf", "NAME", "SMITH", "--encoding", "cp1252"}, 2,
+       "--ragged and --encoding are for a --records file with a header row"},
+      {{"index", "query", "people.xrf", "NAME", "SMITH", "--format", "csv"}, 2,
+       "--format and --separator read the --records file: name it"},
       {{"index", "query", "people.xrf", "NOSUCH", "SMITH"}, 1,
        "vorn: people.xrf: index NOSUCH: Index not found in cross reference file (code 3)"},
       {{"index", "build", "people.xrf", "NAME", "--key", "#2", "people.txt"}, 2, "need --delimiter"},

@@ -54,7 +54,7 @@ TEST_F(Lifecycle, ResetFillsEverySlotButTheFileMessages) {
 TEST_F(Lifecycle, SlotsOutsideTheTableAreRefused) {
   EXPECT_EQ(VORN_cbSet(VORN_CB_FPRINTF, nullptr), VORN_CB_FPRINTF);
   EXPECT_EQ(VORN_cbSet(VORN_CB_LOCK, VORN_cbGet(VORN_CB_LOCK)), VORN_CB_LOCK);
-  for (int32_t slot : {-1, 18, 1000}) {
+  for (int32_t slot : {-1, static_cast<int32_t>(VORN_CB_COUNT), 1000}) {
     EXPECT_EQ(VORN_cbSet(slot, asCallback(hostPrintf)), -1);
     EXPECT_EQ(VORN_cbGet(slot), nullptr);
   }

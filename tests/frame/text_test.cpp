@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "frame/text.h"
@@ -20,6 +21,25 @@ TEST(Text, Trim) {
   EXPECT_EQ(trimmed("    "), "");
   EXPECT_EQ(trimmed(""), "");
   EXPECT_EQ(trimmed("\tx\t"), "\tx\t");
+  EXPECT_EQ(trimmed("ab  "), "ab");
+  EXPECT_EQ(trimmed("  ab"), "ab");
+  EXPECT_EQ(trimmed("x"), "x");
+}
+
+TEST(Text, CopyCutsToTheBufferAndAlwaysTerminates) {
+  struct Case {
+    const char *source;
+    size_t size;
+    const char *copied;
+  } cases[] = {{"abc", 8, "abc"}, {"abc", 4, "abc"}, {"abcd", 4, "abc"}, {"abc", 1, ""}, {"", 4, ""}};
+  for (const Case &c : cases) {
+    char buffer[8] = "zzzzzzz";
+    EXPECT_EQ(copyText(buffer, c.size, c.source), std::strlen(c.copied)) << c.source << " " << c.size;
+    EXPECT_STREQ(buffer, c.copied) << c.source << " " << c.size;
+  }
+  char untouched[2] = "z";
+  EXPECT_EQ(copyText(untouched, 0, "abc"), 0u);
+  EXPECT_STREQ(untouched, "z");
 }
 
 TEST(Text, CutTrim) {

@@ -85,6 +85,71 @@ TEST_F(DictionaryTest, EveryFieldIsFoundByItsName) {
   }
 }
 
+// A field kept beside its name is found again without a search, but only
+// while the context loads and frees no dictionary: a dictionary freed and
+// loaded anew under its name, perhaps at the same address, is searched.
+TEST_F(DictionaryTest, AKeptFieldHoldsOnlyWhileNoDictionaryIsLoadedOrFreed) {
+  ASSERT_EQ(loadDict("d", "aa c 2 s\nhn c 3 s\n"), 0);
+  MatchKeyDictionary *dictionary = nullptr;
+  ASSERT_EQ(mkResolve(context, "d", &dictionary), 0);
+  KeptField kept = {};
+  const MatchKeyField *first = mkFindKeptField(context, dictionary, "hn", &kept);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->offset, 2);
+  EXPECT_EQ(mkFindKeptField(context, dictionary, "hn", &kept), first);
+
+  uint32_t changes = context->changes;
+  ASSERT_EQ(mkFree(context, "d"), 0);
+  EXPECT_NE(context->changes, changes);
+  changes = context->changes;
+  ASSERT_EQ(loadDict("d", "hn c 4 s\naa c 2 s\n"), 0);
+  EXPECT_NE(context->changes, changes);
+  ASSERT_EQ(mkResolve(context, "d", &dictionary), 0);
+  const MatchKeyField *again = mkFindKeptField(context, dictionary, "hn", &kept);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->offset, 0);
+  EXPECT_EQ(again->length, 4);
+  KeptField none = {};
+  EXPECT_EQ(mkFindKeptField(context, dictionary, "zz", &none), nullptr);
+  EXPECT_EQ(none.field, nullptr);
+
+  // Kept before the last change, for a dictionary now at the same address.
+  const MatchKeyField *aa = mkFindField(dictionary, "aa");
+  KeptField stale = {dictionary, aa, context->changes - 1};
+  EXPECT_EQ(mkFindKeptField(context, dictionary, "hn", &stale), again);
+}
+
+// Likewise a dictionary kept beside its name: found again without a search
+// while nothing is loaded or freed, searched anew after, and not found once
+// it is gone.
+TEST_F(DictionaryTest, AKeptDictionaryHoldsOnlyWhileNoDictionaryIsLoadedOrFreed) {
+  ASSERT_EQ(loadDict("d", "aa c 2 s\n"), 0);
+  KeptDictionary kept = {};
+  MatchKeyDictionary *first = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &first), 0);
+  MatchKeyDictionary *again = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &again), 0);
+  EXPECT_EQ(again, first);
+
+  ASSERT_EQ(loadDict("e", "bb c 2 s\n"), 0);
+  ASSERT_EQ(mkFree(context, "d"), 0);
+  MatchKeyDictionary *gone = nullptr;
+  EXPECT_EQ(mkResolveKept(context, "d", &kept, &gone), kMkNameInvalid);
+  ASSERT_EQ(loadDict("d", "hn c 4 s\n"), 0);
+  MatchKeyDictionary *reloaded = nullptr;
+  ASSERT_EQ(mkResolveKept(context, "d", &kept, &reloaded), 0);
+  MatchKeyDictionary *byName = nullptr;
+  ASSERT_EQ(mkResolve(context, "d", &byName), 0);
+  EXPECT_EQ(reloaded, byName);
+  EXPECT_EQ(reloaded->recordLength, 4);
+
+  MatchKeyContext *other = nullptr;
+  ASSERT_EQ(mkInit(&other), 0);
+  MatchKeyDictionary *elsewhere = nullptr;
+  EXPECT_EQ(mkResolveKept(other, "d", &kept, &elsewhere), kMkNameInvalid);
+  mkClose(other);
+}
+
 TEST_F(DictionaryTest, SortHeaderDoesNotReorderTheFields) {
   ASSERT_EQ(loadDict("d", "\\FORMAT\\ SORT=Y\nzz c 1 s\naa c 1 s\r\nmm c 1 s\r\n"), 0);
   EXPECT_EQ(fields("d"), (std::vector<FieldDef>{{"ZZ", "C", 0, 1}, {"AA", "C", 1, 1},

@@ -243,6 +243,17 @@ TEST_F(PatternLines, ClassSummaryHoldsClassesUsedOnceAndTwice) {
   EXPECT_EQ(stan->patternClassFlags[0][1].words[0], 0u);
 }
 
+// Only a pattern that tests its first operand, a plain class, on the first
+// visible token has a leading class: any other may start elsewhere.
+TEST_F(PatternLines, LeadingClassOnlyForPlainFirstClassTests) {
+  ASSERT_EQ(compilePatterns("^ | ? | T\nEXIT\n? | T\nEXIT\n*T | ?\nEXIT\n!^ | T\nEXIT\n& | T\nEXIT\n"
+                            "** | T\nEXIT\n#T | ?\nEXIT\n%1 T\nEXIT\nT | $\nEXIT\n"),
+            0)
+      << console();
+  const char expected[] = {'^', '?', 0, 0, 0, 0, 0, 0, 'T'};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(stan->patternClassFlags[0][i].leadingClass, expected[i]) << i;
+}
+
 struct StructureCase {
   const char *file;
   const char *message;

@@ -226,6 +226,38 @@ TEST_F(Actions, ConvertThroughATableExactlyOrByProximity) {
   }
 }
 
+// The action keeps the convert table it found loaded: records after the
+// first give what a lookup by name gives, a table unloaded and loaded anew
+// under the name is the one read next, and a table that cannot be loaded
+// fails every record with the same messages.
+TEST_F(Actions, ConvertKeepsItsTableOnlyWhileTheRegistryIsUnchanged) {
+  loadTable("streets.tbl", "AVENUE AVE\nBOULEVARD BLVD 800\n");
+  pattern("*", {kInsConvert});
+  PatternAction *a = action(kActionConvert, 0, "");
+  a->toKind = kEntityConvertFile;
+  a->fileName = dupText("streets.tbl");
+  for (int record = 0; record < 3; ++record) {
+    ASSERT_EQ(run("AVENUE BOULEVRD XYZ"), 0);
+    EXPECT_EQ(tokenValue(1) + " " + tokenValue(2) + " " + tokenValue(3), "AVE BLVD XYZ") << record;
+  }
+  EXPECT_EQ(a->convertTable.table, tblFindExact(context_->registry, "streets.tbl"));
+
+  ASSERT_EQ(tblUnload(context_->registry, "streets.tbl"), 0);
+  loadTable("streets.tbl", "AVENUE AV\nXYZ ZZ\n");
+  ASSERT_EQ(run("AVENUE BOULEVRD XYZ"), 0);
+  EXPECT_EQ(tokenValue(1) + " " + tokenValue(2) + " " + tokenValue(3), "AV BOULEVRD ZZ");
+
+  ASSERT_EQ(tblUnload(context_->registry, "streets.tbl"), 0);
+  std::string firstMessages;
+  for (int record = 0; record < 2; ++record) {
+    ConsoleCapture console;
+    EXPECT_NE(run("AVENUE"), 0);
+    if (record == 0) firstMessages = console.text();
+    EXPECT_EQ(console.text(), firstMessages);
+  }
+  EXPECT_EQ(keptTable(context_->registry, a->convertTable), nullptr);
+}
+
 TEST_F(Actions, ConvertOfAFieldAndAVariable) {
   loadTable("units.tbl", "APARTMENT APT\n");
   pattern("?", {kInsSourceLiteral, kInsStoreField, kInsConvert, kInsConvert});

@@ -54,6 +54,32 @@ TEST_F(Engine, BindsAdjacentOperandsAndCopiesThem) {
   EXPECT_EQ(field("HN"), "");
 }
 
+// A pattern that binds operands and then fails leaves nothing in them for
+// the next pattern, whose actions read operands it never binds.
+TEST_F(Engine, APatternThatFailsLeavesItsOperandsEmpty) {
+  Pattern *p = makePatterns(2);
+  const char classes[] = {'^', '?', 'T'};
+  for (int k = 0; k < 3; ++k) p[0].operandClass[k] = classes[k];
+  p[1].operandClass[0] = '^';
+  copyOperands(0, {"PD"});
+  copyOperands(1, {"HN", "SN", "ST"}, kActionCopyC);
+  const int N = 14, E = 26;
+  setProgram({{kInsFirstPattern, N}, {kInsPlainStart},      {kInsNextOperand},  {kInsAdvance, N},
+              {kInsClass, N},        {kInsNextOperand},     {kInsAdvance, N},   {kInsUnknownWords, N},
+              {kInsNextOperand},     {kInsAdvance, N},      {kInsClass, N},     {kInsActions},
+              {kInsSourceOperand},   {kInsStoreField},      {kInsNextPattern, E}, {kInsPlainStart},
+              {kInsNextOperand},     {kInsAdvance, E},      {kInsClass, E},     {kInsActions},
+              {kInsSourceClose},     {kInsStoreField},      {kInsSourceClose},  {kInsStoreField},
+              {kInsSourceClose},     {kInsStoreField},      {kInsEndOfMain}});
+  for (const char *text : {"123 MAIN 45", "123 OLD MILL 45 AVE"}) {
+    ASSERT_EQ(run(text), 0);
+    EXPECT_EQ(field("PD"), "") << text;
+    EXPECT_EQ(field("HN"), "123") << text;
+    EXPECT_EQ(field("SN"), "") << text;
+    EXPECT_EQ(field("ST"), "") << text;
+  }
+}
+
 TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
   Pattern *p = makePatterns(2);
   p[0].operandClass[0] = '^';
@@ -74,6 +100,29 @@ TEST_F(Engine, ClassSummarySkipsPatternsWhoseClassesAreMissing) {
   EXPECT_EQ(field("UN"), "123");
 }
 
+// The leading class of a record is that of its first visible token, and
+// it follows a RETYPE that hides the first token.
+TEST_F(Engine, LeadingClassSkipsPatternsWhoseFirstTokenDiffers) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '?';
+  p[1].operandClass[0] = '^';
+  stan_->patternClassFlags[0][1].leadingClass = '^';
+  PatternAction *hide = addAction(0, kActionRetype);
+  hide->fromKind = kEntityOperand;
+  hide->newClass = kNullClass;
+  copyOperands(1, {"HN"});
+  setProgram({{kInsFirstPattern, 7}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 7},
+              {kInsUnknownWords, 7}, {kInsActions}, {kInsRetypeClass},
+              {kInsNextPattern, 15}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 15},
+              {kInsClass, 15}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
+  const char *cases[][2] = {{"12 MAIN", "12"}, {"MAIN 12", "12"}, {"MAIN ST", ""}, {"ST 12", ""}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(run(c[0]), 0) << c[0];
+    EXPECT_EQ(field("HN"), c[1]) << c[0];
+  }
+}
+
 TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   Pattern *p = makePatterns(1);
   p[0].floatFlag[0] = 1;
@@ -89,6 +138,9 @@ TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   EXPECT_EQ(field("UT"), "APT");
   ASSERT_EQ(run("ST MAIN AVE UNIT"), 0);
   EXPECT_EQ(field("ST"), "AVE");
+  EXPECT_EQ(field("UT"), "UNIT");
+  ASSERT_EQ(run("AVE ST UNIT"), 0);  // a retry starts right after the type the failed try found
+  EXPECT_EQ(field("ST"), "ST");
   EXPECT_EQ(field("UT"), "UNIT");
   ASSERT_EQ(run("MAIN ST"), 0);
   EXPECT_EQ(field("ST"), "");

@@ -123,6 +123,14 @@ TEST_F(Records, OutputLinesEndWithOneLineEndAndArePadded) {
   writeOutputLine(stan_, 0, "1\xBD");
   writeOutputLine(stan_, 0, "XY\t");
   EXPECT_EQ(console.fileText(out), "ABCXY\nABCXY\nABCXY     \nABCXY\nABCJOS\xC9\nABC1\xBD\nABCXY\n");
+
+  console.clear();  // lines and padding longer than the buffer they pass through
+  std::string longRecord(2 * kWorkBufferSize + 3, 'R');
+  writeOutputLine(stan_, 0, longRecord.c_str());
+  stan_->outRecordSize = 3 * kWorkBufferSize;
+  writeOutputLine(stan_, 0, "XY");
+  std::string padded = "ABCXY" + std::string(3 * kWorkBufferSize - 5, ' ');
+  EXPECT_EQ(console.fileText(out), "ABC" + longRecord + "\n" + padded + "\n");
 }
 
 TEST_F(Records, ColumnLayoutCutsEachProcessField) {

@@ -2,6 +2,7 @@
 // exact lookup and accepted proximity, the table's row check, and the OCR
 // correction.
 #include <string>
+#include <vector>
 
 #include "support/fault_injection.h"
 #include "frame/text.h"
@@ -124,6 +125,57 @@ TEST_F(TokenizerTest, InvalidRowsFoundWhileClassifying) {
   classify("long", "UNAMS", kTkInvalidEntry);
   classify("empty", "UNAMS", kTkInvalidEntry);
   classify("marhta", "UNAMS", kTkInvalidEntry);
+}
+
+// A word classified again takes what the table's memo kept of its first
+// lookup: every field of the token must be what a table that never saw the
+// word gives, whatever the window, and after other words took the memo's
+// slots.
+TEST_F(TokenizerTest, RememberedClassesMatchAFreshLookup) {
+  std::string content = "MARTHA MARTHA F\nMARHTB MB G 800\nMARTIN MARTIN F 700\nST ST T\nSTOP STOP S\n";
+  ASSERT_EQ(loadClassTable(content), 0);
+  std::string path = dir.write("fresh.cls", content);
+  auto freshLookup = [&](const char *word, int16_t window) {
+    TableRegistry *fresh = nullptr;
+    EXPECT_EQ(tblCreateRegistry(&fresh), 0);
+    int row;
+    EXPECT_EQ(tkLoadClassTable(fresh, kClassTable, path.c_str(), &row), 0);
+    Token token = {};
+    copyTextInto(token.value, word);
+    EXPECT_EQ(tkClassify(fresh, &token, kClassTable, "UNAMS", window), 0);
+    tblFreeAll(fresh);
+    return token;
+  };
+  auto remembered = [&](const char *word, int16_t window) {
+    Token token = {};
+    copyTextInto(token.value, word);
+    EXPECT_EQ(tkClassify(registry, &token, kClassTable, "UNAMS", window), 0);
+    return token;
+  };
+  auto expectSame = [](const Token &a, const Token &b, const std::string &what) {
+    EXPECT_EQ(a.tokenClass, b.tokenClass) << what;
+    EXPECT_STREQ(a.abbreviation, b.abbreviation) << what;
+    EXPECT_STREQ(a.closeMatch, b.closeMatch) << what;
+    EXPECT_STREQ(a.value, b.value) << what;
+    EXPECT_EQ(a.weight, b.weight) << what;
+  };
+  const char *words[] = {"st", "ST", "MARHTA", "marhta", "MARTIM", "XYZZY", "STOPP", "S", "123"};
+  for (int16_t window : {int16_t{1}, int16_t{0}, int16_t{-4}}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const char *word : words) {
+        std::string what = std::string(word) + " window " + std::to_string(window) + " pass " + std::to_string(pass);
+        expectSame(remembered(word, window), freshLookup(word, window), what);
+      }
+    }
+  }
+  std::vector<std::string> many;
+  for (int i = 0; i < 3000; ++i) {
+    char word[8] = "W";
+    for (int n = i * 7919, k = 1; k < 7; n /= 10, ++k) word[k] = static_cast<char>('A' + n % 10);
+    many.emplace_back(word);
+  }
+  for (const std::string &word : many) remembered(word.c_str(), 1);
+  for (const char *word : words) expectSame(remembered(word, 1), freshLookup(word, 1), word);
 }
 
 TEST(Ocr, Corrections) {

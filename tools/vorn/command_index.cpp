@@ -1,6 +1,8 @@
 // vorn index build: fills an index sequence with the keys of a file's
-// records (pipeline/index/index_build.h). vorn index query: the record
-// pointers, or the records, that a query gives.
+// records (pipeline/index/index_build.h), or builds a configuration's kept
+// index (command_kept.cpp). vorn index query: the record pointers, or the
+// records, that a query gives. Both read a delimited file with a header
+// row by the same options.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,14 @@ namespace vorn::cli {
 using namespace pipeline;
 namespace {
 
+// How a file with a header row is read.
+struct HeaderRowOptions {
+  std::string format;
+  std::string separator;
+  std::string encoding;
+  bool ragged = false;
+};
+
 struct BuildOptions {
   std::string catalogue;
   std::string name;
@@ -25,10 +35,7 @@ struct BuildOptions {
   std::string keyType = "R";
   std::string keyLength = "S";
   std::string delimiter;
-  std::string format;
-  std::string separator;
-  std::string encoding;
-  bool ragged = false;
+  HeaderRowOptions rows;
   std::string spec;
   std::string dictionary;
   std::string file;
@@ -38,7 +45,9 @@ struct QueryOptions {
   std::string catalogue;
   std::string name;
   std::string query;
+  std::string queryEncoding;
   std::string records;
+  HeaderRowOptions rows;
   float threshold = 0;
 };
 
@@ -46,29 +55,63 @@ bool endsWith(const std::string &text, const std::string &end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Whether FILE is read as a delimited file whose first row names the columns.
+bool namesHeaderRow(const HeaderRowOptions &rows) { return !rows.format.empty() || !rows.separator.empty(); }
+
+bool hasHeaderName(const std::string &file) { return endsWith(file, ".csv") || endsWith(file, ".tsv"); }
+
+// Whether the build reads FILE as a delimited file whose first row names the columns.
 bool hasHeader(const BuildOptions &options) {
-  bool named = !options.format.empty() || !options.separator.empty();
+  bool named = namesHeaderRow(options.rows);
   if (named && !options.delimiter.empty())
     failUsage("--delimiter reads records without a header; --format and --separator read a header row: give one or "
               "the other");
-  if (!named && options.delimiter.empty() && options.spec.empty())
-    named = endsWith(options.file, ".csv") || endsWith(options.file, ".tsv");
+  if (!named && options.delimiter.empty() && options.spec.empty()) named = hasHeaderName(options.file);
   if (named && !options.spec.empty())
     failUsage("--spec standardizes lines of fixed columns; it cannot read a file with a header row");
-  if (!named && (options.ragged || !options.encoding.empty()))
+  if (!named && (options.rows.ragged || !options.rows.encoding.empty()))
     failUsage("--ragged and --encoding are for a file with a header row (.csv, .tsv, --format or --separator)");
   return named;
 }
 
-DelimitedOptions delimitedOptions(const BuildOptions &options) {
+// Whether the query reads its --records file as a delimited file with a header row.
+bool recordsHaveHeader(const QueryOptions &options) {
+  bool named = namesHeaderRow(options.rows);
+  if (named && options.records.empty()) failUsage("--format and --separator read the --records file: name it");
+  named = named || hasHeaderName(options.records);
+  if (!named && (options.rows.ragged || !options.rows.encoding.empty()))
+    failUsage("--ragged and --encoding are for a --records file with a header row (.csv, .tsv, --format or "
+              "--separator)");
+  return named;
+}
+
+DelimitedOptions delimitedOptions(const HeaderRowOptions &rows, const std::string &file) {
   DelimitedOptions delimited;
-  bool tabs = options.format == "tsv" || (options.format.empty() && endsWith(options.file, ".tsv"));
+  bool tabs = rows.format == "tsv" || (rows.format.empty() && endsWith(file, ".tsv"));
   delimited.separator = tabs ? '\t' : ',';
-  if (options.separator == "\\t") delimited.separator = '\t';
-  else if (!options.separator.empty()) delimited.separator = options.separator[0];
-  delimited.ragged = options.ragged;
+  if (rows.separator == "\\t") delimited.separator = '\t';
+  else if (!rows.separator.empty()) delimited.separator = rows.separator[0];
+  delimited.ragged = rows.ragged;
   return delimited;
+}
+
+InputEncoding encodingNamed(const std::string &name) {
+  return name == "cp1252" ? InputEncoding::kCp1252 : InputEncoding::kUtf8;
+}
+
+const CLI::IsMember kEncodings({"utf-8", "cp1252"});
+
+void addHeaderRowOptions(CLI::App &command, HeaderRowOptions &rows, const std::string &file) {
+  command
+      .add_option("--format", rows.format,
+                  "csv or tsv: " + file + " is delimited and its first row names the columns (so are files ending "
+                  "in .csv or .tsv)")
+      ->check(CLI::IsMember({"csv", "tsv"}));
+  command
+      .add_option("--separator", rows.separator, "the separator of a file with a header row: one character, or \\t for a tab")
+      ->check([](const std::string &text) { return text.size() == 1 || text == "\\t" ? "" : "one character"; });
+  command.add_option("--encoding", rows.encoding, "of " + file + " if it has a header row: utf-8 (default) or cp1252")
+      ->check(kEncodings);
+  command.add_flag("--ragged", rows.ragged, "a row with fewer fields than the header gets blanks for the rest");
 }
 
 KeyDefinition parseKeyParts(const BuildOptions &options, bool header) {
@@ -89,11 +132,15 @@ KeyDefinition parseKeyParts(const BuildOptions &options, bool header) {
 }
 
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
+  if (options.name.empty() && options.file.empty()) return runKeptBuild(options.catalogue, common);
+  if (options.file.empty())
+    failUsage("vorn index build: give CATALOGUE NAME FILE, or a configuration by column names alone (its kept index)");
+  if (options.keyParts.empty()) failUsage("vorn index build: --key is required with CATALOGUE NAME FILE");
   IndexBuild build;
   build.header = hasHeader(options);
   build.key = parseKeyParts(options, build.header);
-  build.delimited = delimitedOptions(options);
-  build.encoding = options.encoding == "cp1252" ? InputEncoding::kCp1252 : InputEncoding::kUtf8;
+  build.delimited = delimitedOptions(options.rows, options.file);
+  build.encoding = encodingNamed(options.rows.encoding);
   build.catalogue = options.catalogue;
   build.name = options.name;
   build.keyType = options.keyType[0];
@@ -113,10 +160,16 @@ void runBuild(const BuildOptions &options, const CommonOptions &common) {
 }
 
 void runQuery(const QueryOptions &options, const CommonOptions &common) {
+  bool header = recordsHaveHeader(options);
   LibrarySession session(clearProgressLine, common.verbose);
-  std::vector<uint32_t> pointers = queryIndex(options.catalogue, options.name, options.query, options.threshold);
+  std::string query = queryText(options.query, encodingNamed(options.queryEncoding));
+  std::vector<uint32_t> pointers = queryIndex(options.catalogue, options.name, query, options.threshold);
   OutputFile output("");
-  if (!options.records.empty()) {
+  if (header) {
+    forEachRowAt(options.records, delimitedOptions(options.rows, options.records), encodingNamed(options.rows.encoding),
+                 pointers,
+                 [&output](const std::string &row) { output.write(row); });
+  } else if (!options.records.empty()) {
     forEachLineAt(options.records, pointers, [&output](const std::string &line) { output.write(line + '\n'); });
   } else {
     for (uint32_t pointer : pointers) output.write(std::to_string(pointer) + '\n');
@@ -126,33 +179,31 @@ void runQuery(const QueryOptions &options, const CommonOptions &common) {
 
 void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   auto options = std::make_shared<BuildOptions>();
-  CLI::App *build = index.add_subcommand("build", "Build an index sequence over the records of a file");
-  build->add_option("CATALOGUE", options->catalogue, "index catalogue (FILE and INDEX lines)")
+  CLI::App *build = index.add_subcommand(
+      "build", "Build an index sequence over the records of a file, or the kept index of a configuration");
+  build->add_option("CATALOGUE", options->catalogue,
+                    "index catalogue (FILE and INDEX lines), or alone a configuration by column names naming "
+                    "index = \"FOLDER\"")
       ->required()
       ->check(CLI::ExistingFile);
-  build->add_option("NAME", options->name, "the sequence's name in the catalogue")->required();
-  build->add_option("FILE", options->file, "the records; - reads standard input")->required()->check(kInputFile);
+  CLI::Option *name = build->add_option("NAME", options->name, "the sequence's name in the catalogue");
+  CLI::Option *file = build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
+  // More than CONFIG alone: NAME and FILE come first, before the values of --key.
+  build->preparse_callback([name, file](size_t arguments) {
+    name->required(arguments > 1);
+    file->required(arguments > 1);
+  });
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
                     "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "
-                    "with [a-b] for some of its characters; parts are joined by a backslash")
-      ->required();
+                    "with [a-b] for some of its characters; parts are joined by a backslash (required with FILE)");
   build->add_option("--type", options->keyType, "key type: S or Z (phonetic), R (hashed text)")
       ->check(CLI::IsMember({"S", "Z", "R"}, CLI::ignore_case));
   build->add_option("--length", options->keyLength, "key length: S (short, 16-bit hash) or L (long)")
       ->check(CLI::IsMember({"S", "L"}, CLI::ignore_case));
   build->add_option("--delimiter", options->delimiter, "the field delimiter of delimited records without a header row")
       ->check([](const std::string &text) { return text.size() == 1 ? "" : "one character"; });
-  build->add_option("--format", options->format,
-                    "csv or tsv: the file is delimited and its first row names the columns (so are files "
-                    "ending in .csv or .tsv)")
-      ->check(CLI::IsMember({"csv", "tsv"}));
-  build->add_option("--separator", options->separator,
-                    "the separator of a file with a header row: one character, or \\t for a tab")
-      ->check([](const std::string &text) { return text.size() == 1 || text == "\\t" ? "" : "one character"; });
-  build->add_option("--encoding", options->encoding, "of a file with a header row: utf-8 (default) or cp1252")
-      ->check(CLI::IsMember({"utf-8", "cp1252"}));
-  build->add_flag("--ragged", options->ragged, "a row with fewer fields than the header gets blanks for the rest");
+  addHeaderRowOptions(*build, options->rows, "the file");
   CLI::Option *spec = build->add_option("--spec", options->spec, "standardize the records with this specification")
                           ->check(CLI::ExistingFile);
   build->add_option("--dict", options->dictionary,
@@ -173,10 +224,19 @@ void addQuery(CLI::App &index, const CommonOptions &common, CommandRun &run) {
   query->add_option("NAME", options->name, "the sequence the query's terms look in")->required();
   query->add_option("QUERY", options->query, "the query: keys with & / $ # ( ), NAME = term, fuzzy term?")
       ->required();
-  query->add_option("--records", options->records, "print these lines of FILE instead of their numbers")
+  query->add_option("--records", options->records,
+                    "print these records of FILE instead of their numbers: its lines, or the data rows (as CSV, "
+                    "UTF-8) of a file with a header row")
       ->check(CLI::ExistingFile);
+  query->add_option("--query-encoding", options->queryEncoding, "of the query text: utf-8 (default) or cp1252")
+      ->check(kEncodings);
+  addHeaderRowOptions(*query, options->rows, "the --records file");
   query->add_option("--threshold", options->threshold, "least score (to 900) of a fuzzy term's keys; default 700")
       ->check(CLI::Range(0.0f, 900.0f));
+  query->footer(
+      "The query is decoded from UTF-8 (or --query-encoding cp1252) into the index's Windows-1252 text, as vorn index "
+      "build decodes the records of a file with a header row. The record pointers of such a file are its data "
+      "rows, from 1.");
   query->callback([options, &common, &run] { run = [options, &common] { runQuery(*options, common); }; });
 }
 
@@ -187,6 +247,7 @@ void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run
   index->require_subcommand(1);
   addBuild(*index, common, run);
   addQuery(*index, common, run);
+  addKeptCommands(*index, common, run);
 }
 
 }  // namespace vorn::cli

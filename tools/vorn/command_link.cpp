@@ -15,11 +15,12 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/layout/layout_texts.h"
-#include "link_rows.h"
 #include "link_summary.h"
 #include "pipeline/link/clusters.h"
+#include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
 #include "pipeline/link/parallel_link.h"
+#include "pipeline/link/run_clusters.h"
 #include "pipeline/parallel/jobs.h"
 #include "pipeline/train/cutoff_sweep.h"
 #include "progress.h"
@@ -34,6 +35,7 @@ struct LinkOptions {
   std::string truth;
   std::string output;
   std::string candidates;
+  std::string input;
   bool all = false;
   bool explain = false;
   bool showLayout = false;
@@ -64,6 +66,18 @@ std::string outputPathOf(const LinkOptions &options, const std::string &configur
   if (!options.output.empty()) return options.output;
   if (!configured.empty()) makeFolders(folderOf(configured));
   return configured;
+}
+
+std::string csvOf(const LinkRow &fields) {
+  CsvRow row;
+  for (const std::string &field : fields) row.add(field);
+  return row.take();
+}
+
+std::string csvOf(const std::vector<LinkRow> &rows) {
+  std::string text;
+  for (const LinkRow &row : rows) text += csvOf(row);
+  return text;
 }
 
 // Bytes that were not UTF-8, once for each file.
@@ -141,36 +155,19 @@ void finishColumnRun(const LinkRun &run, const ColumnConfig &config, const Summa
                run.counts().invalidBytes);
 }
 
-// Each record's cluster over the links: the input records, then the
-// reference records.
-long writeLinkClusters(const LinkRun &run, const std::vector<std::string> &inputIds,
-                       const std::vector<std::pair<long, long>> &links, const std::string &path) {
-  Clusters clusters;
-  for (const std::string &id : inputIds) clusters.add(id, "input");
-  for (long reference = 1; reference <= run.counts().referenceRecords; ++reference)
-    clusters.add(run.recordId(reference), "reference");
-  size_t firstReference = inputIds.size();
-  for (const auto &[input, reference] : links)
-    clusters.join(static_cast<size_t>(input - 1), firstReference + static_cast<size_t>(reference - 1));
-  return writeClusters(clusters, path);
-}
-
 // What becomes of each linked record: its rows, and its id and links for
 // the clusters.
 struct LinkOutputs {
   const LinkRun &run;
   const LinkOptions &options;
   OutputFile &links;
-  std::vector<std::string> inputIds;
-  std::vector<std::pair<long, long>> clusterLinks;
+  LinkedIds linked;
 
   double share;
 
-  void take(const LinkedRecord &linked) {
-    links.write(linkRows(run, linked, options.explain, share));
-    inputIds.push_back(linked.inputId);
-    for (const LinkedRecord::Candidate &candidate : linked.candidates)
-      if (candidate.isLink) clusterLinks.push_back({linked.input, candidate.reference});
+  void take(const LinkedRecord &record) {
+    links.write(csvOf(linkRows(run, record, options.explain, share)));
+    linked.add(record);
   }
 };
 
@@ -187,23 +184,26 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   if (options.explain) run.explain();
   if (options.blocks) return runBlocks(run, jobsOf(options), truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
-  output.write(linksHeader(run, options.explain));
+  output.write(csvOf(linksHeader(*run.layout(), options.explain)));
   std::unique_ptr<OutputFile> candidates;
   if (!options.candidates.empty()) {
     run.keepScored();
     candidates = std::make_unique<OutputFile>(options.candidates);
-    candidates->write(pairsHeader(run, false, options.explain));
+    candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
-  LinkOutputs outputs = {run, options, output, {}, {}, config.matchShare};
+  LinkOutputs outputs = {run, options, output, {}, config.matchShare};
   bool needsRecords = config.oneToOne || candidates || !config.clusters.empty();
 
-  indexInWorkers(run, jobsOf(options));
+  if (config.index.empty())
+    indexInWorkers(run, jobsOf(options));
+  else
+    run.openReference(config.index);
   std::vector<LinkedRecord> held;  // one to one: every record, until all are linked
   bool every = options.all || config.oneToOne;
   auto take = [&](const LinkedRecord &linked) {
     if (options.sweep && !linked.candidates.empty())
       sweep.add(linked.candidates[0].weight, sweepTruth.count({linked.inputId, linked.candidates[0].referenceId}) != 0);
-    if (candidates) candidates->write(scoredRows(run, linked, options.explain));
+    if (candidates) candidates->write(csvOf(scoredRows(run, linked, options.explain)));
     if (config.oneToOne)
       held.push_back(linked);
     else
@@ -214,7 +214,7 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   else
     linkInWorkers(
         run, jobsOf(options), every,
-        [&](const LinkedRecord &linked) { return linkRows(run, linked, options.explain, config.matchShare); },
+        [&](const LinkedRecord &linked) { return csvOf(linkRows(run, linked, options.explain, config.matchShare)); },
         [&output](const std::string &rows) { output.write(rows); });
   if (config.oneToOne) run.keepOneToOne(held);
   for (const LinkedRecord &linked : held) outputs.take(linked);
@@ -222,8 +222,10 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   output.close();
   if (candidates) candidates->close();
   SummaryContext context = {false, config.maxCandidates, truthPath, truePairs, -1};
-  if (!config.clusters.empty())
-    context.largestCluster = writeLinkClusters(run, outputs.inputIds, outputs.clusterLinks, config.clusters);
+  if (!config.clusters.empty()) {
+    Clusters clusters = linkClusters(run, outputs.linked);
+    context.largestCluster = writeClusters(clusters, config.clusters);
+  }
   finishColumnRun(run, config, context);
   if (options.sweep) printSweep(sweep, static_cast<size_t>(truePairs));
 }
@@ -239,20 +241,20 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   if (options.explain) run.explain();
   if (options.blocks) return runBlocks(run, jobsOf(options), truthPath, truePairs);
   OutputFile output(outputPathOf(options, config.output));
-  output.write(pairsHeader(run, true, options.explain));
+  output.write(csvOf(pairsHeader(run, true, options.explain)));
   std::unique_ptr<OutputFile> candidates;
   if (!options.candidates.empty()) {
     candidates = std::make_unique<OutputFile>(options.candidates);
-    candidates->write(pairsHeader(run, false, options.explain));
+    candidates->write(csvOf(pairsHeader(run, false, options.explain)));
   }
-  std::vector<std::pair<long, long>> links;
+  std::vector<RecordLink> links;
 
   indexInWorkers(run, jobsOf(options));
   dedupeInWorkers(run, jobsOf(options), [&](const std::vector<ScoredPair> &pairs) {
     for (const ScoredPair &pair : pairs) {
-      if (candidates) candidates->write(pairRow(run, pair, false, options.explain));
+      if (candidates) candidates->write(csvOf(pairRow(run, pair, false, options.explain)));
       if (!pair.isLink) continue;
-      output.write(pairRow(run, pair, true, options.explain));
+      output.write(csvOf(pairRow(run, pair, true, options.explain)));
       links.push_back({pair.first, pair.second});
     }
   });
@@ -261,9 +263,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   if (candidates) candidates->close();
   SummaryContext context = {true, config.maxCandidates, truthPath, truePairs, -1};
   if (!config.clusters.empty()) {
-    Clusters clusters;
-    for (long record = 1; record <= run.counts().inputRecords; ++record) clusters.add(run.recordId(record));
-    for (const auto &[first, second] : links) clusters.join(static_cast<size_t>(first - 1), static_cast<size_t>(second - 1));
+    Clusters clusters = dedupeClusters(run, links);
     context.largestCluster = writeClusters(clusters, config.clusters);
   }
   finishColumnRun(run, config, context);
@@ -271,6 +271,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
 
 void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
   ColumnConfig config = readColumnConfig(options.config);
+  if (!options.input.empty()) (config.dedupe ? config.records : config.input).path = options.input;
   if (options.showLayout) return showLayout(config);
   if (config.dedupe) return runDedupe(options, common, config);
   runColumnLink(options, common, config);
@@ -278,8 +279,8 @@ void runColumnForm(const LinkOptions &options, const CommonOptions &common) {
 
 void runLink(const LinkOptions &options, const CommonOptions &common) {
   if (isColumnConfig(options.config)) return runColumnForm(options, common);
-  if (options.explain || options.showLayout || !options.candidates.empty())
-    failUsage(options.config + ": --explain, --show-layout and --candidates need the configuration by column names");
+  if (options.explain || options.showLayout || !options.candidates.empty() || !options.input.empty())
+    failUsage(options.config + ": --explain, --show-layout, --candidates and --input need the configuration by column names");
   LinkConfig config = readLinkConfig(options.config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   checkSweep(options, truthPath);
@@ -312,6 +313,9 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
   command->add_option("CONFIG", options->config, "link configuration (TOML)")->required()->check(CLI::ExistingFile);
   command->add_option("--truth", options->truth,
                       "file of true pairs (input and reference record numbers; by column names: a CSV of ids)")
+      ->check(CLI::ExistingFile);
+  command->add_option("--input", options->input,
+                      "by column names: link the records of this file in place of the configuration's input")
       ->check(CLI::ExistingFile);
   command->add_option("-o,--output", options->output, "output file (default: the configuration's, else standard output)");
   command->add_option("-j,--jobs", options->jobs,

@@ -24,6 +24,9 @@ inline const CLI::Validator kInputFile(
 // function it sets in run runs it.
 void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
+// vorn index add, remove and stats (command_kept.cpp), and vorn index build CONFIG.
+void addKeptCommands(CLI::App &index, const CommonOptions &common, CommandRun &run);
+void runKeptBuild(const std::string &configPath, const CommonOptions &common);
 void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addInitCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);

@@ -43,8 +43,12 @@ struct CountRange {
 // Classes a pattern uses (word 0) and those it uses more than once
 // (word 1), as bits of classBit(); the record's tokens give the same two
 // words, and a pattern can match only when its words are inside those.
+// leadingClass: of a record, the class of its first visible token (0 when
+// none is); of a pattern that starts on that token with a plain class
+// test, the class it must have (0 for any other pattern).
 struct ClassSummary {
   uint32_t words[2];
+  char leadingClass;
 };
 
 struct Pattern {
@@ -72,7 +76,21 @@ struct Pattern {
 // The bit of a class character in a ClassSummary word, or 0 for a class
 // without one: 'A' to 'Z' bits 0 to 25, '^' 26, '<' 27, '>' 28, '?' 29,
 // '@' 30, and '#', '&' and '-' share bit 31.
-uint32_t classBit(char classCharacter);
+constexpr uint32_t classBit(char classCharacter) {
+  unsigned char c = static_cast<unsigned char>(classCharacter);
+  if (c >= 'A' && c <= 'Z') return 1u << (c - 'A');
+  switch (c) {
+    case '^': return 1u << 26;
+    case '<': return 1u << 27;
+    case '>': return 1u << 28;
+    case '?': return 1u << 29;
+    case '@': return 1u << 30;
+    case '#':
+    case '&':
+    case '-': return 1u << 31;
+    default: return 0;
+  }
+}
 
 }  // namespace vorn
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "standardizer/compiler/pattern.h"
+#include "matchkey/matchkey.h"
+#include "tables/table.h"
 
 namespace vorn {
 
@@ -62,6 +64,7 @@ struct PatternAction {
   char *fromLiteral;
   int16_t fromOperand;  // 0-based
   char fromField[4];
+  KeptField fromFieldFound;          // fromField in the process's dictionary, once found
   int16_t fromProcess;               // formatted field of that process
   char fromVar[kUserVarNameSize];    // RETYPE: the variable giving the value
   char abbrevVar[kUserVarNameSize];  // RETYPE: the variable giving the abbreviation
@@ -69,7 +72,9 @@ struct PatternAction {
   char *userCharValue;               // target literal
   void *toFile;                      // convert file of a kEntityConvertFile target
   char *fileName;                    // its name, also the convert table's name in the registry
+  KeptTable convertTable;            // that table, once a conversion has found it loaded
   char toField[6];
+  KeptField toFieldFound;            // toField, once found
   char newClass;   // RETYPE: the new class; CONVERT TKN: first class
   char newClass2;  // CONVERT TKN: second class
   char toVar[kUserVarNameSize];

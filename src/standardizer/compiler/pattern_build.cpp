@@ -38,6 +38,17 @@ void summarizeClasses(const Pattern *pattern, ClassSummary *summary) {
   }
 }
 
+// The class that the first visible token must have for the pattern to
+// match, or 0: a pattern without a position or float tests its first
+// operand, a plain class, against that token first and fails without it.
+char leadingClass(const Pattern *pattern) {
+  bool positioned = pattern->floatFlag[0] || pattern->linePosition != 0 || pattern->fixedPositionValue != 0 ||
+                    pattern->floatFromRight || pattern->multiRetypeCount != 0;
+  char c = pattern->operandClass[0];
+  bool plainClass = c != kNoClass && c != kAnyToken && c != kUniversalClass && c != kEndOfField && c != kEndOfLine;
+  return positioned || pattern->negated[0] || !plainClass ? kNoClass : c;
+}
+
 bool hasMatchingOperand(const Pattern *pattern) {
   for (int k = 1; k < kMaxOperands; ++k) {
     char c = pattern->operandClass[k];
@@ -56,6 +67,7 @@ void buildAction(PatternFile *file, BuildState *state) {
       patternErrorWith(file, 194, pattern->lineText);
     }
     summarizeClasses(pattern, &file->stan->patternClassFlags[p][index]);
+    file->stan->patternClassFlags[p][index].leadingClass = leadingClass(pattern);
   }
   ActionContext context = {index, state->currentSubroutine > 0, &state->callCount};
   compileActionLine(file, context);
@@ -144,29 +156,6 @@ void checkSubroutines(PatternFile *file, const BuildState &state) {
 bool onlyPositionsToLine(const Pattern *pattern) {
   return (pattern->floatFromRight && pattern->operandClass[0] == kEndOfLine) ||
          (pattern->linePosition != 0 && pattern->fixedPositionValue == 0);
-}
-
-uint32_t classBit(char classCharacter) {
-  unsigned char c = static_cast<unsigned char>(classCharacter);
-  if (c >= 'A' && c <= 'Z') return 1u << (c - 'A');
-  switch (c) {
-    case '^':
-      return 1u << 26;
-    case '<':
-      return 1u << 27;
-    case '>':
-      return 1u << 28;
-    case '?':
-      return 1u << 29;
-    case '@':
-      return 1u << 30;
-    case '#':
-    case '&':
-    case '-':
-      return 1u << 31;
-    default:
-      return 0;
-  }
 }
 
 bool buildPatternFile(PatternFile *file, const PatternCounts &counts) {

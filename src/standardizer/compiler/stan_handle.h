@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "matchkey/matchkey.h"
 #include "standardizer/compiler/pattern.h"
 #include "standardizer/compiler/pattern_action.h"
 #include "standardizer/compiler/program.h"
@@ -116,7 +117,7 @@ struct StanHandle {
   // Four work buffers of kWorkBufferSize characters.
   char *outputChunk;     // text on its way to the output file, a buffer at a time
   char *normalizedLine;  // the record line just read, normalized
-  char *workingString;   // what an action's sources fill and its stores write; blanks for output
+  char *workingString;   // what an action's sources fill and its stores write
   char *recordText;      // the record as one text (item mode, or a line-delimited record)
   char *specLine;
   char *specLineCopy;
@@ -152,6 +153,7 @@ struct StanHandle {
   char classTableName[kMaxProcesses][kClassTableNameSize];
   char *processMatchKeyFields[kMaxProcesses];  // its dictionary's field names, joined
   char *processDictName[kMaxProcesses];  // its dictionary's name in the match-key context
+  KeptDictionary processDictionary[kMaxProcesses];  // that dictionary, found once by name
   Format formats[kFormatSlots];
   Pattern **patterns[kMaxProcesses];              // patternCount pointers
   PatternAction **patternActions[kMaxProcesses];  // per pattern: its list, or null

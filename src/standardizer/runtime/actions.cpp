@@ -100,7 +100,7 @@ Step literalWithField(Engine &e, int16_t instruction) {
     return Step::kNext;
   }
   char field[kFieldValueSize];
-  if (!readField(e, e.action->toField, field)) return Step::kError;
+  if (!readField(e, e.action->toField, &e.action->toFieldFound, field)) return Step::kError;
   if (instruction == kInsFieldConcatLiteral) {
     joinTexts(e.work, kWorkBufferSize, field, literal);
   } else {
@@ -130,7 +130,7 @@ Step storeVariable(Engine &e, const char *text, Join join) {
 
 Step joinTargetField(Engine &e, bool fieldFirst) {
   char field[kFieldValueSize];
-  if (!readField(e, e.action->toField, field)) return Step::kError;
+  if (!readField(e, e.action->toField, &e.action->toFieldFound, field)) return Step::kError;
   if (fieldFirst) {
     joinTexts(e.work, kWorkBufferSize, field, e.work);
   } else {
@@ -140,7 +140,7 @@ Step joinTargetField(Engine &e, bool fieldFirst) {
 }
 
 Step storeField(Engine &e) {
-  return writeField(e, e.action->toField, e.work) ? Step::kNext : Step::kError;
+  return writeField(e, e.action->toField, &e.action->toFieldFound, e.work) ? Step::kNext : Step::kError;
 }
 
 Step formattedField(Engine &e) {
@@ -160,10 +160,10 @@ Step formattedField(Engine &e) {
 
 Step copyField(Engine &e, bool move) {
   char value[kFieldValueSize];
-  if (!readField(e, e.action->fromField, value, true)) return Step::kError;
-  if (!writeField(e, e.action->toField, value)) return Step::kError;
+  if (!readField(e, e.action->fromField, &e.action->fromFieldFound, value, true)) return Step::kError;
+  if (!writeField(e, e.action->toField, &e.action->toFieldFound, value)) return Step::kError;
   char empty[1] = "";
-  if (move && !writeField(e, e.action->fromField, empty)) return Step::kError;
+  if (move && !writeField(e, e.action->fromField, &e.action->fromFieldFound, empty)) return Step::kError;
   return Step::kNext;
 }
 
@@ -322,7 +322,7 @@ int32_t runPostActions(Engine &e) {
        post != nullptr && post->command != kActionNone; post = post->next) {
     char text[kWorkBufferSize];
     if (post->fromKind == kEntityField) {
-      if (!readField(e, post->fromField, text)) return e.errorCode;
+      if (!readField(e, post->fromField, &post->fromFieldFound, text)) return e.errorCode;
     } else {
       const char *value = userVariable(e, post->fromVar);
       copyText(text, sizeof text, value != nullptr ? value : "");
@@ -331,7 +331,7 @@ int32_t runPostActions(Engine &e) {
     char code[kSoundexSize];
     soundexCode(text, code);
     e.action = post;
-    if (!writeField(e, post->toField, code)) return e.errorCode;
+    if (!writeField(e, post->toField, &post->toFieldFound, code)) return e.errorCode;
   }
   return kStanOk;
 }
@@ -349,8 +349,22 @@ void setUserVariable(Engine &e, const char *name, const char *value) {
   if (slot != nullptr) copyText(slot, kUserVarValueSize, value);
 }
 
-bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading) {
-  int32_t code = e.dictionary != nullptr ? mkGetIn(e.dictionary, name, out) : e.dictionaryCode;
+// The field of that name in the process's dictionary; null (with *code
+// set) when there is no dictionary or no such field.
+const MatchKeyField *processField(Engine &e, const char *name, KeptField *found, int32_t *code) {
+  if (e.dictionary == nullptr) {
+    *code = e.dictionaryCode;
+    return nullptr;
+  }
+  const MatchKeyField *field = mkFindKeptField(e.stan->mkContext, e.dictionary, name, found);
+  *code = field != nullptr ? kMkOk : kMkFieldNotFound;
+  return field;
+}
+
+bool readField(Engine &e, const char *name, KeptField *found, char out[kFieldValueSize], bool keepLeading) {
+  int32_t code;
+  const MatchKeyField *field = processField(e, name, found, &code);
+  if (field != nullptr) mkGetField(e.dictionary, *field, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
@@ -364,8 +378,10 @@ bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keep
   return true;
 }
 
-bool writeField(Engine &e, const char *name, char *value) {
-  int32_t code = e.dictionary != nullptr ? mkSetIn(e.dictionary, name, value) : e.dictionaryCode;
+bool writeField(Engine &e, const char *name, KeptField *found, char *value) {
+  int32_t code;
+  const MatchKeyField *field = processField(e, name, found, &code);
+  if (field != nullptr) mkSetField(e.dictionary, *field, value);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkSet;

@@ -17,14 +17,15 @@ char *userVariable(Engine &e, const char *name);
 // Sets a user variable (cut to its slot); nothing when there is none.
 void setUserVariable(Engine &e, const char *name, const char *value);
 
-// Reads a field of the process's dictionary with blanks at both ends
+// Reads a field of the process's dictionary (found by name, or as found
+// before) with blanks at both ends
 // removed (only the trailing ones with keepLeading); false (with the
 // match-key text printed and errorCode 20) when it cannot be read.
-bool readField(Engine &e, const char *name, char out[kFieldValueSize], bool keepLeading = false);
+bool readField(Engine &e, const char *name, KeptField *found, char out[kFieldValueSize], bool keepLeading = false);
 // Writes a field (value may be changed in place), marks the record as
 // fired and, with DEBUG, writes "name = value" to the output file; false
 // (text printed, errorCode 19) when it cannot be written.
-bool writeField(Engine &e, const char *name, char *value);
+bool writeField(Engine &e, const char *name, KeptField *found, char *value);
 
 // out := first followed by second, cut to size; first, second and out may overlap.
 void joinTexts(char *out, size_t size, const char *first, const char *second);

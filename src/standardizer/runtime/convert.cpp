@@ -32,28 +32,8 @@ bool accepted(const LookupTable *table, int row, float score) {
   return score >= static_cast<float>(std::atof(weight));
 }
 
-// Looks text up in the convert table: exactly first (compareType whole
-// only), then by proximity.  kError with errorCode 31 when the proximity
-// lookup cannot be made.
-Converted convertText(Engine &e, const char *tableName, const char *text, int16_t compareType,
-                      Conversion &out) {
-  if (text[0] == '\0') return Converted::kNo;
-  TableRegistry *registry = e.stan->mkContext->registry;
-  if (compareType == kCompareWhole &&
-      tblLookup(registry, tableName, kReplacementColumn + 1, text, out.replacement,
-                sizeof out.replacement, 0) == kTableOk) {
-    out.rest[0] = '\0';
-    return Converted::kYes;
-  }
-  char key[kTableKeyMax + 1];
-  copyText(key, sizeof key, text);
-  int16_t window = compareType == kCompareWhole ? kConvertWindow : kAffixWindow;
-  LookupTable *table = nullptr;
-  if (tblProximity(registry, tableName, key, 0.0f, window, compareType) != kTableOk ||
-      tblResolve(registry, tableName, &table) != kTableOk) {
-    e.errorCode = kStanConvertLookup;
-    return Converted::kError;
-  }
+// The accepted proximity candidate of the table's results, best first.
+Converted acceptedCandidate(const LookupTable *table, const char *text, int16_t compareType, Conversion &out) {
   for (int i = 0; i < table->resultCount; ++i) {
     const ProximityResult &result = table->results[i];
     if (!accepted(table, result.row, result.score)) continue;
@@ -68,6 +48,63 @@ Converted convertText(Engine &e, const char *tableName, const char *text, int16_
     return Converted::kYes;
   }
   return Converted::kNo;
+}
+
+int16_t windowOf(int16_t compareType) { return compareType == kCompareWhole ? kConvertWindow : kAffixWindow; }
+
+// Looks text up in the convert table by name: exactly first (compareType
+// whole only), then by proximity.  kError with errorCode 31 when the
+// proximity lookup cannot be made.
+Converted convertByName(Engine &e, const char *tableName, const char *text, int16_t compareType,
+                        Conversion &out) {
+  TableRegistry *registry = e.stan->mkContext->registry;
+  if (compareType == kCompareWhole &&
+      tblLookup(registry, tableName, kReplacementColumn + 1, text, out.replacement,
+                sizeof out.replacement, 0) == kTableOk) {
+    out.rest[0] = '\0';
+    return Converted::kYes;
+  }
+  char key[kTableKeyMax + 1];
+  copyText(key, sizeof key, text);
+  LookupTable *table = nullptr;
+  if (tblProximity(registry, tableName, key, 0.0f, windowOf(compareType), compareType) != kTableOk ||
+      tblResolve(registry, tableName, &table) != kTableOk) {
+    e.errorCode = kStanConvertLookup;
+    return Converted::kError;
+  }
+  return acceptedCandidate(table, text, compareType, out);
+}
+
+// The same lookups in the table the action found loaded before.
+Converted convertInTable(Engine &e, LookupTable *table, const char *text, int16_t compareType,
+                         Conversion &out) {
+  int row;
+  if (compareType == kCompareWhole && kReplacementColumn + 1 <= table->columns &&
+      tableFindRow(table, text, 0, &row) == kTableOk) {
+    tableRowText(table, row, kReplacementColumn + 1, out.replacement, sizeof out.replacement);
+    out.rest[0] = '\0';
+    return Converted::kYes;
+  }
+  char key[kTableKeyMax + 1];
+  copyText(key, sizeof key, text);
+  if (tableProximity(table, key, 0.0f, windowOf(compareType), compareType) != kTableOk) {
+    e.errorCode = kStanConvertLookup;
+    return Converted::kError;
+  }
+  return acceptedCandidate(table, text, compareType, out);
+}
+
+// Converts text through the action's convert table: in the table it kept,
+// or by name (where a table that fails to load says so as it always has),
+// keeping the table once it is found loaded.
+Converted convertText(Engine &e, const char *text, int16_t compareType, Conversion &out) {
+  if (text[0] == '\0') return Converted::kNo;
+  PatternAction &a = *e.action;
+  TableRegistry *registry = e.stan->mkContext->registry;
+  if (LookupTable *table = keptTable(registry, a.convertTable)) return convertInTable(e, table, text, compareType, out);
+  Converted converted = convertByName(e, a.fileName, text, compareType, out);
+  if (converted != Converted::kError) keepTable(registry, a.fileName, &a.convertTable);
+  return converted;
 }
 
 int16_t compareTypeOf(int16_t instruction) {
@@ -97,11 +134,11 @@ OperandRecord *convertedOperand(Engine &e) {
 }
 
 Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
-  const PatternAction &a = *e.action;
+  PatternAction &a = *e.action;
   bool field = a.fromKind == kEntityField;
   char text[kFieldValueSize];
   if (field) {
-    if (!readField(e, a.fromField, text)) return Step::kError;
+    if (!readField(e, a.fromField, &a.fromFieldFound, text)) return Step::kError;
   } else {
     const char *value = userVariable(e, a.fromVar);
     if (value == nullptr) return Step::kNext;
@@ -112,7 +149,7 @@ Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
     copyText(result, sizeof result, literal);
   } else {
     Conversion c;
-    Converted converted = convertText(e, a.fileName, text, compareType, c);
+    Converted converted = convertText(e, text, compareType, c);
     if (converted == Converted::kError) return Step::kError;
     if (converted == Converted::kNo) return Step::kNext;
     joinedResult(c, compareType, ' ', result, sizeof result);
@@ -121,7 +158,7 @@ Step convertEntityText(Engine &e, int16_t compareType, const char *literal) {
     setUserVariable(e, a.fromVar, result);
     return Step::kNext;
   }
-  return writeField(e, a.fromField, result) ? Step::kNext : Step::kError;
+  return writeField(e, a.fromField, &a.fromFieldFound, result) ? Step::kNext : Step::kError;
 }
 
 void setTokenValue(Token &token, const char *value, char newClass) {
@@ -136,7 +173,7 @@ Step convertOperandTemp(Engine &e, OperandRecord &op, int16_t compareType, const
     return Step::kNext;
   }
   Conversion c;
-  Converted converted = convertText(e, e.action->fileName, op.value, compareType, c);
+  Converted converted = convertText(e, op.value, compareType, c);
   if (converted == Converted::kError) return Step::kError;
   if (converted == Converted::kNo) return Step::kNext;
   joinedResult(c, compareType, ' ', op.spacedValue, sizeof op.spacedValue);
@@ -150,9 +187,9 @@ Step convertOperandTemp(Engine &e, OperandRecord &op, int16_t compareType, const
 bool replacementAbbreviation(Engine &e, const char *replacement, char *out, size_t size) {
   StanHandle *stan = e.stan;
   Token *scratch = nullptr;
-  int code = tkTokenize(stan->tkContext, stan->mkContext->registry, kScratchTokenTable, replacement,
-                        stan->classTableName[e.process], kTokenizerMode, stan->sepList[e.process],
-                        stan->stripList[e.process], kProximityWindow, &scratch);
+  int code = tkTokenizeWithFlags(stan->tkContext, stan->mkContext->registry, kScratchTokenTable, replacement,
+                                 stan->classTableName[e.process], kTokenizerModeFlags, stan->sepList[e.process],
+                                 stan->stripList[e.process], kProximityWindow, &scratch);
   if (code != 0) {
     printTokenizerText(code);
     e.errorCode = kStanTokenize;
@@ -217,7 +254,7 @@ Step convertOperandTokens(Engine &e, OperandRecord &op, int16_t compareType, con
       continue;
     }
     Conversion c;
-    Converted converted = convertText(e, a.fileName, token.value, compareType, c);
+    Converted converted = convertText(e, token.value, compareType, c);
     if (converted == Converted::kError) return Step::kError;
     if (converted == Converted::kNo) continue;
     if (compareType == kCompareWhole || c.rest[0] == '\0') {

@@ -34,12 +34,11 @@ void resetPattern(Engine &e) {
   e.currentLine = e.tokenCount > 0 ? e.tokens[0].line : 1;
 }
 
-bool patternCanMatch(const Engine &e) {
-  const ClassSummary *flags = e.stan->patternClassFlags[e.process];
-  if (flags == nullptr) return true;
-  const ClassSummary &needed = flags[e.patternNumber];
-  return (needed.words[0] & ~e.summary.words[0]) == 0 &&
-         (needed.words[1] & ~e.summary.words[1]) == 0;
+// Whether the record holds every class the pattern needs (twice where it
+// needs it twice), and the class its first visible token must have.
+bool coversClasses(const ClassSummary &summary, const ClassSummary &needed) {
+  return (needed.words[0] & ~summary.words[0]) == 0 && (needed.words[1] & ~summary.words[1]) == 0 &&
+         (needed.leadingClass == kNoClass || needed.leadingClass == summary.leadingClass);
 }
 
 bool startsNextPattern(const Engine &e, int32_t pc) {
@@ -50,15 +49,17 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
 // next pattern's start, and the patterns that follow are tried here, with
 // one reset for all of them, until one can match.
 Step startPattern(Engine &e, int number, int32_t pc) {
-  bool reset = false;
-  for (int32_t start = pc;; ++number) {
-    if (number < 0 || number >= e.stan->patternCount[e.process]) return Step::kEnd;
+  const StanHandle &stan = *e.stan;
+  int count = stan.patternCount[e.process];
+  Pattern *const *patterns = stan.patterns[e.process];
+  const ClassSummary *needed = stan.patternClassFlags[e.process];
+  if (number < 0 || number >= count) return Step::kEnd;
+  resetPattern(e);
+  for (int32_t start = pc;;) {
     e.patternNumber = number;
-    e.pattern = e.stan->patterns[e.process][number];
-    if (!reset) resetPattern(e);
-    reset = true;
+    e.pattern = patterns[number];
     if (e.pattern == nullptr) return Step::kEnd;
-    if (patternCanMatch(e)) {
+    if (needed == nullptr || coversClasses(e.summary, needed[number])) {
       if (start == pc) return Step::kNext;
       e.jumpTo = start + 1;
       return Step::kJump;
@@ -69,6 +70,7 @@ Step startPattern(Engine &e, int number, int32_t pc) {
       return Step::kJump;
     }
     start = next;
+    if (++number >= count) return Step::kEnd;
   }
 }
 
@@ -82,6 +84,7 @@ bool hasCurrentOperand(const Engine &e) {
 void addToken(Engine &e, int position) {
   OperandRecord &op = currentRecord(e);
   if (op.count >= kMaxTokens) return;
+  touchOperand(e, e.currentOperand);
   op.tokenNumbers[op.count++] = static_cast<int16_t>(position);
   op.start = 0;
   op.end = static_cast<int16_t>(op.count - 1);
@@ -185,6 +188,7 @@ Step universalToClass(Engine &e) {
   if (universal > 0 && e.pattern->operandClass[universal] != kUniversalClass) --universal;
   if (universal + 1 >= kMaxOperands) return Step::kFail;
   if (e.universalFrom[universal] == 0) e.universalFrom[universal] = e.currentToken;
+  touchOperand(e, universal);
   clearOperand(e.operands[universal + 1]);
 
   bool negatedNext = e.pattern->negated[universal + 1] != 0;
@@ -286,6 +290,7 @@ Step matchKeyFieldTest(Engine &e) {
     return Step::kError;
   }
   OperandRecord &op = currentRecord(e);
+  touchOperand(e, e.currentOperand);
   copyText(op.value, sizeof op.value, field);
   int result = kTestFailed;
   int code = testValues(&result, e.currentOperand, e.operands, e.pattern, op.abbreviation);
@@ -328,13 +333,23 @@ Step countRange(Engine &e, bool start) {
 Step nextOperand(Engine &e) {
   if (e.currentOperand + 1 >= kMaxOperands) return Step::kFail;
   ++e.currentOperand;
-  e.operandsTouched = true;
   e.classToMatch = e.pattern->operandClass[e.currentOperand];
   return Step::kNext;
 }
 
+// The token that a floating first operand found on the try that failed, or
+// 0.  It searches on from where a try starts, so every try that starts
+// before that token finds it again and fails again the same way.
+int floatFound(const Engine &e) {
+  const Pattern &p = *e.pattern;
+  bool searches = p.floatFlag[0] && p.operandClass[0] != kUniversalClass && p.operandClass[0] != kNoClass;
+  return searches && e.operands[0].count > 0 ? e.operands[0].tokenNumbers[0] : 0;
+}
+
 Step floatingRetry(Engine &e) {
+  int found = floatFound(e);
   resetOperands(e);
+  if (found > e.floatingStart + e.floatRetries - 1) e.floatRetries = found - e.floatingStart + 1;
   e.currentToken = e.floatingStart + e.floatRetries - 1;
   ++e.floatRetries;
   return Step::kNext;
@@ -375,7 +390,7 @@ Step returnFromSubroutine(Engine &e) {
 }
 
 Step patternMatched(Engine &e) {
-  e.operandsTouched = true;
+  e.operandsTouched = kAllOperandsTouched;
   for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
   if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
@@ -385,56 +400,74 @@ Step patternMatched(Engine &e) {
   return Step::kNext;
 }
 
+// Whether an instruction lacks what it works on: the pattern being tried
+// or its current operand.  Decided per instruction number when compiled.
+template <int16_t kInstruction>
+bool lacksOperands(const Engine &e) {
+  constexpr uint16_t kProperties = instructionProperties(kInstruction);
+  if constexpr ((kProperties & kNeedsOperand) == kNeedsOperand) {
+    return e.pattern == nullptr || !hasCurrentOperand(e);
+  } else if constexpr ((kProperties & kNeedsPattern) != 0) {
+    return e.pattern == nullptr;
+  } else {
+    return false;
+  }
+}
+
+// Every action instruction, and every number that is no instruction.
+Step executeOther(Engine &e, int16_t instruction) {
+  if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
+  e.operandsTouched = kAllOperandsTouched;
+  return runAction(e, instruction);
+}
+
 Step execute(Engine &e, int32_t pc) {
   int16_t instruction = e.instructions[pc];
-  uint16_t properties = instructionProperties(instruction);
-  if ((properties & kRunsAction) != 0) {
-    e.operandsTouched = true;
-    return runAction(e, instruction);
-  }
-  if ((properties & kEndsProgram) != 0) return Step::kEnd;
-  if ((properties & kNeedsPattern) != 0 && e.pattern == nullptr) return Step::kFail;
-  if ((properties & kNeedsOperand) == kNeedsOperand && !hasCurrentOperand(e)) return Step::kFail;
+#define VORN_CASE(name, step) \
+  case name: return lacksOperands<name>(e) ? Step::kFail : (step)
   switch (instruction) {
-    case kInsFirstPattern: return startPattern(e, 0, pc);
-    case kInsNextPattern: return startPattern(e, e.patternNumber + 1, pc);
-    case kInsFixedFromStart: return fixedPosition(e, false);
-    case kInsFixedFromEnd: return fixedPosition(e, true);
-    case kInsFloating: e.floatingStart = e.currentToken; return Step::kNext;
-    case kInsFloatFromRight: return floatFromRight(e);
-    case kInsPlainStart: --e.currentToken; return Step::kNext;
-    case kInsLineFromStart: return linePosition(e, false);
-    case kInsLineFromEnd: return linePosition(e, true);
-    case kInsClass: return matchClass(e);
-    case kInsFloatClass: return floatClass(e, false);
-    case kInsNegatedClass: return matchNegated(e);
-    case kInsFloatNegatedClass: return floatClass(e, true);
-    case kInsUnknownWords: return matchUnknownWords(e);
-    case kInsFloatUnknownWords: return floatUnknownWords(e);
-    case kInsAnyToken: return matchAnyToken(e);
-    case kInsUniversalToClass: return universalToClass(e);
-    case kInsUniversalToEndOfLine: return universalToEndOfLine(e);
-    case kInsValueTest: return valueTest(e);
-    case kInsCondition: return condition(e, true);
-    case kInsMatchKeyField: return matchKeyFieldTest(e);
-    case kInsConditionAlone: return condition(e, false);
-    case kInsEndOfField: return Step::kFail;
-    case kInsEndOfLine: return endOfLine(e);
-    case kInsCountStartPositive:
-    case kInsCountStartNegative: return countRange(e, true);
-    case kInsCountEndPositive:
-    case kInsCountEndNegative: return countRange(e, false);
-    case kInsNextOperand: return nextOperand(e);
-    case kInsFloatingRetry: return floatingRetry(e);
-    case kInsFloatFromRightRetry: return floatFromRightRetry(e);
-    case kInsAdvance: return advance(e);
-    case kInsRememberSecondClass: return rememberSecondClass(e);
-    case kInsUniversalLast: return universalLast(e);
-    case kInsCall: return callSubroutine(e, pc);
-    case kInsReturn: return returnFromSubroutine(e);
-    case kInsActions: return patternMatched(e);
-    default: return Step::kFail;
+    case kInsExit:
+    case kInsEndOfMain: return Step::kEnd;
+    VORN_CASE(kInsFirstPattern, startPattern(e, 0, pc));
+    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1, pc));
+    VORN_CASE(kInsFixedFromStart, fixedPosition(e, false));
+    VORN_CASE(kInsFixedFromEnd, fixedPosition(e, true));
+    VORN_CASE(kInsFloating, (e.floatingStart = e.currentToken, Step::kNext));
+    VORN_CASE(kInsFloatFromRight, floatFromRight(e));
+    VORN_CASE(kInsPlainStart, (--e.currentToken, Step::kNext));
+    VORN_CASE(kInsLineFromStart, linePosition(e, false));
+    VORN_CASE(kInsLineFromEnd, linePosition(e, true));
+    VORN_CASE(kInsClass, matchClass(e));
+    VORN_CASE(kInsFloatClass, floatClass(e, false));
+    VORN_CASE(kInsNegatedClass, matchNegated(e));
+    VORN_CASE(kInsFloatNegatedClass, floatClass(e, true));
+    VORN_CASE(kInsUnknownWords, matchUnknownWords(e));
+    VORN_CASE(kInsFloatUnknownWords, floatUnknownWords(e));
+    VORN_CASE(kInsAnyToken, matchAnyToken(e));
+    VORN_CASE(kInsUniversalToClass, universalToClass(e));
+    VORN_CASE(kInsUniversalToEndOfLine, universalToEndOfLine(e));
+    VORN_CASE(kInsValueTest, valueTest(e));
+    VORN_CASE(kInsCondition, condition(e, true));
+    VORN_CASE(kInsMatchKeyField, matchKeyFieldTest(e));
+    VORN_CASE(kInsConditionAlone, condition(e, false));
+    VORN_CASE(kInsEndOfField, Step::kFail);
+    VORN_CASE(kInsEndOfLine, endOfLine(e));
+    VORN_CASE(kInsCountStartPositive, countRange(e, true));
+    VORN_CASE(kInsCountStartNegative, countRange(e, true));
+    VORN_CASE(kInsCountEndPositive, countRange(e, false));
+    VORN_CASE(kInsCountEndNegative, countRange(e, false));
+    VORN_CASE(kInsNextOperand, nextOperand(e));
+    VORN_CASE(kInsFloatingRetry, floatingRetry(e));
+    VORN_CASE(kInsFloatFromRightRetry, floatFromRightRetry(e));
+    VORN_CASE(kInsAdvance, advance(e));
+    VORN_CASE(kInsRememberSecondClass, rememberSecondClass(e));
+    VORN_CASE(kInsUniversalLast, universalLast(e));
+    VORN_CASE(kInsCall, callSubroutine(e, pc));
+    VORN_CASE(kInsReturn, returnFromSubroutine(e));
+    VORN_CASE(kInsActions, patternMatched(e));
+    default: return executeOther(e, instruction);
   }
+#undef VORN_CASE
 }
 
 int32_t prepareTokens(Engine &e, bool sharesInput) {
@@ -444,9 +477,9 @@ int32_t prepareTokens(Engine &e, bool sharesInput) {
   int table = stan->inputLayout[p];
   if (!sharesInput) {
     Token *tokens = nullptr;
-    int code = tkTokenize(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
-                          kTokenizerMode, stan->sepList[p], stan->stripList[p], kProximityWindow,
-                          &tokens);
+    int code = tkTokenizeWithFlags(stan->tkContext, registry, table, e.fieldText, stan->classTableName[p],
+                                   kTokenizerModeFlags, stan->sepList[p], stan->stripList[p], kProximityWindow,
+                                   &tokens);
     if (code != 0) {
       printTokenizerText(code);
       return kStanTokenize;
@@ -499,8 +532,14 @@ int32_t runProgram(Engine &e) {
   return kStanOk;
 }
 
+// Through the dictionary resolved when the run began, which nothing in a
+// run frees; by name when that failed, for its code.
 int32_t copyMatchKeyOut(Engine &e) {
   StanHandle *stan = e.stan;
+  if (e.dictionary != nullptr && stan->processMatchKeyContents[e.process] != nullptr) {
+    mkCopyRecord(e.dictionary, stan->processMatchKeyContents[e.process]);
+    return kStanOk;
+  }
   int32_t code = mkCopy(stan->mkContext, stan->processDictName[e.process], stan->processMatchKeyContents[e.process]);
   if (code != kMkOk) {
     printMatchKeyText(code);
@@ -512,11 +551,12 @@ int32_t copyMatchKeyOut(Engine &e) {
 }  // namespace
 
 void resetOperands(Engine &e) {
-  if (e.operandsTouched) {
-    for (OperandRecord &op : e.operands) clearOperand(op);
-    for (int &from : e.universalFrom) from = 0;
-    e.operandsTouched = false;
+  for (uint32_t touched = e.operandsTouched; touched != 0; touched &= touched - 1) {
+    int k = __builtin_ctz(touched);
+    clearOperand(e.operands[k]);
+    e.universalFrom[k] = 0;
   }
+  e.operandsTouched = 0;
   e.currentOperand = -1;
   e.lastBoundOperand = -1;
   e.lastBoundToken = 0;
@@ -559,8 +599,12 @@ int nextVisible(const Engine &e, int position) {
 
 void computeClassSummary(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
+  e.summary.leadingClass = kNoClass;
+  bool seenVisible = false;
   for (int i = 0; i < e.tokenCount; ++i) {
     if (isNullToken(e.tokens[i])) continue;
+    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
+    seenVisible = true;
     uint32_t bit = classBit(e.tokens[i].tokenClass);
     if ((e.summary.words[0] & bit) != 0) {
       e.summary.words[1] |= bit;
@@ -579,7 +623,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   e.fieldText = fieldText;
   e.work = stan->workingString;
   e.work[0] = '\0';
-  e.dictionaryCode = mkResolve(stan->mkContext, stan->processDictName[process], &e.dictionary);
+  e.dictionaryCode =
+      mkResolveKept(stan->mkContext, stan->processDictName[process], &stan->processDictionary[process], &e.dictionary);
   if (e.dictionaryCode != kMkOk) e.dictionary = nullptr;
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {

@@ -13,6 +13,9 @@
 namespace vorn {
 
 constexpr char kTokenizerMode[] = "UNAMS";
+constexpr int kTokenizerModeFlags = parseModeFlags(kTokenizerMode);
+static_assert(kTokenizerModeFlags ==
+              (kModeUpperCase | kModeLeadingNumeric | kModeLeadingAlpha | kModeComplexMix | kModeLeadingSpecial));
 constexpr int16_t kProximityWindow = 1;
 constexpr int kScratchTokenTable = 3;
 
@@ -55,7 +58,8 @@ struct Engine {
   int rightFloat[kMaxTokens];  // candidate positions of a float-from-right pattern
   int rightFloatCount;
   int universalFrom[kMaxOperands];  // first token a "**" operand may take; 0 unset
-  bool operandsTouched;  // an operand or universalFrom may differ from its cleared state
+  // Bit k: operand k or universalFrom[k] may differ from its cleared state.
+  uint32_t operandsTouched;
 
   // The actions of a matched pattern.
   PatternAction *action;
@@ -80,6 +84,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
 inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; }
 inline bool isNullToken(const Token &token) { return token.tokenClass == kNullClass; }
 void computeClassSummary(Engine &e);
+constexpr uint32_t kAllOperandsTouched = (1u << kMaxOperands) - 1;
+inline void touchOperand(Engine &e, int operand) { e.operandsTouched |= 1u << operand; }
 // Forgets the tokens bound to the operands of the pattern being tried.
 void resetOperands(Engine &e);
 // The next visible token after position, or tokenCount + 1.

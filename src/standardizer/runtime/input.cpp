@@ -182,15 +182,21 @@ bool expandsTabs(const StanHandle *stan) {
 // high characters blanked.  True when the record delimiter was met.
 bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
   bool cleanup = stan->cleanupInput != 0;
+  bool expandTabs = cleanup && expandsTabs(stan);
+  char delimiter = stan->recordDelimiter;
   size_t length = 0;
   bool delimiterMet = false;
   for (const char *p = line; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if (stan->recordDelimiter != 0 && *p == stan->recordDelimiter) {
+    if (c >= ' ' && c < 127 && *p != delimiter) {
+      out[length++] = *p;
+      continue;
+    }
+    if (delimiter != 0 && *p == delimiter) {
       delimiterMet = true;
       break;
     }
-    if (cleanup && c == '\t' && expandsTabs(stan)) {
+    if (expandTabs && c == '\t') {
       do {
         out[length++] = ' ';
       } while (length % kTabStop != 0 && length < kWorkBufferSize - 1);

@@ -16,25 +16,35 @@ namespace {
 // end; a printable one, of the code page's upper half too, stays.
 bool keepsItsPlace(unsigned char c) { return c >= 32 && c != 127; }
 
-// Writes length characters of text through the file slot, a work buffer at a time.
-void writeText(StanHandle *stan, const char *text, size_t length) {
-  char *chunk = stan->outputChunk;
-  while (length > 0) {
-    size_t piece = length < kWorkBufferSize - 1 ? length : kWorkBufferSize - 1;
-    std::memcpy(chunk, text, piece);
-    chunk[piece] = '\0';
-    cbFprintf(stan->outFile, chunk);
-    text += piece;
-    length -= piece;
-  }
+// The output line on its way to the file slot: gathered in the handle's
+// output chunk, and written whenever the chunk is full and at the end.
+struct LineWriter {
+  StanHandle *stan;
+  size_t used;
+};
+
+constexpr size_t kChunkRoom = kWorkBufferSize - 1;
+
+void flushLine(LineWriter &w) {
+  if (w.used == 0) return;
+  w.stan->outputChunk[w.used] = '\0';
+  cbFprintf(w.stan->outFile, w.stan->outputChunk);
+  w.used = 0;
 }
 
-void writeBlanks(StanHandle *stan, size_t count) {
-  std::memset(stan->workingString, ' ', kWorkBufferSize);
-  while (count > 0) {
-    size_t piece = count < kWorkBufferSize - 1 ? count : kWorkBufferSize - 1;
-    writeText(stan, stan->workingString, piece);
-    count -= piece;
+// Appends length characters of text, or as many blanks when text is null.
+void putText(LineWriter &w, const char *text, size_t length) {
+  while (length > 0) {
+    size_t piece = length < kChunkRoom - w.used ? length : kChunkRoom - w.used;
+    if (text != nullptr) {
+      std::memcpy(w.stan->outputChunk + w.used, text, piece);
+      text += piece;
+    } else {
+      std::memset(w.stan->outputChunk + w.used, ' ', piece);
+    }
+    w.used += piece;
+    length -= piece;
+    if (w.used == kChunkRoom) flushLine(w);
   }
 }
 
@@ -74,12 +84,14 @@ void writeOutputLine(StanHandle *stan, int process, const char *record) {
              !keepsItsPlace(static_cast<unsigned char>(key[keyLength - 1]))) {
     --keyLength;
   }
-  writeText(stan, key, keyLength);
-  writeText(stan, record, recordLength);
+  LineWriter w = {stan, 0};
+  putText(w, key, keyLength);
+  putText(w, record, recordLength);
   size_t total = keyLength + recordLength;
   size_t width = stan->outRecordSize > 0 ? static_cast<size_t>(stan->outRecordSize) : 0;
-  if (total < width) writeBlanks(stan, width - total);
-  cbFprintf(stan->outFile, "\n");
+  if (total < width) putText(w, nullptr, width - total);
+  putText(w, "\n", 1);
+  flushLine(w);
 }
 
 void buildKeyString(const StanHandle *stan, char *keys) {

@@ -28,11 +28,14 @@ int32_t clearMatchKeys(StanHandle *stan) {
     int p = stan->processOrder[i];
     if (p < 0 || p >= kMaxProcesses) continue;
     if (stan->processFirstFormat[p] == -1) return kStanFewFormats;
-    int32_t code = mkClear(stan->mkContext, stan->processDictName[p]);
+    MatchKeyDictionary *dictionary = nullptr;
+    int32_t code =
+        mkResolveKept(stan->mkContext, stan->processDictName[p], &stan->processDictionary[p], &dictionary);
     if (code != kMkOk) {
       printMatchKeyText(code);
       return kStanMkClear;
     }
+    mkClearRecord(dictionary);
     std::memset(stan->processMatchKeyContents[p], 0,
                 static_cast<size_t>(stan->processMatchKeyLength[p]) + 1);
   }

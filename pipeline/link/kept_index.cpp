@@ -1,0 +1,236 @@
+// Opening, changing and committing a kept index.
+#include "pipeline/link/kept_index.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <utility>
+
+#include "pipeline/files/paths.h"
+#include "pipeline/files/replacement_file.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
+#include "pipeline/layout/derived_files.h"
+
+namespace vorn::pipeline {
+namespace {
+
+constexpr const char *kGenerationKey = "GENERATION";
+
+bool exists(const std::string &path) { return std::filesystem::exists(path); }
+
+// Writes bytes to path and syncs it to the disk.
+void writeSynced(const std::string &path, const std::string &bytes) {
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0) failInput(path + ": cannot write: " + std::strerror(errno));
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) {
+      int error = errno;
+      ::close(file);
+      failInput(path + ": cannot write: " + std::strerror(error));
+    }
+    written += static_cast<size_t>(step);
+  }
+  bool synced = ::fsync(file) == 0;
+  if (::close(file) != 0 || !synced) failInput(path + ": cannot write: " + std::strerror(errno));
+}
+
+void syncFolder(const std::string &folder) {
+  int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
+}
+
+// Generations are record pointers of the state sequence: kept small.
+constexpr uint32_t kGenerations = 1u << 20;
+
+// A build's: at random, so that a rebuilt folder's files never take those
+// of an earlier build for their own.
+uint32_t freshGeneration() {
+  std::random_device random;
+  return 1 + random() % kGenerations;
+}
+
+uint32_t nextGeneration(uint32_t generation) { return generation >= kGenerations ? 1 : generation + 1; }
+
+}  // namespace
+
+std::string keptIndexAdvice(const std::string &configPath) {
+  return "build it again (vorn index build " + configPath + ")";
+}
+
+KeptIndex::KeptIndex(std::string folder, std::string configuration, std::string configPath)
+    : folder_(std::move(folder)), configuration_(std::move(configuration)), configPath_(std::move(configPath)) {}
+
+KeptIndex::~KeptIndex() = default;
+
+void KeptIndex::writeCatalogue(const DerivedLayout &layout) const {
+  for (const BlockingKey &block : layout.blocks)
+    if (upperCase(block.index) == kStateSequence)
+      failInput(configPath_ + ": the blocking key name " + block.index + " is the kept index's own: name it otherwise");
+  makeFolders(folder_);
+  writeFile(cataloguePath(), catalogueText(layout, kKeptIndexFile) + "INDEX " +
+                                 std::to_string(layout.blocks.size() + 1) + " " + kStateSequence + "\n");
+}
+
+void KeptIndex::recover() {
+  if (!exists(journalOf(path(kKeptIndexFile)))) return;
+  Catalogue catalogue(cataloguePath(), keptIndexAdvice(configPath_));
+  open(catalogue, IndexSequence::kReadWrite);
+  close();
+}
+
+void KeptIndex::open(const Catalogue &catalogue, IndexSequence::Access access) {
+  if (!exists(path(kKeptRecords)) && !exists(path(kKeptNewRecords)))
+    failInput(folder_ + ": no kept index is there yet; build it (vorn index build " + configPath_ + ")");
+  state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, access);
+  settle(indexGeneration(), access == IndexSequence::kReadWrite);
+  checkConfiguration();
+}
+
+void KeptIndex::create(const Catalogue &catalogue) {
+  state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, IndexSequence::kReadWrite);
+  state_->recreate();
+  records_ = {configuration_, freshGeneration(), {}};
+  state_->insert(kGenerationKey, records_.generation);
+}
+
+uint32_t KeptIndex::indexGeneration() const {
+  KeyQuery query;
+  query.add(state_->handle(), kStateSequence, kGenerationKey, false);
+  std::vector<uint32_t> found = state_->query(query, 0, 2);
+  if (found.size() != 1)
+    failInput(path(kKeptIndexFile) + ": the kept index has no state; " + keptIndexAdvice(configPath_));
+  return found[0];
+}
+
+// Takes the records file of generation: reference.vrr, or the new one left
+// by a change whose index flush completed.
+void KeptIndex::settle(uint32_t generation, bool canRename) {
+  std::string current = path(kKeptRecords);
+  std::string next = path(kKeptNewRecords);
+  if (exists(current)) {
+    records_ = readKeptRecords(current);
+    if (records_.generation == generation) {
+      if (canRename && exists(next)) std::remove(next.c_str());
+      return;
+    }
+  }
+  if (exists(next)) {
+    records_ = readKeptRecords(next);
+    if (records_.generation == generation) {
+      if (canRename) renameNewRecords();
+      return;
+    }
+  }
+  failInput(current + ": the kept records do not belong to the index beside them; " + keptIndexAdvice(configPath_));
+}
+
+void KeptIndex::checkConfiguration() const {
+  if (records_.configuration == configuration_) return;
+  failInput(folder_ + ": the kept index was built under another configuration: " +
+            configurationDifference(records_.configuration, configuration_) + " differ from " + configPath_ +
+            "; " + keptIndexAdvice(configPath_));
+}
+
+uint32_t KeptIndex::liveNumberOf(const std::string &id) {
+  if (!liveIdsMade_)
+    for (size_t r = 0; r < records_.records.size(); ++r)
+      if (records_.records[r].live) liveIds_[records_.records[r].id] = static_cast<uint32_t>(r + 1);
+  liveIdsMade_ = true;
+  auto found = liveIds_.find(id);
+  return found == liveIds_.end() ? 0 : found->second;
+}
+
+uint32_t KeptIndex::add(KeptRecord record) {
+  records_.records.push_back(std::move(record));
+  uint32_t number = static_cast<uint32_t>(records_.records.size());
+  if (liveIdsMade_) liveIds_[records_.records.back().id] = number;
+  changes_.push_back({number, true});
+  return number;
+}
+
+void KeptIndex::remove(uint32_t number) {
+  KeptRecord &record = records_.records.at(number - 1);
+  liveIds_.erase(record.id);
+  removedKeys_.push_back(std::move(record.keys));
+  record.keys.assign(removedKeys_.back().size(), std::string());
+  record.text.clear();
+  record.links.clear();
+  record.live = false;
+  changes_.push_back({number, false});
+}
+
+void KeptIndex::applyChanges(const IndexSequences &blocks) {
+  size_t removed = 0;
+  for (const Change &change : changes_) {
+    const std::vector<std::string> &keys =
+        change.isAdd ? records_.records[change.number - 1].keys : removedKeys_[removed++];
+    for (size_t b = 0; b < keys.size(); ++b) {
+      if (keys[b].empty()) continue;
+      if (change.isAdd)
+        blocks[b]->insert(keys[b], change.number);
+      else
+        blocks[b]->remove(keys[b], change.number);
+    }
+  }
+  for (const auto &block : blocks) block->flushCache();
+}
+
+void KeptIndex::setGeneration(uint32_t from, uint32_t to) {
+  state_->remove(kGenerationKey, from);
+  state_->insert(kGenerationKey, to);
+  state_->flushCache();
+}
+
+void KeptIndex::writeNewRecords(uint32_t generation) {
+  records_.generation = generation;
+  writeSynced(path(kKeptNewRecords), keptRecordsBytes(records_));
+}
+
+void KeptIndex::renameNewRecords() const {
+  std::string next = path(kKeptNewRecords);
+  if (std::rename(next.c_str(), path(kKeptRecords).c_str()) != 0)
+    failInput(next + ": cannot rename it to " + kKeptRecords + ": " + std::strerror(errno));
+  syncFolder(folder_);
+}
+
+void KeptIndex::commit(const IndexSequences &blocks) {
+  uint32_t before = records_.generation;
+  writeNewRecords(nextGeneration(before));
+  applyChanges(blocks);
+  setGeneration(before, records_.generation);
+  state_->flush();
+  changes_.clear();
+  removedKeys_.clear();
+  renameNewRecords();
+}
+
+void KeptIndex::stageBuild() {
+  writeNewRecords(records_.generation);
+  state_->close();
+  state_.reset();
+}
+
+void KeptIndex::finishBuild() { renameNewRecords(); }
+
+void KeptIndex::close() {
+  if (state_) state_->close();
+  state_.reset();
+}
+
+void KeptIndex::abandon(const IndexSequences &blocks) {
+  for (const auto &block : blocks) block->abandon();
+  if (state_) state_->abandon();
+}
+
+}  // namespace vorn::pipeline

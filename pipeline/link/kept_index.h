@@ -1,0 +1,113 @@
+// A kept index: the folder of a reference's index and standardized records
+// (reference_file.h), built once and then changed record by record.
+//
+// The records file and the index commit together. The index's state
+// sequence holds the generation of its last change and the records file
+// names the generation it belongs to. A change writes the records after it
+// to reference.vrr-new (synced), then changes the index, the generation
+// with it, and flushes it under its journal, then renames
+// reference.vrr-new over reference.vrr. Whatever instant a process dies,
+// the next open finds the index as before the change (its journal rolls it
+// back) or after it, and takes the records file of that generation:
+// reference.vrr, or reference.vrr-new, which an update open then renames;
+// one of another generation is removed. A change that fails half-way
+// leaves the index unflushed, so that its journal takes the change back.
+//
+// Readers open the index read-only (a shared lock): any number of links
+// run together, while a change (an exclusive lock) fails at once.
+#ifndef VORN_PIPELINE_LINK_KEPT_INDEX_H
+#define VORN_PIPELINE_LINK_KEPT_INDEX_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pipeline/index/index_files.h"
+#include "pipeline/layout/derived_layout.h"
+#include "pipeline/link/reference_file.h"
+
+namespace vorn::pipeline {
+
+constexpr const char *kKeptNewRecords = "reference.vrr-new";
+constexpr const char *kStateSequence = "VORNKEPT";
+
+using IndexSequences = std::vector<std::unique_ptr<IndexSequence>>;
+
+class KeptIndex {
+ public:
+  // configuration: keptConfiguration of the run's layout; configPath the
+  // configuration's file, for messages.
+  KeptIndex(std::string folder, std::string configuration, std::string configPath);
+  ~KeptIndex();
+  KeptIndex(const KeptIndex &) = delete;
+  KeptIndex &operator=(const KeptIndex &) = delete;
+
+  std::string cataloguePath() const { return folder_ + "/" + kKeptCatalogue; }
+  const std::string &folder() const { return folder_; }
+  // Makes the folder and writes its catalogue for a build.
+  void writeCatalogue(const DerivedLayout &layout) const;
+  // Before a read-only open: an update that died left a journal, which an
+  // update open rolls back; the records file is then settled too.
+  void recover();
+  // Once the blocking keys' sequences are open on catalogue in access:
+  // opens the state sequence, takes the records file of the index's
+  // generation, and fails when it was built under another configuration.
+  void open(const Catalogue &catalogue, IndexSequence::Access access);
+  // A build, into a rebuilt file: the state sequence made anew and no records.
+  void create(const Catalogue &catalogue);
+
+  KeptRecords &records() { return records_; }
+  const KeptRecords &records() const { return records_; }
+  // The number of the live record with id, 0 for none.
+  uint32_t liveNumberOf(const std::string &id);
+  // Changes of an update open: adds a record (its keys into blocks, the
+  // record at the end), or removes a live one (its keys out of blocks, a
+  // tombstone in its place). Applied to the index by commit.
+  uint32_t add(KeptRecord record);
+  void remove(uint32_t number);
+  // Writes the records of the next generation beside, applies the changes
+  // to blocks, moves the state on and flushes the index, then renames the
+  // records file into place.
+  void commit(const IndexSequences &blocks);
+  // A build: the records of the rebuilt file's generation written beside,
+  // before the file is renamed into place; then renamed after it.
+  void stageBuild();
+  void finishBuild();
+  // Closes the state sequence.
+  void close();
+  // After a failure in the middle of a change: no sequence is flushed.
+  void abandon(const IndexSequences &blocks);
+
+ private:
+  struct Change {
+    uint32_t number;
+    bool isAdd;
+  };
+  uint32_t indexGeneration() const;
+  void setGeneration(uint32_t from, uint32_t to);
+  void settle(uint32_t generation, bool canRename);
+  void checkConfiguration() const;
+  void applyChanges(const IndexSequences &blocks);
+  void writeNewRecords(uint32_t generation);
+  void renameNewRecords() const;
+  std::string path(const char *name) const { return folder_ + "/" + name; }
+
+  std::string folder_;
+  std::string configuration_;
+  std::string configPath_;
+  std::unique_ptr<IndexSequence> state_;
+  KeptRecords records_;
+  std::map<std::string, uint32_t> liveIds_;  // made on first use
+  bool liveIdsMade_ = false;
+  std::vector<Change> changes_;
+  std::vector<std::vector<std::string>> removedKeys_;  // of the removes, in order
+};
+
+// The kept index's message for a command refused while another holds it.
+std::string keptIndexAdvice(const std::string &configPath);
+
+}  // namespace vorn::pipeline
+
+#endif

@@ -1,0 +1,141 @@
+// Building, changing and describing a kept index.
+#include "pipeline/link/kept_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "pipeline/files/delimited_reader.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
+#include "pipeline/link/link_run.h"
+
+namespace vorn::pipeline {
+namespace {
+
+// Runs change on a link run over the kept index opened for update, then
+// commits it; a failure before the commit leaves the index unflushed.
+void changeKept(const ColumnConfig &config, ProgressSink &progress, const std::function<void(LinkRun &, KeptIndex &)> &change) {
+  LinkRun run(config, TrueIdPairs(), progress);
+  run.openReference(keptFolderOf(config), IndexSequence::kReadWrite);
+  KeptIndex &kept = *run.keptIndex();
+  try {
+    change(run, kept);
+    kept.commit(run.indexes());
+  } catch (...) {
+    kept.abandon(run.indexes());
+    throw;
+  }
+  run.finish();
+}
+
+}  // namespace
+
+RecordFileConfig &keptTable(ColumnConfig &config) { return config.dedupe ? config.records : config.reference; }
+
+std::string keptFolderOf(const ColumnConfig &config) {
+  if (config.index.empty())
+    failUsage(config.path + ": it names no kept index: add index = \"FOLDER\" to it (a folder for the index)");
+  return config.index;
+}
+
+KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
+  std::string folder = keptFolderOf(config);
+  LinkRun run(config, TrueIdPairs(), progress);
+  run.keepReference(folder);
+  run.indexReference();
+  run.finish();
+  KeptChange change;
+  change.records = change.added = run.counts().referenceRecords;
+  return change;
+}
+
+KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress) {
+  ColumnConfig adding = config;
+  keptTable(adding).path = file;
+  KeptChange counts;
+  changeKept(adding, progress, [&](LinkRun &run, KeptIndex &kept) {
+    std::set<std::string> seen;
+    run.standardizeReference([&](KeptRecord record) {
+      ++counts.records;
+      if (!seen.insert(record.id).second)
+        failInput(file + ": the id " + record.id + " comes twice; nothing was added");
+      if (uint32_t number = kept.liveNumberOf(record.id)) {
+        if (!replacing)
+          failInput(file + ": the id " + record.id + " is in the kept index already; give --replace to replace "
+                    "its record, or remove it first (vorn index remove); nothing was added");
+        kept.remove(number);
+        ++counts.replaced;
+      }
+      kept.add(std::move(record));
+      ++counts.added;
+    });
+  });
+  return counts;
+}
+
+KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress) {
+  KeptChange counts;
+  changeKept(config, progress, [&](LinkRun &, KeptIndex &kept) {
+    for (const std::string &id : ids) {
+      ++counts.records;
+      uint32_t number = kept.liveNumberOf(id);
+      if (number == 0) failInput("the id " + id + " is not in the kept index " + kept.folder() + "; nothing was removed");
+      kept.remove(number);
+      ++counts.removed;
+    }
+  });
+  return counts;
+}
+
+std::vector<std::string> readIds(const std::string &path, const std::string &column) {
+  std::vector<std::string> ids;
+  if (!column.empty()) {
+    DelimitedReader reader(path);
+    size_t at = reader.column(column);
+    DelimitedRecord record;
+    while (reader.next(record)) ids.push_back(trim(record.fields[at]));
+    return ids;
+  }
+  std::ifstream file(path);
+  if (!file) failInput(path + ": cannot open the file of ids");
+  for (std::string line; std::getline(file, line);) {
+    std::string id = trim(line);
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top) {
+  NoProgress progress;
+  LinkRun run(config, TrueIdPairs(), progress);
+  run.openReference(keptFolderOf(config));
+  const KeptRecords &records = run.keptIndex()->records();
+  KeptFigures figures;
+  const std::vector<BlockingKey> &blocks = run.layout()->blocks;
+  std::vector<std::map<std::string, long>> sizes(blocks.size());
+  for (const KeptRecord &record : records.records) {
+    ++(record.live ? figures.live : figures.removed);
+    for (size_t b = 0; b < record.keys.size() && b < sizes.size(); ++b)
+      if (!record.keys[b].empty()) ++sizes[b][record.keys[b]];
+  }
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    KeptBlockFigures block = {blocks[b].index, static_cast<long>(sizes[b].size()), {}};
+    block.largest.assign(sizes[b].begin(), sizes[b].end());
+    std::stable_sort(block.largest.begin(), block.largest.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    if (block.largest.size() > top) block.largest.resize(top);
+    figures.blocks.push_back(std::move(block));
+  }
+  for (const char *name : {kKeptCatalogue, kKeptIndexFile, kKeptRecords}) {
+    std::error_code error;
+    auto bytes = std::filesystem::file_size(run.keptIndex()->folder() + "/" + name, error);
+    figures.files.push_back({name, error ? -1 : static_cast<long>(bytes)});
+  }
+  run.finish();
+  return figures;
+}
+
+}  // namespace vorn::pipeline

@@ -1,0 +1,57 @@
+// The runs over a kept index named by a configuration (index = "PATH"):
+// building it from the reference (or the records of a dedupe run), adding
+// and removing records, and its figures.
+#ifndef VORN_PIPELINE_LINK_KEPT_RUN_H
+#define VORN_PIPELINE_LINK_KEPT_RUN_H
+
+#include <string>
+#include <vector>
+
+#include "pipeline/config/column_config.h"
+#include "pipeline/host/progress_sink.h"
+
+namespace vorn::pipeline {
+
+struct KeptChange {
+  long records = 0;   // records read, or ids read
+  long added = 0;
+  long replaced = 0;  // with replacing: live records of the same id removed first
+  long removed = 0;
+};
+
+struct KeptBlockFigures {
+  std::string name;
+  long keys = 0;                          // distinct keys of the live records
+  std::vector<std::pair<std::string, long>> largest;  // the largest blocks, key and records
+};
+
+struct KeptFigures {
+  long live = 0;
+  long removed = 0;
+  std::vector<KeptBlockFigures> blocks;
+  std::vector<std::pair<std::string, long>> files;  // name and bytes
+};
+
+// The file table of the records a kept index holds: [reference], or
+// [records] in dedupe mode.
+RecordFileConfig &keptTable(ColumnConfig &config);
+// The folder the configuration names, else an error saying to name one.
+std::string keptFolderOf(const ColumnConfig &config);
+
+// Builds the kept index anew from the configuration's reference file.
+KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress);
+// Standardizes and indexes the records of file (the reference's columns);
+// an id that is live already is an error unless replacing, which removes
+// the record first (the new one takes a new number).
+KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress);
+// Removes the live records of ids; an id that no live record has is an
+// error, and nothing is removed.
+KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress);
+// The ids of a file: one a line, or with column, a CSV's column of that name.
+std::vector<std::string> readIds(const std::string &path, const std::string &column);
+// The figures of the kept index; the largest blocks, at most top of them.
+KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top);
+
+}  // namespace vorn::pipeline
+
+#endif
