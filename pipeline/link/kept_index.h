@@ -13,6 +13,16 @@
 // one of another generation is removed. A change that fails half-way
 // leaves the index unflushed, so that its journal takes the change back.
 //
+// A change that removes records builds the index anew instead, from the
+// live records at their numbers, under a temporary name: a fuzzy key
+// reaches the stored keys of its bucket page, and pages that deletes left
+// split hold fewer keys than those of a build, so that a fuzzy key would
+// find less than it finds in an index built from the same records. The
+// index is then renamed into place before the records file, as by a build.
+//
+// Changes and builds take the lock file reference.lock for their whole
+// run, so that they follow one another; one that finds it taken fails.
+//
 // Readers open the index read-only (a shared lock): any number of links
 // run together, while a change (an exclusive lock) fails at once.
 #ifndef VORN_PIPELINE_LINK_KEPT_INDEX_H
@@ -32,6 +42,7 @@ namespace vorn::pipeline {
 
 constexpr const char *kKeptNewRecords = "reference.vrr-new";
 constexpr const char *kStateSequence = "VORNKEPT";
+constexpr const char *kKeptChangeLock = "reference.lock";
 
 using IndexSequences = std::vector<std::unique_ptr<IndexSequence>>;
 
@@ -67,10 +78,17 @@ class KeptIndex {
   // tombstone in its place). Applied to the index by commit.
   uint32_t add(KeptRecord record);
   void remove(uint32_t number);
-  // Writes the records of the next generation beside, applies the changes
-  // to blocks, moves the state on and flushes the index, then renames the
-  // records file into place.
+  // Whether the changes remove records: then rebuild commits them.
+  bool removesRecords() const { return removesRecords_; }
+  // Writes the records of the next generation beside, adds the new records'
+  // keys to blocks, moves the state on and flushes the index, then renames
+  // the records file into place.
   void commit(const IndexSequences &blocks);
+  // Commits changes that remove records, once every sequence of the index
+  // is closed: the index of the live records and the next generation built
+  // under a temporary name, the records written beside, both renamed into
+  // place.
+  void rebuild(const std::vector<BlockingKey> &blocks);
   // A build: the records of the rebuilt file's generation written beside,
   // before the file is renamed into place; then renamed after it.
   void stageBuild();
@@ -81,15 +99,11 @@ class KeptIndex {
   void abandon(const IndexSequences &blocks);
 
  private:
-  struct Change {
-    uint32_t number;
-    bool isAdd;
-  };
   uint32_t indexGeneration() const;
   void setGeneration(uint32_t from, uint32_t to);
   void settle(uint32_t generation, bool canRename);
   void checkConfiguration() const;
-  void applyChanges(const IndexSequences &blocks);
+  void addKeys(const IndexSequences &blocks);
   void writeNewRecords(uint32_t generation);
   void renameNewRecords() const;
   std::string path(const char *name) const { return folder_ + "/" + name; }
@@ -101,8 +115,20 @@ class KeptIndex {
   KeptRecords records_;
   std::map<std::string, uint32_t> liveIds_;  // made on first use
   bool liveIdsMade_ = false;
-  std::vector<Change> changes_;
-  std::vector<std::vector<std::string>> removedKeys_;  // of the removes, in order
+  std::vector<uint32_t> added_;  // the numbers of the records added
+  bool removesRecords_ = false;
+};
+
+// Taken by a change or a build of the kept index in folder for its run.
+class KeptChangeLock {
+ public:
+  explicit KeptChangeLock(const std::string &folder);
+  ~KeptChangeLock();
+  KeptChangeLock(const KeptChangeLock &) = delete;
+  KeptChangeLock &operator=(const KeptChangeLock &) = delete;
+
+ private:
+  int file_;
 };
 
 // The kept index's message for a command refused while another holds it.

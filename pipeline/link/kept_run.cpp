@@ -16,19 +16,22 @@ namespace vorn::pipeline {
 namespace {
 
 // Runs change on a link run over the kept index opened for update, then
-// commits it; a failure before the commit leaves the index unflushed.
+// commits it; a failure before the commit leaves the index unflushed. A
+// change that removes records is committed by building the index anew.
 void changeKept(const ColumnConfig &config, ProgressSink &progress, const std::function<void(LinkRun &, KeptIndex &)> &change) {
+  KeptChangeLock lock(keptFolderOf(config));
   LinkRun run(config, TrueIdPairs(), progress);
   run.openReference(keptFolderOf(config), IndexSequence::kReadWrite);
   KeptIndex &kept = *run.keptIndex();
   try {
     change(run, kept);
-    kept.commit(run.indexes());
+    if (!kept.removesRecords()) kept.commit(run.indexes());
   } catch (...) {
     kept.abandon(run.indexes());
     throw;
   }
   run.finish();
+  if (kept.removesRecords()) kept.rebuild(run.layout()->blocks);
 }
 
 }  // namespace
@@ -43,6 +46,7 @@ std::string keptFolderOf(const ColumnConfig &config) {
 
 KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
   std::string folder = keptFolderOf(config);
+  KeptChangeLock lock(folder);
   LinkRun run(config, TrueIdPairs(), progress);
   run.keepReference(folder);
   run.indexReference();
