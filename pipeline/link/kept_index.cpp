@@ -106,9 +106,13 @@ void KeptIndex::recover() {
   close();
 }
 
-void KeptIndex::open(const Catalogue &catalogue, IndexSequence::Access access) {
+void KeptIndex::checkBuilt() const {
   if (!exists(path(kKeptRecords)) && !exists(path(kKeptNewRecords)))
     failInput(folder_ + ": no kept index is there yet; build it (vorn index build " + configPath_ + ")");
+}
+
+void KeptIndex::open(const Catalogue &catalogue, IndexSequence::Access access) {
+  checkBuilt();
   state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, access);
   settle(indexGeneration(), access == IndexSequence::kReadWrite);
   checkConfiguration();

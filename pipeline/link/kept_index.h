@@ -59,6 +59,8 @@ class KeptIndex {
   const std::string &folder() const { return folder_; }
   // Makes the folder and writes its catalogue for a build.
   void writeCatalogue(const DerivedLayout &layout) const;
+  // Fails when no build has made the kept index.
+  void checkBuilt() const;
   // Before a read-only open: an update that died left a journal, which an
   // update open rolls back; the records file is then settled too.
   void recover();
