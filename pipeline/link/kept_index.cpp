@@ -66,20 +66,21 @@ uint32_t nextGeneration(uint32_t generation) { return generation >= kGenerations
 
 }  // namespace
 
-KeptChangeLock::KeptChangeLock(const std::string &folder) {
-  makeFolders(folder);
-  std::string path = folder + "/" + kKeptChangeLock;
-  file_ = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-  if (file_ < 0) failInput(path + ": cannot open the kept index's lock: " + std::strerror(errno));
+KeptLock::KeptLock(const std::string &path, const std::string &refusal) {
+  file_ = ::open(path.c_str(), O_RDONLY | O_CREAT, 0644);
+  if (file_ < 0) failInput(path + ": cannot open it to lock it: " + std::strerror(errno));
   if (::flock(file_, LOCK_EX | LOCK_NB) == 0) return;
   int error = errno;
   ::close(file_);
-  if (error == EWOULDBLOCK)
-    failInput(folder + ": another process is changing or building the kept index; try again when it has finished");
+  if (error == EWOULDBLOCK) failInput(refusal);
   failInput(path + ": cannot lock: " + std::strerror(error));
 }
 
-KeptChangeLock::~KeptChangeLock() { ::close(file_); }
+KeptLock::~KeptLock() { ::close(file_); }
+
+KeptChangeLock::KeptChangeLock(const std::string &folder)
+    : KeptLock((makeFolders(folder), folder + "/" + kKeptChangeLock),
+               folder + ": another process is changing or building the kept index; try again when it has finished") {}
 
 std::string keptIndexAdvice(const std::string &configPath) {
   return "build it again (vorn index build " + configPath + ")";
@@ -228,6 +229,8 @@ void KeptIndex::commit(const IndexSequences &blocks) {
 }
 
 void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
+  KeptLock old(path(kKeptIndexFile), path(kKeptIndexFile) + ": another process holds the kept index; nothing was "
+                                         "changed: try again when it has finished");
   Catalogue catalogue(cataloguePath(), keptIndexAdvice(configPath_));
   std::vector<std::string> names;
   for (const BlockingKey &block : blocks) names.push_back(block.index);

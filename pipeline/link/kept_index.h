@@ -22,6 +22,10 @@
 //
 // Changes and builds take the lock file reference.lock for their whole
 // run, so that they follow one another; one that finds it taken fails.
+// A rebuild holds the old index file's lock, as an update open would, from
+// before its rename until the records file is renamed too: a link that
+// opened the old file fails at once (another process holds it) instead of
+// finding the records of the new one.
 //
 // Readers open the index read-only (a shared lock): any number of links
 // run together, while a change (an exclusive lock) fails at once.
@@ -121,16 +125,23 @@ class KeptIndex {
   bool removesRecords_ = false;
 };
 
-// Taken by a change or a build of the kept index in folder for its run.
-class KeptChangeLock {
+// An exclusive lock (flock) of the file at path, made when missing, taken
+// at once or refused with the message refusal, and held while it lives.
+class KeptLock {
  public:
-  explicit KeptChangeLock(const std::string &folder);
-  ~KeptChangeLock();
-  KeptChangeLock(const KeptChangeLock &) = delete;
-  KeptChangeLock &operator=(const KeptChangeLock &) = delete;
+  KeptLock(const std::string &path, const std::string &refusal);
+  ~KeptLock();
+  KeptLock(const KeptLock &) = delete;
+  KeptLock &operator=(const KeptLock &) = delete;
 
  private:
   int file_;
+};
+
+// Taken by a change or a build of the kept index in folder for its run.
+class KeptChangeLock : public KeptLock {
+ public:
+  explicit KeptChangeLock(const std::string &folder);
 };
 
 // The kept index's message for a command refused while another holds it.

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "run_vorn.h"
@@ -191,6 +192,33 @@ TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileAnotherChangeRuns) {
   }
   ::close(lock);
   EXPECT_EQ(vorn({"-q", "index", "add", "link.toml", "more.csv"}).status, 0);
+}
+
+// Links run while removes build the index anew and adds change it: each
+// links, or fails at once because a change holds the index, and none finds
+// records that do not belong to the index it opened.
+TEST_F(KeptIndexTest, LinksDuringChangesLinkOrFailAtOnce) {
+  build(rows_);
+  dir_.write("one.csv", joined(header_, {rows_[7]}));
+  dir_.write("one.txt", idOf(rows_[7]) + "\n");
+  std::vector<VornRun> links;
+  std::thread linking([&] {
+    for (int run = 0; run < 30; ++run) links.push_back(vorn({"-q", "link", "link.toml", "-o", "links.csv", "-j", "1"}));
+  });
+  for (int change = 0; change < 30; ++change) {
+    vorn({"-q", "index", "remove", "link.toml", "one.txt"});
+    vorn({"-q", "index", "add", "link.toml", "one.csv"});
+  }
+  linking.join();
+  int linked = 0;
+  for (const VornRun &link : links) {
+    if (link.status == 0) {
+      ++linked;
+      continue;
+    }
+    EXPECT_NE(link.err.find("another process"), std::string::npos) << link.err;
+  }
+  EXPECT_GT(linked, 0);
 }
 
 // An add changes the index under its journal; a remove builds it anew
