@@ -78,6 +78,13 @@ KeptLock::KeptLock(const std::string &path, const std::string &refusal) {
 
 KeptLock::~KeptLock() { ::close(file_); }
 
+std::unique_ptr<KeptLock> lockOutLinks(const std::string &folder) {
+  std::string index = folder + "/" + kKeptIndexFile;
+  if (!exists(index)) return nullptr;
+  return std::make_unique<KeptLock>(index, index + ": another process holds the kept index; nothing was changed: "
+                                                   "try again when it has finished");
+}
+
 KeptChangeLock::KeptChangeLock(const std::string &folder)
     : KeptLock((makeFolders(folder), folder + "/" + kKeptChangeLock),
                folder + ": another process is changing or building the kept index; try again when it has finished") {}
@@ -229,8 +236,7 @@ void KeptIndex::commit(const IndexSequences &blocks) {
 }
 
 void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
-  KeptLock old(path(kKeptIndexFile), path(kKeptIndexFile) + ": another process holds the kept index; nothing was "
-                                         "changed: try again when it has finished");
+  std::unique_ptr<KeptLock> links = lockOutLinks(folder_);
   Catalogue catalogue(cataloguePath(), keptIndexAdvice(configPath_));
   std::vector<std::string> names;
   for (const BlockingKey &block : blocks) names.push_back(block.index);

@@ -22,10 +22,10 @@
 //
 // Changes and builds take the lock file reference.lock for their whole
 // run, so that they follow one another; one that finds it taken fails.
-// A rebuild holds the old index file's lock, as an update open would, from
-// before its rename until the records file is renamed too: a link that
-// opened the old file fails at once (another process holds it) instead of
-// finding the records of the new one.
+// A build or a rebuild holds the old index file's lock, as an update open
+// would, until the records file is renamed too: a link that opened the old
+// file fails at once (another process holds it) instead of finding the
+// records of the new one.
 //
 // Readers open the index read-only (a shared lock): any number of links
 // run together, while a change (an exclusive lock) fails at once.
@@ -143,6 +143,11 @@ class KeptChangeLock : public KeptLock {
  public:
   explicit KeptChangeLock(const std::string &folder);
 };
+
+// Held by a build or a rebuild that replaces the index file of folder: the
+// lock of the file it replaces, if there is one, on which a link that
+// opened that file fails at once.
+std::unique_ptr<KeptLock> lockOutLinks(const std::string &folder);
 
 // The kept index's message for a command refused while another holds it.
 std::string keptIndexAdvice(const std::string &configPath);

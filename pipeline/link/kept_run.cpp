@@ -50,6 +50,7 @@ KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
 
 KeptChange buildKeptIndex(LinkRun &run, const std::string &folder) {
   KeptChangeLock lock(folder);
+  std::unique_ptr<KeptLock> links = lockOutLinks(folder);
   run.keepReference(folder);
   run.indexReference();
   run.finish();

@@ -194,9 +194,9 @@ TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileAnotherChangeRuns) {
   EXPECT_EQ(vorn({"-q", "index", "add", "link.toml", "more.csv"}).status, 0);
 }
 
-// Links run while removes build the index anew and adds change it: each
-// links, or fails at once because a change holds the index, and none finds
-// records that do not belong to the index it opened.
+// Links run while removes and builds make the index anew and adds change
+// it: each links, or fails at once because a change holds the index, and
+// none finds records that do not belong to the index it opened.
 TEST_F(KeptIndexTest, LinksDuringChangesLinkOrFailAtOnce) {
   build(rows_);
   dir_.write("one.csv", joined(header_, {rows_[7]}));
@@ -208,6 +208,7 @@ TEST_F(KeptIndexTest, LinksDuringChangesLinkOrFailAtOnce) {
   for (int change = 0; change < 30; ++change) {
     vorn({"-q", "index", "remove", "link.toml", "one.txt"});
     vorn({"-q", "index", "add", "link.toml", "one.csv"});
+    if (change % 5 == 0) vorn({"-q", "index", "build", "link.toml"});
   }
   linking.join();
   int linked = 0;
