@@ -71,6 +71,21 @@ def test_a_refused_change_leaves_the_index_as_it_was_and_free_to_change(frames: 
         kept.stats()
 
 
+def test_a_change_that_fails_in_its_commit_leaves_nothing_open(frames: tuple, tmp_path: Path) -> None:
+    reference = frames[1]
+    kept = vorn.KeptIndex.build(kept_config(tmp_path), reference.iloc[:100])
+    blocker = tmp_path / "kept" / "reference.vrr-new"
+    blocker.mkdir()
+    (blocker / "file").write_text("the records beside cannot be written")
+    with pytest.raises(vorn.LinkError, match="reference.vrr-new: cannot write"):
+        kept.add(reference.iloc[[500]])
+    (blocker / "file").unlink()
+    blocker.rmdir()
+    assert kept.add(reference.iloc[[500, 501]])["added"] == 2
+    assert kept.remove([reference["customer_no"].iloc[500]]) == 1
+    assert kept.stats()["live"] == 101
+
+
 def test_open_refuses_a_folder_without_a_kept_index_and_another_configuration(frames: tuple,
                                                                               tmp_path: Path) -> None:
     config = kept_config(tmp_path)
