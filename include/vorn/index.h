@@ -116,6 +116,12 @@ int32_t VORN_dbSetDurability(VORN_Index *index, int32_t level); /* sets the leve
    buffers come into use.  A count not above the file's leaves them.  0, 6 for a count outside
    5..1048576, 13 bad handle or no memory (the buffers stay as they were). */
 int32_t VORN_dbSetBufferPages(VORN_Index *index, int32_t pages);
+/* Closes the handle without writing: the changes since the file's last completed flush are
+   dropped (the insert cache and the changed page buffers), and the file keeps what that flush
+   wrote; pages written since are rolled back from the journal by the next open for update.  From
+   then on the other open handles of the same file cannot flush it (9): abandon or close them too,
+   and open the file again.  0, 13 bad handle. */
+int32_t VORN_dbAbandon(VORN_Index **index);
 
 int32_t VORN_dbInsert(VORN_Index *index, const char *key, uint32_t pointer, int16_t mode);
 int32_t VORN_dbInsertGroup(VORN_Index *index, const char *key, const uint32_t *pointers); /* 0-terminated */

@@ -154,7 +154,11 @@ IndexSequence::IndexSequence(const Catalogue &catalogue, const std::string &name
 
 IndexSequence::~IndexSequence() {
   HeldMessages ignored;
-  if (handle_ != nullptr && !abandoned_) VORN_dbClose(&handle_);
+  if (handle_ != nullptr) VORN_dbClose(&handle_);
+}
+
+void IndexSequence::abandon() {
+  if (handle_ != nullptr) VORN_dbAbandon(&handle_);
 }
 
 std::string IndexSequence::fileName() const {

@@ -114,10 +114,11 @@ class IndexSequence {
   void flush();
   // Writes what is left and closes the sequence, reporting a failed write.
   void close();
-  // After a change failed half-way: the sequence is never closed, so that
-  // nothing of the change is flushed and the file's journal takes it back
-  // at the next update open. The process should end soon after.
-  void abandon() { abandoned_ = true; }
+  // After a change failed half-way: the sequence is closed without a
+  // flush, so that nothing of the change is written and the file's journal
+  // takes back what was, at the next update open. Every open sequence of
+  // the file must be abandoned (the library refuses to flush it after one).
+  void abandon();
   // The record pointers that query gives, ascending, at most limit of them.
   // Fuzzy terms take the stored keys that score at least threshold (0: the
   // library's default). Names in the query bind to the open sequences.
@@ -149,7 +150,6 @@ class IndexSequence {
   char keyLength_;
   VORN_Index *handle_ = nullptr;
   bool created_ = false;  // the last open made the sequence
-  bool abandoned_ = false;
 };
 
 // The text of an index code.

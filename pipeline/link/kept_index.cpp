@@ -2,6 +2,7 @@
 #include "pipeline/link/kept_index.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "pipeline/files/replacement_file.h"
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
+#include "pipeline/index/index_rebuild.h"
 #include "pipeline/layout/derived_files.h"
 
 namespace vorn::pipeline {
@@ -64,6 +66,29 @@ uint32_t nextGeneration(uint32_t generation) { return generation >= kGenerations
 
 }  // namespace
 
+KeptLock::KeptLock(const std::string &path, const std::string &refusal) {
+  file_ = ::open(path.c_str(), O_RDONLY | O_CREAT, 0644);
+  if (file_ < 0) failInput(path + ": cannot open it to lock it: " + std::strerror(errno));
+  if (::flock(file_, LOCK_EX | LOCK_NB) == 0) return;
+  int error = errno;
+  ::close(file_);
+  if (error == EWOULDBLOCK) failInput(refusal);
+  failInput(path + ": cannot lock: " + std::strerror(error));
+}
+
+KeptLock::~KeptLock() { ::close(file_); }
+
+std::unique_ptr<KeptLock> lockOutLinks(const std::string &folder) {
+  std::string index = folder + "/" + kKeptIndexFile;
+  if (!exists(index)) return nullptr;
+  return std::make_unique<KeptLock>(index, index + ": another process holds the kept index; nothing was changed: "
+                                                   "try again when it has finished");
+}
+
+KeptChangeLock::KeptChangeLock(const std::string &folder)
+    : KeptLock((makeFolders(folder), folder + "/" + kKeptChangeLock),
+               folder + ": another process is changing or building the kept index; try again when it has finished") {}
+
 std::string keptIndexAdvice(const std::string &configPath) {
   return "build it again (vorn index build " + configPath + ")";
 }
@@ -89,9 +114,13 @@ void KeptIndex::recover() {
   close();
 }
 
-void KeptIndex::open(const Catalogue &catalogue, IndexSequence::Access access) {
+void KeptIndex::checkBuilt() const {
   if (!exists(path(kKeptRecords)) && !exists(path(kKeptNewRecords)))
     failInput(folder_ + ": no kept index is there yet; build it (vorn index build " + configPath_ + ")");
+}
+
+void KeptIndex::open(const Catalogue &catalogue, IndexSequence::Access access) {
+  checkBuilt();
   state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, access);
   settle(indexGeneration(), access == IndexSequence::kReadWrite);
   checkConfiguration();
@@ -155,33 +184,25 @@ uint32_t KeptIndex::add(KeptRecord record) {
   records_.records.push_back(std::move(record));
   uint32_t number = static_cast<uint32_t>(records_.records.size());
   if (liveIdsMade_) liveIds_[records_.records.back().id] = number;
-  changes_.push_back({number, true});
+  added_.push_back(number);
   return number;
 }
 
 void KeptIndex::remove(uint32_t number) {
   KeptRecord &record = records_.records.at(number - 1);
   liveIds_.erase(record.id);
-  removedKeys_.push_back(std::move(record.keys));
-  record.keys.assign(removedKeys_.back().size(), std::string());
+  record.keys.assign(record.keys.size(), std::string());
   record.text.clear();
   record.links.clear();
   record.live = false;
-  changes_.push_back({number, false});
+  removesRecords_ = true;
 }
 
-void KeptIndex::applyChanges(const IndexSequences &blocks) {
-  size_t removed = 0;
-  for (const Change &change : changes_) {
-    const std::vector<std::string> &keys =
-        change.isAdd ? records_.records[change.number - 1].keys : removedKeys_[removed++];
-    for (size_t b = 0; b < keys.size(); ++b) {
-      if (keys[b].empty()) continue;
-      if (change.isAdd)
-        blocks[b]->insert(keys[b], change.number);
-      else
-        blocks[b]->remove(keys[b], change.number);
-    }
+void KeptIndex::addKeys(const IndexSequences &blocks) {
+  for (uint32_t number : added_) {
+    const std::vector<std::string> &keys = records_.records[number - 1].keys;
+    for (size_t b = 0; b < keys.size(); ++b)
+      if (!keys[b].empty()) blocks[b]->insert(keys[b], number);
   }
   for (const auto &block : blocks) block->flushCache();
 }
@@ -207,11 +228,41 @@ void KeptIndex::renameNewRecords() const {
 void KeptIndex::commit(const IndexSequences &blocks) {
   uint32_t before = records_.generation;
   writeNewRecords(nextGeneration(before));
-  applyChanges(blocks);
+  addKeys(blocks);
   setGeneration(before, records_.generation);
   state_->flush();
-  changes_.clear();
-  removedKeys_.clear();
+  added_.clear();
+  renameNewRecords();
+}
+
+void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
+  std::unique_ptr<KeptLock> links = lockOutLinks(folder_);
+  Catalogue catalogue(cataloguePath(), keptIndexAdvice(configPath_));
+  std::vector<std::string> names;
+  for (const BlockingKey &block : blocks) names.push_back(block.index);
+  names.push_back(kStateSequence);
+  IndexRebuild rebuilt(catalogue, names);
+  IndexSequences sequences;
+  for (const BlockingKey &block : blocks) {
+    sequences.push_back(std::make_unique<IndexSequence>(catalogue, block.index, IndexSequence::kReadWrite,
+                                                        block.keyType, block.keyLength));
+    sequences.back()->recreate();
+  }
+  uint32_t generation = nextGeneration(records_.generation);
+  state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, IndexSequence::kReadWrite);
+  state_->recreate();
+  state_->insert(kGenerationKey, generation);
+  for (size_t r = 0; r < records_.records.size(); ++r) {
+    const KeptRecord &record = records_.records[r];
+    for (size_t b = 0; record.live && b < record.keys.size(); ++b)
+      if (!record.keys[b].empty()) sequences[b]->insert(record.keys[b], static_cast<uint32_t>(r + 1));
+  }
+  writeNewRecords(generation);
+  for (const auto &sequence : sequences) sequence->close();
+  close();
+  rebuilt.commit();
+  added_.clear();
+  removesRecords_ = false;
   renameNewRecords();
 }
 

@@ -13,6 +13,20 @@
 // one of another generation is removed. A change that fails half-way
 // leaves the index unflushed, so that its journal takes the change back.
 //
+// A change that removes records builds the index anew instead, from the
+// live records at their numbers, under a temporary name: a fuzzy key
+// reaches the stored keys of its bucket page, and pages that deletes left
+// split hold fewer keys than those of a build, so that a fuzzy key would
+// find less than it finds in an index built from the same records. The
+// index is then renamed into place before the records file, as by a build.
+//
+// Changes and builds take the lock file reference.lock for their whole
+// run, so that they follow one another; one that finds it taken fails.
+// A build or a rebuild holds the old index file's lock, as an update open
+// would, until the records file is renamed too: a link that opened the old
+// file fails at once (another process holds it) instead of finding the
+// records of the new one.
+//
 // Readers open the index read-only (a shared lock): any number of links
 // run together, while a change (an exclusive lock) fails at once.
 #ifndef VORN_PIPELINE_LINK_KEPT_INDEX_H
@@ -32,6 +46,7 @@ namespace vorn::pipeline {
 
 constexpr const char *kKeptNewRecords = "reference.vrr-new";
 constexpr const char *kStateSequence = "VORNKEPT";
+constexpr const char *kKeptChangeLock = "reference.lock";
 
 using IndexSequences = std::vector<std::unique_ptr<IndexSequence>>;
 
@@ -48,6 +63,8 @@ class KeptIndex {
   const std::string &folder() const { return folder_; }
   // Makes the folder and writes its catalogue for a build.
   void writeCatalogue(const DerivedLayout &layout) const;
+  // Fails when no build has made the kept index.
+  void checkBuilt() const;
   // Before a read-only open: an update that died left a journal, which an
   // update open rolls back; the records file is then settled too.
   void recover();
@@ -67,10 +84,17 @@ class KeptIndex {
   // tombstone in its place). Applied to the index by commit.
   uint32_t add(KeptRecord record);
   void remove(uint32_t number);
-  // Writes the records of the next generation beside, applies the changes
-  // to blocks, moves the state on and flushes the index, then renames the
-  // records file into place.
+  // Whether the changes remove records: then rebuild commits them.
+  bool removesRecords() const { return removesRecords_; }
+  // Writes the records of the next generation beside, adds the new records'
+  // keys to blocks, moves the state on and flushes the index, then renames
+  // the records file into place.
   void commit(const IndexSequences &blocks);
+  // Commits changes that remove records, once every sequence of the index
+  // is closed: the index of the live records and the next generation built
+  // under a temporary name, the records written beside, both renamed into
+  // place.
+  void rebuild(const std::vector<BlockingKey> &blocks);
   // A build: the records of the rebuilt file's generation written beside,
   // before the file is renamed into place; then renamed after it.
   void stageBuild();
@@ -81,15 +105,11 @@ class KeptIndex {
   void abandon(const IndexSequences &blocks);
 
  private:
-  struct Change {
-    uint32_t number;
-    bool isAdd;
-  };
   uint32_t indexGeneration() const;
   void setGeneration(uint32_t from, uint32_t to);
   void settle(uint32_t generation, bool canRename);
   void checkConfiguration() const;
-  void applyChanges(const IndexSequences &blocks);
+  void addKeys(const IndexSequences &blocks);
   void writeNewRecords(uint32_t generation);
   void renameNewRecords() const;
   std::string path(const char *name) const { return folder_ + "/" + name; }
@@ -101,9 +121,33 @@ class KeptIndex {
   KeptRecords records_;
   std::map<std::string, uint32_t> liveIds_;  // made on first use
   bool liveIdsMade_ = false;
-  std::vector<Change> changes_;
-  std::vector<std::vector<std::string>> removedKeys_;  // of the removes, in order
+  std::vector<uint32_t> added_;  // the numbers of the records added
+  bool removesRecords_ = false;
 };
+
+// An exclusive lock (flock) of the file at path, made when missing, taken
+// at once or refused with the message refusal, and held while it lives.
+class KeptLock {
+ public:
+  KeptLock(const std::string &path, const std::string &refusal);
+  ~KeptLock();
+  KeptLock(const KeptLock &) = delete;
+  KeptLock &operator=(const KeptLock &) = delete;
+
+ private:
+  int file_;
+};
+
+// Taken by a change or a build of the kept index in folder for its run.
+class KeptChangeLock : public KeptLock {
+ public:
+  explicit KeptChangeLock(const std::string &folder);
+};
+
+// Held by a build or a rebuild that replaces the index file of folder: the
+// lock of the file it replaces, if there is one, on which a link that
+// opened that file fails at once.
+std::unique_ptr<KeptLock> lockOutLinks(const std::string &folder);
 
 // The kept index's message for a command refused while another holds it.
 std::string keptIndexAdvice(const std::string &configPath);

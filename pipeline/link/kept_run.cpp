@@ -16,19 +16,21 @@ namespace vorn::pipeline {
 namespace {
 
 // Runs change on a link run over the kept index opened for update, then
-// commits it; a failure before the commit leaves the index unflushed.
-void changeKept(const ColumnConfig &config, ProgressSink &progress, const std::function<void(LinkRun &, KeptIndex &)> &change) {
-  LinkRun run(config, TrueIdPairs(), progress);
-  run.openReference(keptFolderOf(config), IndexSequence::kReadWrite);
+// commits it; a failure before the commit leaves the index unflushed. A
+// change that removes records is committed by building the index anew.
+void changeKept(LinkRun &run, const std::string &folder, const std::function<void(KeptIndex &)> &change) {
+  KeptChangeLock lock(folder);
+  run.openReference(folder, IndexSequence::kReadWrite);
   KeptIndex &kept = *run.keptIndex();
   try {
-    change(run, kept);
-    kept.commit(run.indexes());
+    change(kept);
+    if (!kept.removesRecords()) kept.commit(run.indexes());
   } catch (...) {
     kept.abandon(run.indexes());
     throw;
   }
   run.finish();
+  if (kept.removesRecords()) kept.rebuild(run.layout()->blocks);
 }
 
 }  // namespace
@@ -42,8 +44,13 @@ std::string keptFolderOf(const ColumnConfig &config) {
 }
 
 KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
-  std::string folder = keptFolderOf(config);
   LinkRun run(config, TrueIdPairs(), progress);
+  return buildKeptIndex(run, keptFolderOf(config));
+}
+
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder) {
+  KeptChangeLock lock(folder);
+  std::unique_ptr<KeptLock> links = lockOutLinks(folder);
   run.keepReference(folder);
   run.indexReference();
   run.finish();
@@ -55,16 +62,21 @@ KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
 KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress) {
   ColumnConfig adding = config;
   keptTable(adding).path = file;
+  LinkRun run(adding, TrueIdPairs(), progress);
+  return addToKeptIndex(run, keptFolderOf(config), file, replacing);
+}
+
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing) {
   KeptChange counts;
-  changeKept(adding, progress, [&](LinkRun &run, KeptIndex &kept) {
+  changeKept(run, folder, [&](KeptIndex &kept) {
     std::set<std::string> seen;
     run.standardizeReference([&](KeptRecord record) {
       ++counts.records;
       if (!seen.insert(record.id).second)
-        failInput(file + ": the id " + record.id + " comes twice; nothing was added");
+        failInput(source + ": the id " + record.id + " comes twice; nothing was added");
       if (uint32_t number = kept.liveNumberOf(record.id)) {
         if (!replacing)
-          failInput(file + ": the id " + record.id + " is in the kept index already; give --replace to replace "
+          failInput(source + ": the id " + record.id + " is in the kept index already; give --replace to replace "
                     "its record, or remove it first (vorn index remove); nothing was added");
         kept.remove(number);
         ++counts.replaced;
@@ -77,8 +89,13 @@ KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, b
 }
 
 KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress) {
+  LinkRun run(config, TrueIdPairs(), progress);
+  return removeFromKeptIndex(run, keptFolderOf(config), ids);
+}
+
+KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids) {
   KeptChange counts;
-  changeKept(config, progress, [&](LinkRun &, KeptIndex &kept) {
+  changeKept(run, folder, [&](KeptIndex &kept) {
     for (const std::string &id : ids) {
       ++counts.records;
       uint32_t number = kept.liveNumberOf(id);
@@ -111,7 +128,11 @@ std::vector<std::string> readIds(const std::string &path, const std::string &col
 KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top) {
   NoProgress progress;
   LinkRun run(config, TrueIdPairs(), progress);
-  run.openReference(keptFolderOf(config));
+  return keptIndexFigures(run, keptFolderOf(config), top);
+}
+
+KeptFigures keptIndexFigures(LinkRun &run, const std::string &folder, size_t top) {
+  run.openReference(folder);
   const KeptRecords &records = run.keptIndex()->records();
   KeptFigures figures;
   const std::vector<BlockingKey> &blocks = run.layout()->blocks;

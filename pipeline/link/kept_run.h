@@ -9,6 +9,7 @@
 
 #include "pipeline/config/column_config.h"
 #include "pipeline/host/progress_sink.h"
+#include "pipeline/link/link_run.h"
 
 namespace vorn::pipeline {
 
@@ -40,17 +41,25 @@ std::string keptFolderOf(const ColumnConfig &config);
 
 // Builds the kept index anew from the configuration's reference file.
 KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress);
+// The same from the reference table that run reads, into folder.
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder);
 // Standardizes and indexes the records of file (the reference's columns);
 // an id that is live already is an error unless replacing, which removes
 // the record first (the new one takes a new number).
 KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress);
+// The same for the records of the reference table that run reads, named
+// source in messages, into the kept index in folder. A failure leaves the
+// index as it was and nothing of it open.
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing);
 // Removes the live records of ids; an id that no live record has is an
 // error, and nothing is removed.
 KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress);
+KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids);
 // The ids of a file: one a line, or with column, a CSV's column of that name.
 std::vector<std::string> readIds(const std::string &path, const std::string &column);
 // The figures of the kept index; the largest blocks, at most top of them.
 KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top);
+KeptFigures keptIndexFigures(LinkRun &run, const std::string &folder, size_t top);
 
 }  // namespace vorn::pipeline
 

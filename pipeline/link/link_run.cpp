@@ -142,6 +142,7 @@ void LinkRun::keepReference(const std::string &folder) {
 void LinkRun::openReference(const std::string &folder, IndexSequence::Access access) {
   if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
   kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  kept_->checkBuilt();
   if (access == IndexSequence::kReadOnly) kept_->recover();
   prepareReference();
   catalogue_ = std::make_unique<Catalogue>(kept_->cataloguePath(), keptIndexAdvice(config_.path));

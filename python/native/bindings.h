@@ -15,6 +15,7 @@ void bindLinkClusters(pybind11::module_ &module);
 void bindDedupe(pybind11::module_ &module);
 void bindBlocks(pybind11::module_ &module);
 void bindTrain(pybind11::module_ &module);
+void bindKept(pybind11::module_ &module);
 
 }  // namespace vorn::python
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pipeline/host/error.h"
+#include "pipeline/link/kept_run.h"
 #include "python/native/bindings.h"
 #include "python/native/link_call.h"
 
@@ -27,9 +28,7 @@ Counts keepReference(const ConfigSource &config, std::map<std::string, Table> ta
   LinkCall call(config, std::move(tables));
   Counts counts;
   call.withRun([&](LinkRun &run) {
-    run.keepReference(folder);
-    run.indexReference();
-    run.finish();
+    buildKeptIndex(run, folder);
     counts = LinkCall::countsOf(run.counts());
   });
   return counts;

@@ -16,4 +16,5 @@ PYBIND11_MODULE(_native, module) {
   vorn::python::bindDedupe(module);
   vorn::python::bindBlocks(module);
   vorn::python::bindTrain(module);
+  vorn::python::bindKept(module);
 }

@@ -4,7 +4,9 @@
   fields;
 - :class:`Matcher` scores candidate records against a case;
 - :class:`Index` keeps keys with record numbers in index files and answers
-  queries over them.
+  queries over them;
+- :class:`KeptIndex` is the kept index of a configuration (``index =
+  "FOLDER"``): records added and removed, and input linked against it.
 
 and the functions over data frames:
 
@@ -28,6 +30,7 @@ from vorn.errors import (ClosedHandleError, Error, HandleInUseError, IndexFileEr
 from vorn.blocks import BlockFigures, blocks
 from vorn.dedupe import dedupe
 from vorn.index import Index
+from vorn.kept import KeptIndex
 from vorn.link import link, standardize
 from vorn.matcher import Comparison, Definition, Matcher, Record, Score
 from vorn.standardizer import Standardizer
@@ -35,6 +38,6 @@ from vorn.train import Trained, train
 
 __all__ = [
     "BlockFigures", "ClosedHandleError", "Comparison", "Definition", "Error", "HandleInUseError", "Index", "IndexFileError",
-    "LibraryWarning", "LinkError", "MatchKeyError", "Matcher", "MatcherError", "Record", "Score", "Standardizer",
+    "KeptIndex", "LibraryWarning", "LinkError", "MatchKeyError", "Matcher", "MatcherError", "Record", "Score", "Standardizer",
     "StandardizerError", "Trained", "blocks", "dedupe", "link", "standardize", "train",
 ]

@@ -52,7 +52,7 @@ def _kept_folder(folder: Optional[Union[str, "os.PathLike[str]"]]) -> str:
     return made
 
 
-def link(input: dd.DataFrame, reference: Union[Records, dd.DataFrame], config: Config, client: Any = None, *,
+def link(input: dd.DataFrame, reference: Union[Records, dd.DataFrame, None], config: Config, client: Any = None, *,
          folder: Optional[Union[str, "os.PathLike[str]"]] = None, explain: bool = False,
          all: bool = False) -> dd.DataFrame:
     """:func:`vorn.link` over the partitions of a Dask DataFrame.
@@ -61,7 +61,9 @@ def link(input: dd.DataFrame, reference: Union[Records, dd.DataFrame], config: C
     here, or a path) is standardized and indexed on the blocking keys once,
     in this process, into ``folder``; then each input partition is linked
     on a worker, which opens that folder read-only and does not
-    standardize the reference again.
+    standardize the reference again. A configuration that names a kept
+    index (``index = "FOLDER"``, see :class:`vorn.KeptIndex`) is linked
+    against that index as it is, with None as the reference.
 
     Args:
         input: the input records, read as :func:`vorn.link` reads a frame.
@@ -71,8 +73,9 @@ def link(input: dd.DataFrame, reference: Union[Records, dd.DataFrame], config: C
             asked, on whatever scheduler computes them.
         folder: where the reference is kept: a folder every worker can read
             (a shared file system for workers on other machines). It holds
-            ``reference.xrf``, ``reference.vix`` and ``reference.vrr``;
-            anything of those names there is replaced. Default: a new
+            ``reference.xrf``, ``reference.vix``, ``reference.vrr`` and
+            ``reference.lock``; anything of those names there is replaced.
+            Not with a kept index in the configuration. Default: a new
             temporary folder, removed when this interpreter exits, so
             compute the result before then.
 
@@ -89,13 +92,19 @@ def link(input: dd.DataFrame, reference: Union[Records, dd.DataFrame], config: C
     if not isinstance(input, dd.DataFrame):
         raise TypeError(f"input must be a Dask DataFrame, not {type(input).__name__}; vorn.link takes pandas")
     text, name = config_source(config)
-    if isinstance(reference, dd.DataFrame):
-        reference = reference.compute()
-    files, tables = records_arguments({"reference": reference})
-    files["input"] = ""
-    source = (text, name, files)
-    kept = _kept_folder(folder)
-    _native.keep_reference(source, tables, kept)
+    source = (text, name, {"input": "", "reference": ""})
+    kept = _native.kept_folder(source)
+    if kept and (reference is not None or folder is not None):
+        raise ValueError(f"{name}: the configuration keeps its reference in {kept} (index): give None as the "
+                         "reference and no folder, or leave index out")
+    if not kept:
+        if isinstance(reference, dd.DataFrame):
+            reference = reference.compute()
+        files, tables = records_arguments({"reference": reference})
+        files["input"] = ""
+        source = (text, name, files)
+        kept = _kept_folder(folder)
+        _native.keep_reference(source, tables, kept)
     with warnings.catch_warnings():  # the library's note that the empty input is empty
         warnings.simplefilter("ignore", LibraryWarning)
         meta = _link_partition(input._meta, 1, source, kept, explain, all)

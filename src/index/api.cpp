@@ -59,6 +59,15 @@ VORN_API int32_t VORN_dbClose(VORN_Index **handle) {
   return closeIndex(index);
 }
 
+VORN_API int32_t VORN_dbAbandon(VORN_Index **handle) {
+  if (handle == nullptr) return kDbBadHandle;
+  Index *index = *handle;
+  *handle = nullptr;
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  abandonIndex(index);
+  return kDbOk;
+}
+
 VORN_API int32_t VORN_dbRemove(VORN_Index **handle) {
   if (handle == nullptr || !isIndexHandle(*handle)) return kDbBadHandle;
   Index *index = *handle;

@@ -305,6 +305,7 @@ void closeIndexFile(FileControl *file) {
   }
   file->stream = nullptr;
   file->locked = 0;
+  file->abandoned = 0;
   freeBufferPool(file);
   file->bufferCount = 0;
   freeDigests(file);

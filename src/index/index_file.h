@@ -61,6 +61,7 @@ struct FileControl {
   int32_t accessMode;       // 1 = read and write, else read only
   int32_t durability;       // a VORN_DB_DURABLE_ level, kept while the catalogue is loaded
   uint16_t locked;          // the stream holds the file's lock
+  uint16_t abandoned;       // a handle dropped the changes since the last flush (VORN_dbAbandon)
   Journal journal;
   DigestTable digests;      // of bucket pages, in memory only
 };

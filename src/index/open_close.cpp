@@ -168,6 +168,10 @@ bool refusesWrites(Index *index, const char *operation) {
 }
 
 int flushHandle(Index *index) {
+  if (index->file->abandoned) {
+    msgPrintShort("Index file %s: its changes were abandoned; close it and open it again\n", index->file->fileName);
+    return kDbNoSpace;
+  }
   int code = flushInsertCache(index);
   RootImage roots[kMaxSequences];
   int rootCount = 0;
@@ -197,6 +201,12 @@ int closeIndex(Index *index) {
   int code = flushHandle(index);
   closeHandle(index);
   return code;
+}
+
+void abandonIndex(Index *index) {
+  index->file->abandoned = 1;
+  if (--index->useCount > 0) return;
+  closeHandle(index);
 }
 
 int dropSequence(Index *index) {

@@ -18,6 +18,9 @@ Index *openIndex(const char *name, const FileCreation &creation, int bufferCount
 // Ends one use of the handle; the last flushes the file and frees the
 // handle (and closes the file with the file's last open sequence): 0 or 9.
 int closeIndex(Index *index);
+// Ends one use of the handle without writing; the file's changes since its
+// last flush are dropped and its other handles can no longer flush it.
+void abandonIndex(Index *index);
 // Returns every page of the handle's sequence to the free list and takes
 // it out of the directory; the handle stays open for closeIndex.  0, 9
 // (nothing is freed when a page of the file cannot be read) or the code of

@@ -91,6 +91,14 @@ TEST_F(DedupeTest, EachPairOnceAndAChainMakesOneClusterNamedByItsSmallestId) {
   EXPECT_NE(run.err.find("largest cluster    3\n"), std::string::npos) << run.err;
 }
 
+// Linking new records against a kept index is not built for dedupe mode:
+// the kept index is not taken for the records file, nor left out silently.
+TEST_F(DedupeTest, AKeptIndexIsRefused) {
+  VornRun run = dedupe(std::string("index = \"kept\"\n") + kHead);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("dedupe mode does not link against a kept index yet"), std::string::npos) << run.err;
+}
+
 TEST_F(DedupeTest, AnIdThatIsNoIntegerNamesClustersInByteOrder) {
   std::string records = kRecords;
   records.replace(records.find("\n100,"), 5, "\nx100,");

@@ -1,15 +1,18 @@
 // The kept index of a configuration: links against it equal those of a
 // reference rebuilt with its live records over a series of adds, removes
 // and replacements; another configuration, ids that exist and ids unknown
-// are refused without a change; a link that holds the index makes a change
-// fail at once; a change killed at any moment leaves the index and its
-// records as before it or as after it.
+// are refused without a change; a link that holds the index, or another
+// change, makes a change fail at once; an add or a remove killed at any
+// moment leaves the index and its records as before it or as after it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "run_vorn.h"
@@ -88,9 +91,10 @@ TEST_F(KeptIndexTest, LinksEqualThoseOfARebuildOverAdds) {
   expectLinksOfRebuild(live);
 }
 
-// Fails: after removals, a fuzzy key of the kept index misses a stored key
-// that the rebuilt index finds (R-219205 of the example's input).
-TEST_F(KeptIndexTest, DISABLED_LinksEqualThoseOfARebuildAfterRemoves) {
+// A fuzzy key reaches the keys of its bucket page: after removals the
+// kept index's pages must hold the keys that a rebuild's hold (R-219205 of
+// the example's input finds C-592982 only so).
+TEST_F(KeptIndexTest, LinksEqualThoseOfARebuildAfterRemoves) {
   std::vector<std::string> live(rows_.begin(), rows_.begin() + 1200);
   build(live);
   std::string ids;
@@ -147,9 +151,10 @@ TEST_F(KeptIndexTest, RefusesAnotherConfigurationExistingIdsAndUnknownIdsWithout
 
 TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileALinkHoldsTheIndex) {
   build({rows_.begin(), rows_.begin() + 1000});
-  std::string input = readFile(dir_.file("input.csv"));
-  std::string big = input;
-  for (int copy = 0; copy < 40; ++copy) big += input.substr(input.find('\n') + 1);
+  std::vector<std::string> input = linesOf(readFile(dir_.file("input.csv")));
+  std::string big = input[0] + "\n";
+  for (int copy = 0; copy < 40; ++copy)
+    for (size_t row = 1; row < input.size(); ++row) big += std::to_string(copy) + input[row] + "\n";
   dir_.write("big.csv", big);
   dir_.write("more.csv", joined(header_, {rows_[1400]}));
   // A link of many records holds the shared lock while it runs.
@@ -169,39 +174,105 @@ TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileALinkHoldsTheIndex) {
   GTEST_SKIP() << "every link ended before the add began";
 }
 
-TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
-  build({rows_.begin(), rows_.begin() + 1000});
-  dir_.write("more.csv", joined(header_, {rows_.begin() + 1000, rows_.end()}));
-  VornRun before = vorn({"-q", "link", "link.toml", "-o", "before.csv"});
-  ASSERT_EQ(before.status, 0) << before.err;
-  std::string beforeLinks = readFile(dir_.file("before.csv"));
-  std::string afterLinks;
-  int befores = 0, afters = 0;
-  for (int delay = 0; delay < 400000; delay += 12000) {
-    int adding = startVorn(dir_.path(), {"-q", "index", "add", "link.toml", "more.csv"});
-    usleep(static_cast<useconds_t>(delay));
-    kill(adding, SIGKILL);
-    bool added = waitVorn(adding) == 0;
-    VornRun links = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
-    ASSERT_EQ(links.status, 0) << "killed after " << delay << " us: " << links.err;
-    VornRun stats = vorn({"index", "stats", "link.toml"});
-    bool isAfter = stats.out.find("live 1500") != std::string::npos;
-    ASSERT_TRUE(isAfter || stats.out.find("live 1000") != std::string::npos) << stats.out;
-    std::string now = readFile(dir_.file("now.csv"));
-    if (!isAfter) {
-      EXPECT_EQ(now, beforeLinks) << "killed after " << delay << " us";
-      ++befores;
+TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileAnotherChangeRuns) {
+  build({rows_.begin(), rows_.begin() + 100});
+  int lock = ::open(dir_.file("kept/reference.lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  dir_.write("more.csv", joined(header_, {rows_[500]}));
+  dir_.write("one.txt", idOf(rows_[1]) + "\n");
+  for (const std::vector<std::string> &change : std::vector<std::vector<std::string>>{
+           {"-q", "index", "add", "link.toml", "more.csv"},
+           {"-q", "index", "remove", "link.toml", "one.txt"},
+           {"-q", "index", "build", "link.toml"}}) {
+    VornRun refused = vorn(change);
+    EXPECT_NE(refused.status, 0) << change[2];
+    EXPECT_NE(refused.err.find("another process is changing or building the kept index"), std::string::npos)
+        << refused.err;
+  }
+  ::close(lock);
+  EXPECT_EQ(vorn({"-q", "index", "add", "link.toml", "more.csv"}).status, 0);
+}
+
+// Links run while removes and builds make the index anew and adds change
+// it: each links, or fails at once because a change holds the index, and
+// none finds records that do not belong to the index it opened.
+TEST_F(KeptIndexTest, LinksDuringChangesLinkOrFailAtOnce) {
+  build(rows_);
+  dir_.write("one.csv", joined(header_, {rows_[7]}));
+  dir_.write("one.txt", idOf(rows_[7]) + "\n");
+  std::vector<VornRun> links;
+  std::thread linking([&] {
+    for (int run = 0; run < 30; ++run) links.push_back(vorn({"-q", "link", "link.toml", "-o", "links.csv", "-j", "1"}));
+  });
+  for (int change = 0; change < 30; ++change) {
+    vorn({"-q", "index", "remove", "link.toml", "one.txt"});
+    vorn({"-q", "index", "add", "link.toml", "one.csv"});
+    if (change % 5 == 0) vorn({"-q", "index", "build", "link.toml"});
+  }
+  linking.join();
+  int linked = 0;
+  for (const VornRun &link : links) {
+    if (link.status == 0) {
+      ++linked;
       continue;
     }
-    if (afterLinks.empty()) afterLinks = now;
-    EXPECT_EQ(now, afterLinks) << "killed after " << delay << " us";
-    EXPECT_NE(now, beforeLinks);
-    ++afters;
-    (void)added;
-    build({rows_.begin(), rows_.begin() + 1000});
+    EXPECT_NE(link.err.find("another process"), std::string::npos) << link.err;
   }
-  EXPECT_GT(befores, 0);
-  EXPECT_GT(afters, 0);
+  EXPECT_GT(linked, 0);
+}
+
+// An add changes the index under its journal; a remove builds it anew
+// beside and renames it into place.
+struct KilledChange {
+  const char *name;
+  size_t built;   // the first rows of the reference, built before each change
+  size_t after;   // the live records after it
+  std::vector<std::string> arguments;
+};
+
+TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
+  dir_.write("more.csv", joined(header_, {rows_.begin() + 1000, rows_.end()}));
+  std::string gone;
+  for (size_t r = 1000; r < rows_.size(); ++r) gone += idOf(rows_[r]) + "\n";
+  dir_.write("gone.txt", gone);
+  std::vector<KilledChange> changes = {
+      {"add", 1000, rows_.size(), {"-q", "index", "add", "link.toml", "more.csv"}},
+      {"remove", rows_.size(), 1000, {"-q", "index", "remove", "link.toml", "gone.txt"}},
+  };
+  for (const KilledChange &change : changes) {
+    SCOPED_TRACE(change.name);
+    build({rows_.begin(), rows_.begin() + static_cast<long>(change.built)});
+    VornRun before = vorn({"-q", "link", "link.toml", "-o", "before.csv"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    std::string beforeLinks = readFile(dir_.file("before.csv"));
+    std::string afterLinks;
+    int befores = 0, afters = 0;
+    for (int delay = 0; delay < 400000; delay += 12000) {
+      int changing = startVorn(dir_.path(), change.arguments);
+      usleep(static_cast<useconds_t>(delay));
+      kill(changing, SIGKILL);
+      waitVorn(changing);
+      VornRun links = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
+      ASSERT_EQ(links.status, 0) << "killed after " << delay << " us: " << links.err;
+      VornRun stats = vorn({"index", "stats", "link.toml"});
+      bool isAfter = stats.out.find("live " + std::to_string(change.after)) != std::string::npos;
+      ASSERT_TRUE(isAfter || stats.out.find("live " + std::to_string(change.built)) != std::string::npos) << stats.out;
+      std::string now = readFile(dir_.file("now.csv"));
+      if (!isAfter) {
+        EXPECT_EQ(now, beforeLinks) << "killed after " << delay << " us";
+        ++befores;
+        continue;
+      }
+      if (afterLinks.empty()) afterLinks = now;
+      EXPECT_EQ(now, afterLinks) << "killed after " << delay << " us";
+      EXPECT_NE(now, beforeLinks);
+      ++afters;
+      build({rows_.begin(), rows_.begin() + static_cast<long>(change.built)});
+    }
+    EXPECT_GT(befores, 0);
+    EXPECT_GT(afters, 0);
+  }
 }
 
 }  // namespace

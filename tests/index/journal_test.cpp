@@ -221,6 +221,40 @@ TEST_F(Journal, ACompletedChangeLeavesNoJournal) {
   EXPECT_EQ(pointersOf(index, "SAME").size(), 40u);
 }
 
+// Abandoning drops what the handles changed since the last flush, pages
+// already written included, while the process goes on: another handle of
+// the file cannot flush it, and the next update open finds the commit.
+TEST_F(Journal, AnAbandonedChangeLeavesTheFileAsAtItsLastFlush) {
+  VORN_Index *made = open("CITY");
+  close(made);
+  committed_ = readFile(namesFile());
+  VORN_Index *names = open("NAMES", 'R', 'S', 1, nullptr, 5);
+  VORN_Index *city = open("CITY", 'R', 'S', 1, nullptr, 5);
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(city, nullptr);
+  handles_.clear();
+  for (int n = 200; n < 500; ++n) ASSERT_EQ(VORN_dbInsert(names, numbered("K", n).c_str(), n + 1, 0), 0);
+  for (int n = 0; n < 60; ++n) ASSERT_EQ(VORN_dbDeleteAll(names, numbered("K", n).c_str()), 0);
+  ASSERT_EQ(VORN_dbInsert(city, "BOSTON", 1, 0), 0);
+  EXPECT_TRUE(journalThere()) << "the change wrote pages before its flush";
+  EXPECT_EQ(VORN_dbAbandon(&names), 0);
+  EXPECT_EQ(names, nullptr);
+  {
+    ConsoleCapture console;
+    EXPECT_EQ(VORN_dbFlush(city), VORN_DB_NO_SPACE);
+    EXPECT_NE(console.text().find("its changes were abandoned"), std::string::npos) << console.text();
+  }
+  EXPECT_EQ(VORN_dbAbandon(&city), 0);
+  expectCommitted();
+  VORN_Index *again = open("CITY");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(entryKind(again, "BOSTON"), -1);
+
+  VORN_Index *none = nullptr;
+  EXPECT_EQ(VORN_dbAbandon(&none), VORN_DB_BAD_HANDLE);
+  EXPECT_EQ(VORN_dbAbandon(nullptr), VORN_DB_BAD_HANDLE);
+}
+
 TEST_F(Journal, TornRecordIsIgnoredAndTheWholeOnesAreWrittenBack) {
   {
     CrashingStreams streams(6, true);  // the header, then records: the seventh journal write is cut short

@@ -38,7 +38,8 @@ def test_partitions_on_the_synchronous_scheduler_link_as_one_frame(frames: tuple
     links = vorn.dask.link(dd.from_pandas(frames[0], npartitions=3), frames[1], CONFIG, folder=tmp_path, **options)
     assert links.npartitions == 3
     pd.testing.assert_frame_equal(computed(links, scheduler="synchronous"), expected_links(frames, CONFIG, **options))
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["reference.vix", "reference.vrr", "reference.xrf"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["reference.lock", "reference.vix", "reference.vrr",
+                                                          "reference.xrf"]
 
 
 def test_records_without_ids_are_numbered_across_partitions(frames: tuple, tmp_path: Path) -> None:

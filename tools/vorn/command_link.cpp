@@ -231,6 +231,9 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
 }
 
 void runDedupe(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
+  if (!config.index.empty())
+    failUsage(config.path + ": dedupe mode does not link against a kept index yet; leave index out to "
+              "dedupe the records file");
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   DedupeTruth truth = truthPath.empty() ? DedupeTruth() : DedupeTruth(truthPath, config.truthKind);
   LibrarySession session(clearProgressLine, common.verbose);
