@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -246,9 +248,18 @@ TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
     VornRun before = vorn({"-q", "link", "link.toml", "-o", "before.csv"});
     ASSERT_EQ(before.status, 0) << before.err;
     std::string beforeLinks = readFile(dir_.file("before.csv"));
-    std::string afterLinks;
-    int befores = 0, afters = 0;
-    for (int delay = 0; delay < 400000; delay += 12000) {
+    // The kills spread over the time an uninterrupted change takes here,
+    // whatever the build and the machine's load.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(waitVorn(startVorn(dir_.path(), change.arguments)), 0) << change.name;
+    long whole = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    VornRun completed = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
+    ASSERT_EQ(completed.status, 0) << completed.err;
+    std::string afterLinks = readFile(dir_.file("now.csv"));
+    build({rows_.begin(), rows_.begin() + static_cast<long>(change.built)});
+    int befores = 0;
+    for (long delay = 0; delay < whole * 6 / 5; delay += std::max(1L, whole / 30)) {
       int changing = startVorn(dir_.path(), change.arguments);
       usleep(static_cast<useconds_t>(delay));
       kill(changing, SIGKILL);
@@ -264,14 +275,11 @@ TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
         ++befores;
         continue;
       }
-      if (afterLinks.empty()) afterLinks = now;
       EXPECT_EQ(now, afterLinks) << "killed after " << delay << " us";
-      EXPECT_NE(now, beforeLinks);
-      ++afters;
       build({rows_.begin(), rows_.begin() + static_cast<long>(change.built)});
     }
     EXPECT_GT(befores, 0);
-    EXPECT_GT(afters, 0);
+    EXPECT_NE(afterLinks, beforeLinks);
   }
 }
 
