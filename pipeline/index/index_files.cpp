@@ -314,6 +314,33 @@ std::vector<uint32_t> IndexSequence::query(const KeyQuery &query, float threshol
   return pointers(query.text(), limit);
 }
 
+namespace {
+
+// The candidates of the fuzzy term being parsed; the library's callback
+// carries no argument of the caller's.
+std::vector<std::string> *expansionTaken = nullptr;
+
+int32_t takeExpansion(int16_t count, char **keys, float *, const char *) {
+  for (int16_t c = 0; c < count && expansionTaken != nullptr; ++c)
+    if (keys[c] != nullptr) expansionTaken->push_back(keys[c]);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> IndexSequence::fuzzyExpansion(const std::string &key, float threshold) const {
+  std::vector<std::string> expansion;
+  VORN_QueryItem item = {'K', '?', handle_, key.c_str()};
+  HeldMessages held;
+  expansionTaken = &expansion;
+  int16_t made = VORN_dbParseKeys(handle_, &item, 1, threshold, takeExpansion);
+  expansionTaken = nullptr;
+  checkFile(held);
+  if (made != VORN_DB_OK) failInput(fileName() + ": the fuzzy term " + key + " cannot be expanded (code " +
+                                    std::to_string(made) + ")");
+  return expansion;
+}
+
 std::vector<uint32_t> IndexSequence::pointers(const std::string &query, size_t limit) const {
   HeldMessages held;
   int32_t listed = VORN_dbList(handle_);

@@ -125,6 +125,9 @@ class IndexSequence {
   std::vector<uint32_t> query(const std::string &query, float threshold, size_t limit) const;
   // The same for a query of keys, run on this sequence's handle.
   std::vector<uint32_t> query(const KeyQuery &query, float threshold, size_t limit) const;
+  // The stored keys that a fuzzy term of key takes (those that score at
+  // least threshold, the best first), with key itself where it is stored.
+  std::vector<std::string> fuzzyExpansion(const std::string &key, float threshold) const;
   VORN_Index *handle() const { return handle_; }
   const std::string &name() const { return name_; }
 

@@ -33,6 +33,29 @@ void changeKept(LinkRun &run, const std::string &folder, const std::function<voi
   if (kept.removesRecords()) kept.rebuild(run.layout()->blocks);
 }
 
+// Applies change to the kept index; in dedupe mode with every record's
+// links brought up to date, the pairs with records added handed to take.
+void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, const PairsTake &take) {
+  if (run.isDedupe()) {
+    KeptLinks links = run.relinkKept(change, take);
+    for (size_t r = 0; r < kept.records().records.size(); ++r) kept.records().records[r].links = std::move(links[r]);
+    for (size_t a = 0; a < change.added.size(); ++a)
+      change.added[a].links = std::move(links[kept.records().records.size() + a]);
+  }
+  for (uint32_t number : change.removed) kept.remove(number);
+  for (KeptRecord &record : change.added) kept.add(std::move(record));
+}
+
+// A dedupe build: every record's links, from the dedupe of the records.
+void linkBuiltRecords(LinkRun &run) {
+  std::vector<std::pair<long, long>> links;
+  run.dedupeRecords([&links](const std::vector<ScoredPair> &pairs) {
+    for (const ScoredPair &pair : pairs)
+      if (pair.isLink) links.push_back({pair.first, pair.second});
+  });
+  run.keepLinks(linksOfPairs(run.records(), links));
+}
+
 }  // namespace
 
 RecordFileConfig &keptTable(ColumnConfig &config) { return config.dedupe ? config.records : config.reference; }
@@ -53,6 +76,7 @@ KeptChange buildKeptIndex(LinkRun &run, const std::string &folder) {
   std::unique_ptr<KeptLock> links = lockOutLinks(folder);
   run.keepReference(folder);
   run.indexReference();
+  if (run.isDedupe()) linkBuiltRecords(run);
   run.finish();
   KeptChange change;
   change.records = change.added = run.counts().referenceRecords;
@@ -67,8 +91,14 @@ KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, b
 }
 
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing) {
+  return addToKeptIndex(run, folder, source, replacing, [](const std::vector<ScoredPair> &) {});
+}
+
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
+                          const PairsTake &take) {
   KeptChange counts;
   changeKept(run, folder, [&](KeptIndex &kept) {
+    KeptDedupeChange change;
     std::set<std::string> seen;
     run.standardizeReference([&](KeptRecord record) {
       ++counts.records;
@@ -78,12 +108,13 @@ KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::st
         if (!replacing)
           failInput(source + ": the id " + record.id + " is in the kept index already; give --replace to replace "
                     "its record, or remove it first (vorn index remove); nothing was added");
-        kept.remove(number);
+        change.removed.push_back(number);
         ++counts.replaced;
       }
-      kept.add(std::move(record));
+      change.added.push_back(std::move(record));
       ++counts.added;
     });
+    applyChange(run, kept, std::move(change), take);
   });
   return counts;
 }
@@ -96,13 +127,17 @@ KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std
 KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids) {
   KeptChange counts;
   changeKept(run, folder, [&](KeptIndex &kept) {
+    KeptDedupeChange change;
+    std::set<uint32_t> removing;
     for (const std::string &id : ids) {
       ++counts.records;
       uint32_t number = kept.liveNumberOf(id);
-      if (number == 0) failInput("the id " + id + " is not in the kept index " + kept.folder() + "; nothing was removed");
-      kept.remove(number);
+      if (number == 0 || !removing.insert(number).second)
+        failInput("the id " + id + " is not in the kept index " + kept.folder() + "; nothing was removed");
+      change.removed.push_back(number);
       ++counts.removed;
     }
+    applyChange(run, kept, std::move(change), [](const std::vector<ScoredPair> &) {});
   });
   return counts;
 }

@@ -51,6 +51,13 @@ KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, b
 // source in messages, into the kept index in folder. A failure leaves the
 // index as it was and nothing of it open.
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing);
+// In dedupe mode every change (adding, removing) brings the links of all
+// the kept records up to date (kept_dedupe.h); adding hands the scored
+// pairs of each record added, with kept records and with one another, to
+// take.
+using PairsTake = std::function<void(const std::vector<ScoredPair> &)>;
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
+                          const PairsTake &take);
 // Removes the live records of ids; an id that no live record has is an
 // error, and nothing is removed.
 KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress);

@@ -133,7 +133,7 @@ void LinkRun::prepareReference() {
 
 void LinkRun::keepReference(const std::string &folder) {
   if (!layout_) failUsage(config_.path + ": only a configuration by column names keeps its reference");
-  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  kept_ = std::make_unique<KeptIndex>(folder, keptRunConfiguration(), config_.path);
   kept_->writeCatalogue(*layout_);
   config_.catalogue = kept_->cataloguePath();
   keepingKeys_ = true;
@@ -141,7 +141,7 @@ void LinkRun::keepReference(const std::string &folder) {
 
 void LinkRun::openReference(const std::string &folder, IndexSequence::Access access) {
   if (!layout_) failUsage(config_.path + ": only a configuration by column names opens a kept reference");
-  kept_ = std::make_unique<KeptIndex>(folder, keptConfiguration(*layout_), config_.path);
+  kept_ = std::make_unique<KeptIndex>(folder, keptRunConfiguration(), config_.path);
   kept_->checkBuilt();
   if (access == IndexSequence::kReadOnly) kept_->recover();
   prepareReference();
@@ -155,29 +155,11 @@ void LinkRun::openReference(const std::string &folder, IndexSequence::Access acc
     longestReference_ = std::max(longestReference_, record.text.size());
     references_.push_back(record.text);
     referenceIds_.push_back(record.id);
-    if (isDedupe()) continue;  // its keys are made again
     countValues(referenceValues_, record.keys);
     if (keepingKeys_) referenceKeys_.push_back(record.keys);
   }
   counts_.referenceRecords = static_cast<long>(references_.size());
-  if (isDedupe()) {
-    keepKeysOfRecords();
-    dedupeTruth_.bind(referenceIds_);
-  }
-}
-
-void LinkRun::keepKeysOfRecords() {
-  RecordView view;
-  std::string raw;
-  for (const std::string &text : references_) {
-    raw = text.substr(std::min(text.size(), static_cast<size_t>(standardizer_->keyLength())));
-    caseKeys_.setRecord(dictName_, text);
-    view.raw = &raw;
-    view.matchKeys = &caseKeys_;
-    view.dictName = dictName_;
-    referenceKeys_.push_back(blockKeys(view));
-    countValues(referenceValues_, referenceKeys_.back());
-  }
+  if (isDedupe()) dedupeTruth_.bind(referenceIds_);
 }
 
 void LinkRun::standardizeReference(const std::function<void(KeptRecord)> &take) {
@@ -195,7 +177,8 @@ void LinkRun::standardizeReference(const std::function<void(KeptRecord)> &take) 
 void LinkRun::keepBuiltRecords() {
   std::vector<KeptRecord> &records = kept_->records().records;
   for (size_t r = 0; r < references_.size(); ++r)
-    records.push_back({true, referenceIds_[r], references_[r], referenceKeys_[r], {}});
+    records.push_back({true, referenceIds_[r], references_[r], referenceKeys_[r],
+                       r < builtLinks_.size() ? builtLinks_[r] : std::vector<uint32_t>()});
 }
 
 void LinkRun::indexReference() {

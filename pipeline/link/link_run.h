@@ -37,6 +37,7 @@
 #include "pipeline/layout/derived_layout.h"
 #include "pipeline/link/block_report.h"
 #include "pipeline/link/found_pairs.h"
+#include "pipeline/link/kept_dedupe.h"
 #include "pipeline/link/kept_index.h"
 #include "pipeline/link/record_feed.h"
 #include "pipeline/link/record_source.h"
@@ -205,6 +206,14 @@ class LinkRun {
   // After openReference: standardizes the reference file's records and
   // hands each, with its id and blocking keys, to take, without indexing.
   void standardizeReference(const std::function<void(KeptRecord)> &take);
+  // Dedupe mode, a build of a kept index: each record's links (the
+  // earlier records it links to, by record number - 1), kept by finish.
+  void keepLinks(std::vector<std::vector<uint32_t>> links) { builtLinks_ = std::move(links); }
+  // Dedupe mode, on a kept index opened for update, before change is
+  // applied to it (kept_dedupe.cpp): the links of every record after the
+  // change, as one dedupe of the records after it finds them; hands the
+  // scored pairs with an added record to take.
+  KeptLinks relinkKept(const KeptDedupeChange &change, const std::function<void(const std::vector<ScoredPair> &)> &take);
 
   // For the passes in worker processes (pipeline/link/parallel_link):
   // whether a file can be shared out (the reference, or the input: read by
@@ -299,9 +308,16 @@ class LinkRun {
   void addSourceCounts();
   std::vector<ScoredPair> scorePairs(uint32_t record, const std::vector<FoundRecord> &others);
   bool foundByQueryOf(uint32_t record, uint32_t later);
-  // A dedupe run on a kept reference: each record's blocking keys, made
-  // again from its case record.
-  void keepKeysOfRecords();
+  // What a kept index's records and links were made under.
+  std::string keptRunConfiguration() const;
+  // relinkKept's parts: the run's records after the change, their index
+  // built in the run's own file, the fuzzy terms' stored keys, and the
+  // records whose query may find otherwise than before the change.
+  void takeKeptChange(const KeptDedupeChange &change);
+  void indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue);
+  FuzzyExpansions fuzzyExpansions(const std::vector<bool> &live) const;
+  std::vector<bool> recordsToPairAgain(const KeptChangeScope &scope) const;
+  void reopenKeptForUpdate();
   bool isTruePair(long record, long other) const;
   // countBlocks: what key b alone finds, cut at limit, none when skipped.
   std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut, bool &skipped) const;
@@ -352,6 +368,7 @@ class LinkRun {
   size_t longestReference_ = 1;
   LinkCounts counts_;
   std::unique_ptr<KeptIndex> kept_;  // where the reference is kept, if it is
+  std::vector<std::vector<uint32_t>> builtLinks_;  // a dedupe build's, by record number - 1
 };
 
 }  // namespace vorn::pipeline

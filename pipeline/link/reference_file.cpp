@@ -123,7 +123,8 @@ std::string configurationDifference(const std::string &kept, const std::string &
       {"standardizers", "the standardizers"},
       {"blocks", "the blocking keys"},
       {"specification", "the layout (the fields of the specification and dictionary)"},
-      {"dictionary", "the layout (the fields of the specification and dictionary)"}};
+      {"dictionary", "the layout (the fields of the specification and dictionary)"},
+      {"scoring", "the comparisons or weights"}};
   std::string differs;
   for (const auto &[section, words] : parts) {
     if (sectionOf(kept, section) == sectionOf(wanted, section) || differs.find(words) != std::string::npos) continue;

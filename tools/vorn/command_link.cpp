@@ -2,6 +2,7 @@
 // among the records of a reference file (pipeline/link), writes a line per
 // input record (a CSV row by ids in the form by column names) and prints
 // the summary.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "pipeline/layout/layout_texts.h"
 #include "link_summary.h"
 #include "pipeline/link/clusters.h"
+#include "pipeline/link/kept_run.h"
 #include "pipeline/link/link_rows.h"
 #include "pipeline/link/link_run.h"
 #include "pipeline/link/parallel_link.h"
@@ -41,6 +43,7 @@ struct LinkOptions {
   bool showLayout = false;
   bool blocks = false;
   bool sweep = false;
+  bool replace = false;
   int jobs = 0;  // 0: every core
 };
 
@@ -139,9 +142,9 @@ void warnOfCluster(const std::string &text) {
 }
 
 // Writes the clusters file (making its folders); gives the largest cluster.
-long writeClusters(Clusters &clusters, const std::string &path) {
+ClusterSummary writeClusters(Clusters &clusters, const std::string &path) {
   makeFolders(folderOf(path));
-  return clusters.write(path, warnOfCluster).largest;
+  return clusters.write(path, warnOfCluster);
 }
 
 // The end of a run by column names: where the bytes were not UTF-8, the
@@ -224,16 +227,73 @@ void runColumnLink(const LinkOptions &options, const CommonOptions &common, cons
   SummaryContext context = {false, config.maxCandidates, truthPath, truePairs, -1};
   if (!config.clusters.empty()) {
     Clusters clusters = linkClusters(run, outputs.linked);
-    context.largestCluster = writeClusters(clusters, config.clusters);
+    context.largestCluster = writeClusters(clusters, config.clusters).largest;
   }
   finishColumnRun(run, config, context);
   if (options.sweep) printSweep(sweep, static_cast<size_t>(truePairs));
 }
 
+// The kept links as pairs, without weights (a link's weight is that of the
+// run that found it).
+void writeKeptLinks(const LinkRun &run, OutputFile &output) {
+  const std::vector<KeptRecord> &records = run.keptIndex()->records().records;
+  for (size_t r = 0; r < records.size(); ++r)
+    for (uint32_t earlier : records[r].links)
+      output.write(csvOf(std::vector<LinkRow>{{records[earlier - 1].id, records[r].id, "", "link"}}));
+}
+
+// Dedupe mode on the kept index: with --input the records of that file
+// paired with the kept records and with one another, and added; else the
+// kept links. Then the clusters of every live record.
+void runKeptDedupe(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
+  bool adding = !options.input.empty();
+  if (options.blocks || options.sweep || !options.truth.empty())
+    failUsage(config.path + ": --blocks, --sweep and --truth dedupe the records file: leave index out for them");
+  if (!adding && (options.explain || !options.candidates.empty() || options.replace))
+    failUsage(config.path + ": --explain, --candidates and --replace need --input NEW.csv, the records to add");
+  LibrarySession session(clearProgressLine, common.verbose);
+  ProgressDisplay progress(common.quiet);
+  LinkRun run(config, TrueIdPairs(), progress);
+  if (options.explain) run.explain();
+  OutputFile output(outputPathOf(options, config.output));
+  output.write(csvOf(pairsHeader(run, true, options.explain)));
+  std::unique_ptr<OutputFile> candidates;
+  if (!options.candidates.empty()) {
+    candidates = std::make_unique<OutputFile>(options.candidates);
+    candidates->write(csvOf(pairsHeader(run, false, options.explain)));
+  }
+  long pairs = 0;
+  KeptChange change;
+  if (adding) {
+    change = addToKeptIndex(run, config.index, options.input, options.replace, [&](const std::vector<ScoredPair> &scored) {
+      for (const ScoredPair &pair : scored) {
+        if (candidates) candidates->write(csvOf(pairRow(run, pair, false, options.explain)));
+        if (!pair.isLink) continue;
+        output.write(csvOf(pairRow(run, pair, true, options.explain)));
+        ++pairs;
+      }
+    });
+  } else {
+    run.openReference(config.index);
+    writeKeptLinks(run, output);
+    run.finish();
+  }
+  output.close();
+  if (candidates) candidates->close();
+  const KeptRecords &records = run.keptIndex()->records();
+  long live = std::count_if(records.records.begin(), records.records.end(), [](const KeptRecord &r) { return r.live; });
+  std::fprintf(stderr, "kept records       %ld\nnew records        %ld\n", live - change.added + change.replaced,
+               change.added);
+  if (change.replaced > 0) std::fprintf(stderr, "replaced records   %ld\n", change.replaced);
+  if (adding) std::fprintf(stderr, "pairs found        %ld\n", pairs);
+  if (config.clusters.empty()) return;
+  Clusters clusters = keptClusters(records);
+  ClusterSummary summary = writeClusters(clusters, config.clusters);
+  std::fprintf(stderr, "clusters           %ld\nlargest cluster    %ld\n", summary.clusters, summary.largest);
+}
+
 void runDedupe(const LinkOptions &options, const CommonOptions &common, const ColumnConfig &config) {
-  if (!config.index.empty())
-    failUsage(config.path + ": dedupe mode does not link against a kept index yet; leave index out to "
-              "dedupe the records file");
+  if (!config.index.empty()) return runKeptDedupe(options, common, config);
   std::string truthPath = options.truth.empty() ? config.truth : options.truth;
   DedupeTruth truth = truthPath.empty() ? DedupeTruth() : DedupeTruth(truthPath, config.truthKind);
   LibrarySession session(clearProgressLine, common.verbose);
@@ -267,7 +327,7 @@ void runDedupe(const LinkOptions &options, const CommonOptions &common, const Co
   SummaryContext context = {true, config.maxCandidates, truthPath, truePairs, -1};
   if (!config.clusters.empty()) {
     Clusters clusters = dedupeClusters(run, links);
-    context.largestCluster = writeClusters(clusters, config.clusters);
+    context.largestCluster = writeClusters(clusters, config.clusters).largest;
   }
   finishColumnRun(run, config, context);
 }
@@ -330,6 +390,8 @@ void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run)
                     "a line for every candidate at or above the cutoff (a dedupe run writes every such pair anyway)");
   command->add_option("--candidates", options->candidates,
                       "by column names: write every scored candidate pair with its weight to this CSV file");
+  command->add_flag("--replace", options->replace,
+                    "dedupe mode on a kept index, with --input: an id kept already has its record replaced");
   command->add_flag("--blocks", options->blocks, "print what each blocking key finds, without scoring, and stop");
   command->add_flag("--explain", options->explain,
                     "by column names: each comparison's weight and the two standardized values");

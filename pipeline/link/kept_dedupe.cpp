@@ -1,0 +1,250 @@
+// The links of a kept index in dedupe mode brought up to date by a change.
+#include "pipeline/link/kept_dedupe.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "pipeline/files/paths.h"
+#include "pipeline/files/text_files.h"
+#include "pipeline/host/error.h"
+#include "pipeline/link/link_run.h"
+
+namespace vorn::pipeline {
+namespace {
+
+constexpr const char *kAfterSequence = "VORNA";
+
+using RecordPair = std::pair<uint32_t, uint32_t>;  // the earlier record first
+
+RecordPair pairOf(long one, long other) {
+  auto a = static_cast<uint32_t>(one);
+  auto b = static_cast<uint32_t>(other);
+  return a < b ? RecordPair{a, b} : RecordPair{b, a};
+}
+
+bool holds(const std::vector<FoundRecord> &found, uint32_t record) {
+  return std::binary_search(found.begin(), found.end(), FoundRecord{record, 0},
+                            [](const FoundRecord &a, const FoundRecord &b) { return a.record < b.record; });
+}
+
+void countKeys(ValueCounts &counts, const std::vector<std::string> &keys, long step) {
+  for (size_t b = 0; b < keys.size() && b < counts.size(); ++b)
+    if (!keys[b].empty()) counts[b][keys[b]] += step;
+}
+
+bool anyIn(const std::vector<std::string> &values, const std::unordered_set<std::string> &set) {
+  return std::any_of(values.begin(), values.end(), [&set](const std::string &value) { return set.count(value) != 0; });
+}
+
+}  // namespace
+
+KeptLinks linksOfPairs(size_t records, const std::vector<std::pair<long, long>> &links) {
+  KeptLinks byRecord(records);
+  for (const auto &[one, other] : links) {
+    RecordPair pair = pairOf(one, other);
+    byRecord[pair.second - 1].push_back(pair.first);
+  }
+  for (std::vector<uint32_t> &earlier : byRecord) std::sort(earlier.begin(), earlier.end());
+  return byRecord;
+}
+
+Clusters keptClusters(const KeptRecords &records) {
+  Clusters clusters;
+  std::vector<size_t> nodes(records.records.size());
+  for (size_t r = 0; r < records.records.size(); ++r)
+    if (records.records[r].live) nodes[r] = clusters.add(records.records[r].id);
+  for (size_t r = 0; r < records.records.size(); ++r)
+    for (uint32_t earlier : records.records[r].links) clusters.join(nodes[r], nodes[earlier - 1]);
+  return clusters;
+}
+
+// In dedupe mode the links depend on the scoring too: the rules (the
+// comparisons, their weights and the missing values), the cutoff, and
+// what bounds the queries.
+std::string LinkRun::keptRunConfiguration() const {
+  std::string text = keptConfiguration(*layout_);
+  if (!isDedupe()) return text;
+  text += "[scoring]\n" + readWholeFile(config_.rules);
+  text += "cutoff " + std::to_string(cutoff_) + "\nmax_block " + std::to_string(config_.maxBlock) +
+          "\nmax_candidates " + std::to_string(config_.maxCandidates) + "\nfuzzy_threshold " +
+          std::to_string(config_.fuzzyThreshold) + "\nfuzzy";
+  for (const BlockingKey &block : config_.blocks) text += block.fuzzy ? " 1" : " 0";
+  return text + "\n";
+}
+
+void LinkRun::takeKeptChange(const KeptDedupeChange &change) {
+  for (uint32_t number : change.removed) {
+    std::vector<std::string> &keys = referenceKeys_[number - 1];
+    countKeys(referenceValues_, keys, -1);
+    keys.assign(keys.size(), std::string());
+    references_[number - 1].clear();
+  }
+  for (const KeptRecord &record : change.added) {
+    references_.push_back(record.text);
+    referenceIds_.push_back(record.id);
+    referenceKeys_.push_back(record.keys);
+    countKeys(referenceValues_, record.keys, 1);
+    longestReference_ = std::max(longestReference_, record.text.size());
+  }
+  counts_.referenceRecords = static_cast<long>(references_.size());
+}
+
+// An index file of the run's own, as a dedupe of the records builds it:
+// each record's keys in the records' order. Its sequences take names of
+// their own, for the library knows an open sequence by its name.
+void LinkRun::indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue) {
+  std::string path = folderOf(config_.catalogue) + "/after.xrf";
+  std::string text = "FILE after.vix\n";
+  for (size_t b = 0; b < config_.blocks.size(); ++b)
+    text += "INDEX " + std::to_string(b + 1) + " " + kAfterSequence + std::to_string(b + 1) + "\n";
+  writeFile(path, text);
+  catalogue = std::make_unique<Catalogue>(path, "delete it and run vorn link again");
+  for (size_t b = 0; b < config_.blocks.size(); ++b) {
+    const BlockingKey &block = config_.blocks[b];
+    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue, kAfterSequence + std::to_string(b + 1),
+                                                       IndexSequence::kReadWrite, block.keyType, block.keyLength));
+    indexes_.back()->recreate();
+  }
+  for (size_t r = 0; r < referenceKeys_.size(); ++r)
+    for (size_t b = 0; b < referenceKeys_[r].size(); ++b)
+      if (!referenceKeys_[r][b].empty()) indexes_[b]->insert(referenceKeys_[r][b], static_cast<uint32_t>(r + 1));
+  for (const auto &index : indexes_) index->flush();
+}
+
+// The stored keys that each fuzzy value of the live records takes, sorted.
+FuzzyExpansions LinkRun::fuzzyExpansions(const std::vector<bool> &live) const {
+  FuzzyExpansions expansions(config_.blocks.size());
+  for (size_t b = 0; b < config_.blocks.size(); ++b) {
+    if (!config_.blocks[b].fuzzy) continue;
+    for (size_t r = 0; r < live.size(); ++r) {
+      const std::string &key = referenceKeys_[r][b];
+      if (!live[r] || key.empty() || expansions[b].count(key) != 0) continue;
+      std::vector<std::string> taken = indexes_[b]->fuzzyExpansion(key, config_.fuzzyThreshold);
+      std::sort(taken.begin(), taken.end());
+      expansions[b].emplace(key, std::move(taken));
+    }
+  }
+  return expansions;
+}
+
+// The kept records whose query may find otherwise (changed), then those
+// whose query finds one of them; and the records added.
+std::vector<bool> LinkRun::recordsToPairAgain(const KeptChangeScope &scope) const {
+  std::vector<bool> again(scope.live.size(), false);
+  KeyValueSets valuesAgain(config_.blocks.size());
+  for (uint32_t r = 0; r < scope.kept; ++r) {
+    if (!scope.live[r]) continue;
+    const std::vector<std::string> &keys = referenceKeys_[r];
+    for (size_t b = 0; b < keys.size() && !again[r]; ++b) {
+      if (keys[b].empty()) continue;
+      again[r] = scope.changed[b].count(keys[b]) != 0;
+      if (!config_.blocks[b].fuzzy || again[r]) continue;
+      const std::vector<std::string> &taken = scope.after[b].at(keys[b]);
+      again[r] = taken != scope.before[b].at(keys[b]) || anyIn(taken, scope.changed[b]);
+    }
+    if (!again[r]) continue;
+    for (size_t b = 0; b < keys.size(); ++b)
+      if (!keys[b].empty()) valuesAgain[b].insert(keys[b]);
+  }
+  std::vector<bool> finding = again;
+  for (uint32_t r = 0; r < scope.kept; ++r) {
+    if (!scope.live[r] || again[r]) continue;
+    const std::vector<std::string> &keys = referenceKeys_[r];
+    for (size_t b = 0; b < keys.size() && !finding[r]; ++b) {
+      if (keys[b].empty()) continue;
+      finding[r] = config_.blocks[b].fuzzy ? anyIn(scope.after[b].at(keys[b]), valuesAgain[b])
+                                           : valuesAgain[b].count(keys[b]) != 0;
+    }
+  }
+  std::fill(finding.begin() + scope.kept, finding.end(), true);
+  return finding;
+}
+
+// The pairs of the records paired again are scored as the one dedupe
+// scores them, at the turn of the record whose query finds the pair first.
+// A link of the others, or one of theirs with a record paired again that
+// one of theirs scores, stays while a query of its two records finds it.
+KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
+                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  const KeptRecords &kept = kept_->records();
+  KeptChangeScope scope;
+  scope.kept = records();
+  scope.changed.resize(config_.blocks.size());
+  scope.live.assign(scope.kept + change.added.size(), true);
+  for (uint32_t r = 0; r < scope.kept; ++r) scope.live[r] = kept.records[r].live;
+  for (uint32_t number : change.removed) scope.live[number - 1] = false;
+  for (uint32_t number : change.removed)
+    for (size_t b = 0; b < scope.changed.size(); ++b) scope.changed[b].insert(referenceKeys_[number - 1][b]);
+  for (const KeptRecord &record : change.added)
+    for (size_t b = 0; b < scope.changed.size() && b < record.keys.size(); ++b) scope.changed[b].insert(record.keys[b]);
+  for (std::unordered_set<std::string> &values : scope.changed) values.erase(std::string());
+  std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
+  scope.before = fuzzyExpansions(keptLive);
+  takeKeptChange(change);
+
+  // The library holds one catalogue while any sequence is open: the kept
+  // index is closed, unchanged, while the run's own file is open.
+  closeIndexes();
+  kept_->close();
+  std::unique_ptr<Catalogue> catalogue;
+  KeptLinks links;
+  try {
+    indexRecordsAfterChange(catalogue);
+    scope.after = fuzzyExpansions(keptLive);
+    std::vector<bool> again = recordsToPairAgain(scope);
+
+    std::map<uint32_t, std::vector<FoundRecord>> foundOf;
+    auto finds = [&](uint32_t record, uint32_t other) {
+      auto found = foundOf.find(record);
+      return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
+    };
+    std::set<RecordPair> scored;
+    std::set<RecordPair> linked;
+    ProgressPass pass(*progress_, "records paired");
+    for (uint32_t record = 1; record <= records(); ++record) {
+      if (!again[record - 1]) continue;
+      std::vector<FoundRecord> found = foundWith(record);
+      std::vector<FoundRecord> others;
+      for (const FoundRecord &other : found)
+        if (other.record > record || !finds(other.record, record)) others.push_back(other);
+      foundOf[record] = std::move(found);
+      std::vector<ScoredPair> pairs = scoreRecord(record, others);
+      std::vector<ScoredPair> withAdded;
+      for (ScoredPair &pair : pairs) {
+        scored.insert(pairOf(pair.first, pair.second));
+        if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
+        if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
+      }
+      if (!withAdded.empty()) take(withAdded);
+      pass.add();
+    }
+    for (uint32_t later = 1; later <= scope.kept; ++later) {
+      if (!scope.live[later - 1]) continue;
+      for (uint32_t earlier : kept.records[later - 1].links) {
+        if (!scope.live[earlier - 1] || scored.count({earlier, later}) != 0) continue;
+        bool untouched = !again[earlier - 1] && !again[later - 1];
+        if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
+      }
+    }
+    links.resize(records());
+    for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
+  } catch (...) {
+    for (const auto &index : indexes_) index->abandon();
+    indexes_.clear();
+    throw;
+  }
+  closeIndexes();
+  catalogue.reset();
+  reopenKeptForUpdate();
+  return links;
+}
+
+void LinkRun::reopenKeptForUpdate() {
+  for (const BlockingKey &block : config_.blocks)
+    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadWrite,
+                                                       block.keyType, block.keyLength));
+  kept_->open(*catalogue_, IndexSequence::kReadWrite);
+}
+
+}  // namespace vorn::pipeline
