@@ -91,12 +91,11 @@ TEST_F(DedupeTest, EachPairOnceAndAChainMakesOneClusterNamedByItsSmallestId) {
   EXPECT_NE(run.err.find("largest cluster    3\n"), std::string::npos) << run.err;
 }
 
-// Linking new records against a kept index is not built for dedupe mode:
-// the kept index is not taken for the records file, nor left out silently.
-TEST_F(DedupeTest, AKeptIndexIsRefused) {
+// A kept index is not left out silently: one not built yet is an error.
+TEST_F(DedupeTest, AKeptIndexNotBuiltIsRefused) {
   VornRun run = dedupe(std::string("index = \"kept\"\n") + kHead);
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("dedupe mode does not link against a kept index yet"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no kept index is there yet; build it"), std::string::npos) << run.err;
 }
 
 TEST_F(DedupeTest, AnIdThatIsNoIntegerNamesClustersInByteOrder) {
