@@ -71,12 +71,12 @@ KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
   return buildKeptIndex(run, keptFolderOf(config));
 }
 
-KeptChange buildKeptIndex(LinkRun &run, const std::string &folder) {
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking) {
   KeptChangeLock lock(folder);
   std::unique_ptr<KeptLock> links = lockOutLinks(folder);
   run.keepReference(folder);
   run.indexReference();
-  if (run.isDedupe()) linkBuiltRecords(run);
+  if (run.isDedupe() && linking) linkBuiltRecords(run);
   run.finish();
   KeptChange change;
   change.records = change.added = run.counts().referenceRecords;

@@ -41,8 +41,11 @@ std::string keptFolderOf(const ColumnConfig &config);
 
 // Builds the kept index anew from the configuration's reference file.
 KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress);
-// The same from the reference table that run reads, into folder.
-KeptChange buildKeptIndex(LinkRun &run, const std::string &folder);
+// The same from the reference table that run reads, into folder. In dedupe
+// mode the records are deduplicated and their links kept, unless not
+// linking: a store of the records for ranged dedupe passes
+// (LinkRun::dedupeRecords over a range), which no change may follow.
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking = true);
 // Standardizes and indexes the records of file (the reference's columns);
 // an id that is live already is an error unless replacing, which removes
 // the record first (the new one takes a new number).

@@ -1,4 +1,5 @@
-// vorn._native.kept_add, kept_remove, kept_stats and kept_folder: the kept
+// vorn._native.kept_add, kept_remove, kept_stats, kept_folder and
+// kept_link_dedupe: the kept
 // index that a configuration by column names names (index = "FOLDER"),
 // changed with the host's rows. Each call is a whole run that opens the
 // index and closes it, so that nothing of it stays open between calls, nor
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "pipeline/host/error.h"
 #include "pipeline/host/progress_sink.h"
+#include "pipeline/link/link_rows.h"
 #include "pipeline/link/kept_run.h"
 #include "python/native/bindings.h"
 #include "python/native/link_call.h"
@@ -63,6 +66,33 @@ Figures stats(const ConfigSource &config) {
 
 std::string folder(const ConfigSource &config) { return LinkCall(config, {}).config().index; }
 
+// Dedupe mode: the rows of tables paired with the kept records and with one
+// another and added; the pairs with a record added, at or above the cutoff,
+// and the clusters of every live record after.
+std::tuple<Links, ClusterRows, Counts> linkDedupe(const ConfigSource &config, std::map<std::string, Table> tables,
+                                                  const std::string &source, bool replace, bool explain) {
+  LinkCall call(config, std::move(tables));
+  std::tuple<Links, ClusterRows, Counts> result;
+  Links &links = std::get<0>(result);
+  call.withRun([&](LinkRun &run) {
+    if (!call.config().dedupe)
+      failUsage(call.config().path + ": the configuration is in link mode ([input] and [reference]): "
+                "KeptIndex.link links its input and changes nothing");
+    if (explain) run.explain();
+    std::get<0>(links) = pairsHeader(run, true, explain);
+    KeptChange change = addToKeptIndex(run, keptFolderOf(call.config()), source, replace,
+                                       [&](const std::vector<ScoredPair> &scored) {
+                                         for (const ScoredPair &pair : scored)
+                                           if (pair.isLink) std::get<1>(links).push_back(pairRow(run, pair, true, explain));
+                                       });
+    std::get<2>(links) = {{"pairs", static_cast<long>(std::get<1>(links).size())}};
+    Clusters clusters = keptClusters(run.keptIndex()->records());
+    std::get<1>(result) = LinkCall::rowsOf(clusters);
+    std::get<2>(result) = countsOf(change);
+  });
+  return result;
+}
+
 }  // namespace
 
 void bindKept(py::module_ &module) {
@@ -70,6 +100,8 @@ void bindKept(py::module_ &module) {
   module.def("kept_remove", &remove, py::arg("config"), py::arg("ids"));
   module.def("kept_stats", &stats, py::arg("config"));
   module.def("kept_folder", &folder, py::arg("config"));
+  module.def("kept_link_dedupe", &linkDedupe, py::arg("config"), py::arg("tables"), py::arg("source"),
+             py::arg("replace"), py::arg("explain"));
 }
 
 }  // namespace vorn::python

@@ -24,11 +24,12 @@ Links link(const ConfigSource &config, std::map<std::string, Table> tables, bool
   return call.link(explain, every, [](LinkRun &run) { run.indexReference(); });
 }
 
-Counts keepReference(const ConfigSource &config, std::map<std::string, Table> tables, const std::string &folder) {
+Counts keepReference(const ConfigSource &config, std::map<std::string, Table> tables, const std::string &folder,
+                     bool links) {
   LinkCall call(config, std::move(tables));
   Counts counts;
   call.withRun([&](LinkRun &run) {
-    buildKeptIndex(run, folder);
+    buildKeptIndex(run, folder, links);
     counts = LinkCall::countsOf(run.counts());
   });
   return counts;
@@ -49,7 +50,8 @@ Links linkKept(const ConfigSource &config, std::map<std::string, Table> tables, 
 
 void bindLink(py::module_ &module) {
   module.def("link", &link, py::arg("config"), py::arg("tables"), py::arg("explain"), py::arg("every"));
-  module.def("keep_reference", &keepReference, py::arg("config"), py::arg("tables"), py::arg("folder"));
+  module.def("keep_reference", &keepReference, py::arg("config"), py::arg("tables"), py::arg("folder"),
+             py::arg("links") = true);
   module.def("link_kept", &linkKept, py::arg("config"), py::arg("tables"), py::arg("folder"), py::arg("explain"),
              py::arg("every"));
 }

@@ -30,7 +30,7 @@ from vorn.errors import (ClosedHandleError, Error, HandleInUseError, IndexFileEr
 from vorn.blocks import BlockFigures, blocks
 from vorn.dedupe import dedupe
 from vorn.index import Index
-from vorn.kept import KeptIndex
+from vorn.kept import KeptDedupe, KeptIndex
 from vorn.link import link, standardize
 from vorn.matcher import Comparison, Definition, Matcher, Record, Score
 from vorn.standardizer import Standardizer
@@ -38,6 +38,6 @@ from vorn.train import Trained, train
 
 __all__ = [
     "BlockFigures", "ClosedHandleError", "Comparison", "Definition", "Error", "HandleInUseError", "Index", "IndexFileError",
-    "KeptIndex", "LibraryWarning", "LinkError", "MatchKeyError", "Matcher", "MatcherError", "Record", "Score", "Standardizer",
+    "KeptDedupe", "KeptIndex", "LibraryWarning", "LinkError", "MatchKeyError", "Matcher", "MatcherError", "Record", "Score", "Standardizer",
     "StandardizerError", "Trained", "blocks", "dedupe", "link", "standardize", "train",
 ]

@@ -162,7 +162,7 @@ def dedupe(records: dd.DataFrame, config: Config, client: Any = None, *,
     check_mode(text, name, dedupe=True)
     files, tables = records_arguments({"records": records.compute()})
     kept = _kept_folder(folder)
-    _native.keep_reference((text, name, files), tables, kept)
+    _native.keep_reference((text, name, files), tables, kept, links=False)
     source = (text, name, {"records": ""})
     meta = _dedupe_partition(records._meta, 1, source, kept, explain)
     parts = [dask.delayed(_dedupe_partition)(part, first, source, kept, explain)

@@ -6,14 +6,22 @@ record, and linked against, as ``vorn index build/add/remove/stats`` and
 from __future__ import annotations
 
 from types import TracebackType
-from typing import Any, Dict, Iterable, Optional, Tuple, Type
+from typing import Any, Dict, Iterable, NamedTuple, Optional, Tuple, Type, Union
 
 import pandas as pd
 
 from vorn import _native
 from vorn._config import Config, config_source, is_dedupe
-from vorn._frames import Records, links_frame, records_arguments, table_of
+from vorn._frames import Records, clusters_frame, links_frame, records_arguments, table_of
 from vorn.errors import ClosedHandleError
+
+
+class KeptDedupe(NamedTuple):
+    """What :meth:`KeptIndex.link` gives in dedupe mode."""
+
+    pairs: pd.DataFrame  # the pairs with a new record at or above the cutoff, as vorn.dedupe gives them
+    clusters: pd.DataFrame  # a row per live record, kept and new: id, cluster, size
+    counts: Dict[str, int]  # records, added, replaced
 
 
 class KeptIndex:
@@ -67,8 +75,10 @@ class KeptIndex:
         dedupe mode the records') and adds them, each at the next record
         number. An id that the index holds already, or that comes twice,
         raises :class:`vorn.LinkError` and nothing is added, unless
-        replace: then its old record is removed first. Returns the counts
-        ``records``, ``added`` and ``replaced``."""
+        replace: then its old record is removed first. In dedupe mode the
+        records are linked as :meth:`link` links them, and every kept
+        record's links brought up to date. Returns the counts ``records``,
+        ``added`` and ``replaced``."""
         if not isinstance(records, pd.DataFrame):
             raise TypeError(f"records must be a pandas DataFrame, not {type(records).__name__}")
         name = "the added DataFrame"
@@ -78,16 +88,37 @@ class KeptIndex:
     def remove(self, ids: Iterable[Any]) -> int:
         """Removes the records of ids (each taken as its text); an id that
         no record has raises :class:`vorn.LinkError` and nothing is
-        removed. Returns the number removed."""
+        removed. In dedupe mode the links of the others are brought up to
+        date (those to the records removed dropped). Returns the number
+        removed."""
         texts = [str(id).strip() for id in ids]
         return _native.kept_remove(self._config(), texts)["removed"]
 
-    def link(self, input: pd.DataFrame, explain: bool = False) -> pd.DataFrame:
+    def link(self, input: pd.DataFrame, explain: bool = False,
+             replace: bool = False) -> Union[pd.DataFrame, KeptDedupe]:
         """Links the rows of input (the configuration's input columns)
         against the kept records, as :func:`vorn.link` does against a
-        reference of the same records: the same rows and counts."""
+        reference of the same records: the same rows and counts.
+
+        In dedupe mode, as ``vorn link CONFIG --input NEW.csv``: the rows
+        (the records' columns) are paired with the kept records and with
+        one another and added, with replace as for :meth:`add`; returns a
+        :class:`KeptDedupe`: ``pairs``, those with a new record (the rows
+        of :func:`vorn.dedupe`: id_1, id_2, weight, status), ``clusters``
+        of every live record after, and the ``counts`` of :meth:`add`. The
+        pairs and clusters are those of one :func:`vorn.dedupe` of the kept
+        records followed by the new ones."""
         if not isinstance(input, pd.DataFrame):
             raise TypeError(f"input must be a pandas DataFrame, not {type(input).__name__}")
+        if self._table == "records":
+            name = "the new DataFrame"
+            tables = {"records": table_of(input, name)}
+            (header, rows, counts), (cluster_rows, large), change = _native.kept_link_dedupe(
+                self._config(), tables, name, replace, explain)
+            return KeptDedupe(links_frame(header, rows, counts), clusters_frame(cluster_rows, large),
+                              {key: change[key] for key in ("records", "added", "replaced")})
+        if replace:
+            raise ValueError("replace is for dedupe mode: in link mode KeptIndex.link changes nothing")
         tables = {"input": table_of(input, "the input DataFrame")}
         header, rows, counts = _native.link_kept(self._config(), tables, self.folder, explain, False)
         return links_frame(header, rows, counts)

@@ -13,6 +13,7 @@ import pytest
 import vorn
 import vorn.dask
 
+from dedupe_example import dedupe_dict, dedupe_records
 from test_link import example_dict, read_example
 
 
@@ -108,3 +109,32 @@ def test_dask_link_uses_the_kept_index_of_the_configuration(frames: tuple, tmp_p
                                   plain(vorn.link(input, reference, example_dict())))
     with pytest.raises(ValueError, match="keeps its reference"):
         vorn.dask.link(dd.from_pandas(input, npartitions=3), reference, config)
+
+
+def pair_set(pairs: pd.DataFrame) -> set:
+    return {tuple(sorted(pair)) for pair in zip(pairs["id_1"], pairs["id_2"])}
+
+
+def cluster_sets(clusters: pd.DataFrame) -> set:
+    return {frozenset(ids) for _, ids in clusters.groupby("cluster")["id"]}
+
+
+def test_dedupe_mode_links_new_records_as_one_dedupe_of_kept_and_new(tmp_path: Path) -> None:
+    records = dedupe_records()
+    config = dedupe_dict(max_block=12, index=str(tmp_path / "kept"))
+    plain_config = {key: value for key, value in config.items() if key != "index"}
+    with vorn.KeptIndex.build(config, records.iloc[:1800]) as kept:
+        found = kept.link(records.iloc[1800:2200])
+        assert isinstance(found, vorn.KeptDedupe) and found.counts == {"records": 400, "added": 400, "replaced": 0}
+        assert kept.remove(list(records["id"].iloc[5:1800:11])) == len(range(5, 1800, 11))
+        again = kept.link(records.iloc[[0, 2200, 2201]], replace=True)
+        assert again.counts["replaced"] == 1
+        live = records.iloc[:2202].drop(index=list(range(5, 1800, 11)) + [0, 2200, 2201])
+        live = pd.concat([live, records.iloc[[0, 2200, 2201]]])
+        pairs, clusters = vorn.dedupe(live, plain_config, clusters=True)
+        assert cluster_sets(again.clusters) == cluster_sets(clusters)
+        new_ids = set(records["id"].iloc[[0, 2200, 2201]])
+        with_new = pairs[pairs["id_1"].isin(new_ids) | pairs["id_2"].isin(new_ids)]
+        pd.testing.assert_frame_equal(plain(again.pairs.sort_values(["id_1", "id_2"])),
+                                      plain(with_new.sort_values(["id_1", "id_2"])))
+        assert pair_set(again.pairs) and pair_set(found.pairs)
