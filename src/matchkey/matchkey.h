@@ -105,9 +105,17 @@ struct KeptField {
   uint32_t changes;            // the context's changes when it was kept
 };
 
+// mkFindField, keeping what it finds.
+const MatchKeyField *mkFindAndKeepField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                        const char *fieldName, KeptField *kept);
+
 // mkFindField through what kept holds, keeping what it finds.
-const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
-                                     const char *fieldName, KeptField *kept);
+inline const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                            const char *fieldName, KeptField *kept) {
+  if (kept->field != nullptr && kept->dictionary == dictionary && kept->changes == context->changes)
+    return kept->field;
+  return mkFindAndKeepField(context, dictionary, fieldName, kept);
+}
 
 // A dictionary found once by name, which holds as long as its context
 // loads and frees no dictionary: a caller keeps it beside the name.

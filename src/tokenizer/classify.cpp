@@ -180,10 +180,10 @@ int parseMode(const char *mode, int *flags) {
 }
 
 int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength) {
-  size_t textSize = static_cast<size_t>(token->length) + 1;
-  std::memcpy(token->closeMatch, token->value, textSize);
+  static_assert(sizeof token->closeMatch == sizeof token->value && sizeof token->ocrText == sizeof token->value);
+  std::memcpy(token->closeMatch, token->value, sizeof token->value);  // whole: a copy of fixed size is short
   if (flags & kModeOcr)
-    std::memcpy(token->ocrText, token->value, textSize);
+    std::memcpy(token->ocrText, token->value, sizeof token->value);
   else
     token->ocrText[0] = '\0';
   if (token->tokenClass != 0) return kTkOk;
