@@ -142,6 +142,10 @@ int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, cha
 // mkSetIn and mkGetIn on a field already found.
 void mkSetField(MatchKeyDictionary *dictionary, const MatchKeyField &field, char *value);
 void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, char *out);
+// mkGetField and a terminator at the first zero character, without the
+// blanks at its end and, unless keepLeading, at its start.
+void mkGetTrimmedField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, bool keepLeading,
+                       char *out);
 // The whole record and a terminator into out (record length + 1).
 int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out);
 void mkCopyRecord(const MatchKeyDictionary *dictionary, char *out);

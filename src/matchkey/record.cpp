@@ -109,6 +109,19 @@ void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field
   out[field.length] = '\0';
 }
 
+void mkGetTrimmedField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, bool keepLeading,
+                       char *out) {
+  const char *text = dictionary->record + field.offset;
+  size_t end = static_cast<size_t>(field.length);
+  if (const void *zero = std::memchr(text, '\0', end)) end = static_cast<size_t>(static_cast<const char *>(zero) - text);
+  size_t start = 0;
+  if (!keepLeading)
+    while (start < end && text[start] == ' ') ++start;
+  while (end > start && text[end - 1] == ' ') --end;
+  std::memcpy(out, text + start, end - start);
+  out[end - start] = '\0';
+}
+
 int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value) {
   const MatchKeyField *field = mkFindField(dictionary, fieldName);
   if (field == nullptr) return kMkFieldNotFound;

@@ -1,6 +1,10 @@
 // Field access on match-key records: justification by type, reading,
 // copying, clearing, describing fields, and the codes.
+#include <cstring>
 #include <string>
+
+#include "frame/text.h"
+#include "matchkey/matchkey.h"
 
 #include "matchkey_fixture.h"
 #include "support/console.h"
@@ -80,6 +84,29 @@ TEST_F(RecordTest, CopyFromStringFillsTheRestWithNul) {
 TEST_F(RecordTest, GetKeepsTrailingBlanks) {
   set("k", "t", "AB");
   EXPECT_EQ(field("k", "T"), "AB   ");
+}
+
+// The trimmed read of a field gives what trimming the field's text gives.
+TEST_F(RecordTest, TrimmedFieldIsTheTrimmedText) {
+  MatchKeyDictionary *dictionary = nullptr;
+  ASSERT_EQ(mkResolve(context, "k", &dictionary), 0);
+  const MatchKeyField *field = mkFindField(dictionary, "t");
+  ASSERT_NE(field, nullptr);
+  const char *contents[] = {"AB   ", "  AB ", "A B  ", "     ", "ABCDE", " A\0B ", "\0AB  ", "AB \0C"};
+  for (const char *content : contents) {
+    std::memcpy(dictionary->record + field->offset, content, 5);
+    for (bool keepLeading : {false, true}) {
+      char expected[8];
+      mkGetField(dictionary, *field, expected);
+      if (keepLeading)
+        strCutTrim(expected, static_cast<int>(std::strlen(expected)));
+      else
+        strTrim(expected);
+      char out[8];
+      mkGetTrimmedField(dictionary, *field, keepLeading, out);
+      EXPECT_STREQ(out, expected) << std::string(content, 5) << keepLeading;
+    }
+  }
 }
 
 TEST_F(RecordTest, UnknownNamesLeaveEverythingUnchanged) {

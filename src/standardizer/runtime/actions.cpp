@@ -373,17 +373,12 @@ const MatchKeyField *processField(Engine &e, const char *name, KeptField *found,
 bool readField(Engine &e, const char *name, KeptField *found, char out[kFieldValueSize], bool keepLeading) {
   int32_t code;
   const MatchKeyField *field = processField(e, name, found, &code);
-  if (field != nullptr) mkGetField(e.dictionary, *field, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
     return false;
   }
-  if (keepLeading) {
-    strCutTrim(out, static_cast<int>(std::strlen(out)));
-  } else {
-    strTrim(out);
-  }
+  mkGetTrimmedField(e.dictionary, *field, keepLeading, out);
   return true;
 }
 
