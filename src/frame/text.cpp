@@ -4,9 +4,7 @@
 #include <cstring>
 
 namespace vorn {
-int isAlphaChar(int character) {
-  unsigned c = static_cast<unsigned char>(character);
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 1;
+int isHighAlphaChar(unsigned c) {
   switch (c) {
     case 0x83: case 0x8A: case 0x8C: case 0x8E:   // f-hook, S-caron, OE, Z-caron
     case 0x9A: case 0x9C: case 0x9E: case 0x9F:   // s-caron, oe, z-caron, Y-diaeresis

@@ -7,8 +7,15 @@
 
 namespace vorn {
 
-// Non-zero for every letter of the Windows-1252 code page.
-int isAlphaChar(int character);
+// Non-zero for every letter of the upper half of the Windows-1252 code page.
+int isHighAlphaChar(unsigned character);
+// Non-zero for every letter of the Windows-1252 code page; inline for the
+// ASCII letters that most text is made of.
+inline int isAlphaChar(int character) {
+  unsigned c = static_cast<unsigned char>(character);
+  if (c < 128) return (c | 32u) - 'a' < 26u;
+  return isHighAlphaChar(c);
+}
 // The upper-case form of a character: a to z become A to Z, every other
 // byte stays as it is.
 inline int toUpperChar(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }

@@ -84,10 +84,8 @@ const MatchKeyField *mkFindField(const MatchKeyDictionary *dictionary, const cha
   }
 }
 
-const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
-                                     const char *fieldName, KeptField *kept) {
-  if (kept->field != nullptr && kept->dictionary == dictionary && kept->changes == context->changes)
-    return kept->field;
+const MatchKeyField *mkFindAndKeepField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                        const char *fieldName, KeptField *kept) {
   const MatchKeyField *field = mkFindField(dictionary, fieldName);
   if (field != nullptr) *kept = {dictionary, field, context->changes};
   return field;

@@ -105,9 +105,17 @@ struct KeptField {
   uint32_t changes;            // the context's changes when it was kept
 };
 
+// mkFindField, keeping what it finds.
+const MatchKeyField *mkFindAndKeepField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                        const char *fieldName, KeptField *kept);
+
 // mkFindField through what kept holds, keeping what it finds.
-const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
-                                     const char *fieldName, KeptField *kept);
+inline const MatchKeyField *mkFindKeptField(const MatchKeyContext *context, const MatchKeyDictionary *dictionary,
+                                            const char *fieldName, KeptField *kept) {
+  if (kept->field != nullptr && kept->dictionary == dictionary && kept->changes == context->changes)
+    return kept->field;
+  return mkFindAndKeepField(context, dictionary, fieldName, kept);
+}
 
 // A dictionary found once by name, which holds as long as its context
 // loads and frees no dictionary: a caller keeps it beside the name.
@@ -134,6 +142,10 @@ int32_t mkGetIn(const MatchKeyDictionary *dictionary, const char *fieldName, cha
 // mkSetIn and mkGetIn on a field already found.
 void mkSetField(MatchKeyDictionary *dictionary, const MatchKeyField &field, char *value);
 void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, char *out);
+// mkGetField and a terminator at the first zero character, without the
+// blanks at its end and, unless keepLeading, at its start.
+void mkGetTrimmedField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, bool keepLeading,
+                       char *out);
 // The whole record and a terminator into out (record length + 1).
 int32_t mkCopy(MatchKeyContext *context, const char *dictName, char *out);
 void mkCopyRecord(const MatchKeyDictionary *dictionary, char *out);

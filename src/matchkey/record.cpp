@@ -1,6 +1,7 @@
 // Field access on a dictionary's match-key record: writing values with the
 // justification of their field type, reading fields and the whole record,
 // describing the fields, and the texts of the family's codes.
+#include <cstdint>
 #include <cstring>
 
 #include "frame/codes.h"
@@ -70,6 +71,14 @@ void writeValue(const MatchKeyField &field, char *record, char *value) {
     placeRight(target, width, value, length);
 }
 
+// Whether the eight characters at text are all blanks.
+bool isBlankWord(const char *text) {
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  return word == kBlanks;
+}
+
 // Resolves the dictionary and the field; match-key codes.
 int32_t resolveField(MatchKeyContext *context, const char *dictName, const char *fieldName,
                      MatchKeyDictionary **dictionary, const MatchKeyField **field) {
@@ -107,6 +116,22 @@ void mkSetField(MatchKeyDictionary *dictionary, const MatchKeyField &field, char
 void mkGetField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, char *out) {
   std::memcpy(out, dictionary->record + field.offset, static_cast<size_t>(field.length));
   out[field.length] = '\0';
+}
+
+void mkGetTrimmedField(const MatchKeyDictionary *dictionary, const MatchKeyField &field, bool keepLeading,
+                       char *out) {
+  const char *text = dictionary->record + field.offset;
+  size_t end = static_cast<size_t>(field.length);
+  if (const void *zero = std::memchr(text, '\0', end)) end = static_cast<size_t>(static_cast<const char *>(zero) - text);
+  size_t start = 0;
+  if (!keepLeading) {
+    while (end - start >= sizeof(uint64_t) && isBlankWord(text + start)) start += sizeof(uint64_t);
+    while (start < end && text[start] == ' ') ++start;
+  }
+  while (end - start >= sizeof(uint64_t) && isBlankWord(text + end - sizeof(uint64_t))) end -= sizeof(uint64_t);
+  while (end > start && text[end - 1] == ' ') --end;
+  std::memcpy(out, text + start, end - start);
+  out[end - start] = '\0';
 }
 
 int32_t mkSetIn(MatchKeyDictionary *dictionary, const char *fieldName, char *value) {

@@ -56,6 +56,7 @@ void tblFreeTable(LookupTable *table) {
   cbFree(table->results);
   cbFree(table->memo);
   cbFree(table->classMemo);
+  cbFree(table->convertMemo);
   cbFree(table->keyIndex);
   cbFree(table->pool);
   cbFree(table->cells);

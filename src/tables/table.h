@@ -51,6 +51,7 @@ struct TableFormat {
 
 struct ProximityMemo;
 struct ClassMemo;
+struct ConvertMemo;
 
 struct ProximityResult {
   float score;
@@ -80,6 +81,7 @@ struct LookupTable {
   int32_t *keyIndex;         // sorted tables: row + 1 by hash of the key, 0 empty (key_index.h)
   int32_t keyIndexSize;      // slots of keyIndex, a power of two
   ClassMemo *classMemo;      // the tokenizer's classes of words (tokenizer/class_memo.h), at first use
+  ConvertMemo *convertMemo;  // the rows of conversions (standardizer/runtime/convert_memo.h), at first use
 };
 
 struct TableRegistry {

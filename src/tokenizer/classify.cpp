@@ -125,21 +125,48 @@ int applyWordClass(const LookupTable *table, const WordClass &found, Token *toke
   return kTkOk;
 }
 
-// The class of a word from the classification table, as the table's memo
-// remembers it or as the table gives it; a word neither finds, and an
-// empty one, stays unknown.
-int classifyByTable(ClassTableRef *classTable, const char *text, int16_t windowLength, Token *token) {
-  if (text[0] == '\0') return kTkOk;
-  if (classTable->table == nullptr) {
-    int code = tblResolve(classTable->registry, classTable->name, &classTable->table);
-    if (code != kTableOk) return tokenizerCodeOfTable(code);
+// What a remembered row gives a token, as applyWordClass gives it.
+void applyRemembered(const ClassMemoEntry &entry, Token *token) {
+  token->tokenClass = entry.tokenClass;
+  std::memcpy(token->abbreviation, entry.abbreviation, static_cast<size_t>(entry.abbreviationLength));
+  token->abbreviation[entry.abbreviationLength] = '\0';
+  if (!entry.proximity) return;
+  token->weight = entry.score;
+  std::memcpy(token->closeMatch, entry.closeMatch, static_cast<size_t>(entry.closeMatchLength));
+  token->closeMatch[entry.closeMatchLength] = '\0';
+}
+
+LookupTable *resolveClassTable(ClassTableRef *classTable, int *code) {
+  *code = tblResolve(classTable->registry, classTable->name, &classTable->table);
+  if (*code != kTableOk) return nullptr;
+  if (TkClassTable *kept = classTable->kept) {
+    kept->registry = classTable->registry;
+    copyText(kept->name, sizeof kept->name, classTable->name);
+    kept->kept = {classTable->table, classTable->registry->changes};
   }
+  return classTable->table;
+}
+
+// The class of a word (length characters) from the classification table,
+// as the table's memo remembers it or as the table gives it; a word
+// neither finds, and an empty one, stays unknown.
+int classifyByTable(ClassTableRef *classTable, const char *text, int length, int16_t windowLength,
+                    Token *token) {
+  if (length == 0) return kTkOk;
   LookupTable *table = classTable->table;
+  if (table == nullptr) {
+    int code;
+    table = resolveClassTable(classTable, &code);
+    if (table == nullptr) return tokenizerCodeOfTable(code);
+  }
+  if (const ClassMemoEntry *entry = classMemoRecall(table, text, length, windowLength)) {
+    applyRemembered(*entry, token);
+    return kTkOk;
+  }
   WordClass found;
-  if (classMemoRecall(table, text, windowLength, &found)) return applyWordClass(table, found, token);
   int code = findWordClass(table, text, windowLength, &found);
   if (code == kTkOk) code = applyWordClass(table, found, token);
-  if (code == kTkOk) classMemoKeep(table, text, windowLength, found);
+  if (code == kTkOk) classMemoKeep(table, text, length, windowLength, found);
   return code;
 }
 
@@ -153,9 +180,10 @@ int parseMode(const char *mode, int *flags) {
 }
 
 int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength) {
-  copyText(token->closeMatch, sizeof token->closeMatch, token->value);
+  static_assert(sizeof token->closeMatch == sizeof token->value && sizeof token->ocrText == sizeof token->value);
+  std::memcpy(token->closeMatch, token->value, sizeof token->value);  // whole: a copy of fixed size is short
   if (flags & kModeOcr)
-    copyText(token->ocrText, sizeof token->ocrText, token->value);
+    std::memcpy(token->ocrText, token->value, sizeof token->value);
   else
     token->ocrText[0] = '\0';
   if (token->tokenClass != 0) return kTkOk;
@@ -165,11 +193,17 @@ int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t wi
   if ((flags & kModeOcr) && isMixedClass(tokenClass) && token->length >= 3) {
     token->tokenClass = correctOcr(token->ocrText);
     if (token->tokenClass != kClassUnknownWord) return kTkOk;
-    return classifyByTable(classTable, token->ocrText, windowLength, token);
+    return classifyByTable(classTable, token->ocrText, static_cast<int>(std::strlen(token->ocrText)), windowLength,
+                           token);
   }
   token->tokenClass = tokenClass;
   if (tokenClass != kClassUnknownWord) return kTkOk;
-  return classifyByTable(classTable, token->value, windowLength, token);
+  return classifyByTable(classTable, token->value, token->length, windowLength, token);
+}
+
+LookupTable *keptClassTable(const TkClassTable &kept, const TableRegistry *registry, const char *name) {
+  if (kept.registry != registry || std::strcmp(kept.name, name) != 0) return nullptr;
+  return keptTable(registry, kept.kept);
 }
 
 int tkClassify(TableRegistry *registry, Token *token, const char *classTableName, const char *mode,
@@ -179,7 +213,7 @@ int tkClassify(TableRegistry *registry, Token *token, const char *classTableName
   token->tokenClass = 0;
   token->length = static_cast<int16_t>(strnlen(token->value, kTokenTextSize - 1));
   token->value[token->length] = '\0';
-  ClassTableRef classTable = {registry, classTableName, nullptr};
+  ClassTableRef classTable = {registry, classTableName, nullptr, nullptr};
   return classifyToken(&classTable, token, flags, windowLength);
 }
 

@@ -12,15 +12,20 @@ namespace vorn {
 int parseMode(const char *mode, int *flags);
 
 // The classification table of a registry by name, resolved at the first
-// word that needs it.
+// word that needs it (unless the control block kept it from a call before).
 struct ClassTableRef {
   TableRegistry *registry;
   const char *name;
   LookupTable *table;  // null until resolved
+  TkClassTable *kept;  // where a control block keeps what was resolved, or null
 };
 
+// The table that kept holds for registry and name, or null.
+LookupTable *keptClassTable(const TkClassTable &kept, const TableRegistry *registry, const char *name);
+
 // Classifies a token under the flags of a parsed mode string; a token that
-// already has a class only gets its closeMatch and ocrText.
+// already has a class only gets its closeMatch and ocrText.  The token's
+// length is that of its value.
 int classifyToken(ClassTableRef *classTable, Token *token, int flags, int16_t windowLength);
 
 // Corrects a mixed token's text in place as OCR errors suggest; gives the

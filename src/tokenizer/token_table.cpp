@@ -64,7 +64,9 @@ void renumberTokens(Token *tokens, int count) {
 
 int tkInit(TkControlBlock **block) {
   *block = allocZeroed<TkControlBlock>();
-  return *block == nullptr ? 1 : kTkOk;
+  if (*block == nullptr) return 1;
+  (*block)->marks['\r'] = (*block)->marks['\n'] = kMarkWhite;
+  return kTkOk;
 }
 
 void tkRelease(TkControlBlock *block) {

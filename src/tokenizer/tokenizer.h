@@ -79,10 +79,25 @@ struct Token {
   char ocrText[kTokenTextSize];  // OCR-corrected text under mode O, else empty
 };
 
+constexpr int kMarkedListMax = 63;  // longer separator or strip lists are marked anew at every call
+
+// The classification table a call last resolved, kept by registry and name.
+struct TkClassTable {
+  const TableRegistry *registry;  // null: none kept
+  char name[kTableNameMax + 1];
+  KeptTable kept;
+};
+
 struct TkControlBlock {
   Token *tables[kTokenTables];  // kTokensPerTable each, allocated on first use
   uint16_t counts[kTokenTables];
-  unsigned char marks[256];     // 0 between calls, but for CR and LF
+  // The marks of markedSeparators and markedStrips between calls, so that
+  // a call with the same lists marks nothing; CR and LF are always white.
+  unsigned char marks[256];
+  bool marksKept;  // false: every mark but CR and LF is ordinary
+  char markedSeparators[kMarkedListMax + 1];
+  char markedStrips[kMarkedListMax + 1];
+  TkClassTable classTable;
 };
 
 // A zeroed control block; 1 when memory runs out.

@@ -1,6 +1,12 @@
 // Field access on match-key records: justification by type, reading,
 // copying, clearing, describing fields, and the codes.
+#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "frame/text.h"
+#include "matchkey/matchkey.h"
 
 #include "matchkey_fixture.h"
 #include "support/console.h"
@@ -80,6 +86,43 @@ TEST_F(RecordTest, CopyFromStringFillsTheRestWithNul) {
 TEST_F(RecordTest, GetKeepsTrailingBlanks) {
   set("k", "t", "AB");
   EXPECT_EQ(field("k", "T"), "AB   ");
+}
+
+// The trimmed read of a field gives what trimming the field's text gives,
+// in a narrow field and in one that is read eight characters at a time.
+TEST_F(RecordTest, TrimmedFieldIsTheTrimmedText) {
+  ASSERT_EQ(loadDict("w", "t c 21 s\n"), 0);
+  for (const char *dict : {"k", "w"}) {
+    MatchKeyDictionary *dictionary = nullptr;
+    ASSERT_EQ(mkResolve(context, dict, &dictionary), 0);
+    const MatchKeyField *field = mkFindField(dictionary, "t");
+    ASSERT_NE(field, nullptr);
+    size_t width = static_cast<size_t>(field->length);
+    std::vector<std::string> contents;
+    for (size_t at = 0; at < width; ++at) {
+      for (const std::string &text : {std::string("A"), std::string("AB C"), std::string("A\0B", 3)}) {
+        std::string content(width, ' ');
+        content.replace(at, std::min(text.size(), width - at), text.substr(0, width - at));
+        contents.push_back(content);
+      }
+    }
+    contents.push_back(std::string(width, ' '));
+    contents.push_back(std::string(width, 'Z'));
+    for (const std::string &content : contents) {
+      std::memcpy(dictionary->record + field->offset, content.data(), width);
+      for (bool keepLeading : {false, true}) {
+        char expected[32];
+        mkGetField(dictionary, *field, expected);
+        if (keepLeading)
+          strCutTrim(expected, static_cast<int>(std::strlen(expected)));
+        else
+          strTrim(expected);
+        char out[32];
+        mkGetTrimmedField(dictionary, *field, keepLeading, out);
+        EXPECT_STREQ(out, expected) << "[" << content << "] " << keepLeading;
+      }
+    }
+  }
 }
 
 TEST_F(RecordTest, UnknownNamesLeaveEverythingUnchanged) {

@@ -216,13 +216,15 @@ TEST_F(Actions, ConvertThroughATableExactlyOrByProximity) {
   a->fileName = dupText("streets.tbl");
   a->newClass = 'T';
   action(kActionCopy, 0, "SN");
-  ASSERT_EQ(run("AVENUE BOULEVRD PARKWY XYZ"), 0);
-  EXPECT_EQ(field("SN"), "AVENUEBOULEVRDPARKWY");  // the operand's text is that of the match
-  const char *values[] = {"AVE", "BLVD", "PARKWY", "XYZ"};  // PARKWY scores below 900, no weight
-  const char classes[] = {'T', 'T', '?', '?'};
-  for (int position = 1; position <= 4; ++position) {
-    EXPECT_EQ(tokenValue(position), values[position - 1]);
-    EXPECT_EQ(tokenClass(position), classes[position - 1]);
+  for (int record = 0; record < 2; ++record) {  // the second from the table's memo of rows
+    ASSERT_EQ(run("AVENUE BOULEVRD PARKWY XYZ"), 0);
+    EXPECT_EQ(field("SN"), "AVENUEBOULEVRDPARKWY");  // the operand's text is that of the match
+    const char *values[] = {"AVE", "BLVD", "PARKWY", "XYZ"};  // PARKWY scores below 900, no weight
+    const char classes[] = {'T', 'T', '?', '?'};
+    for (int position = 1; position <= 4; ++position) {
+      EXPECT_EQ(tokenValue(position), values[position - 1]) << record;
+      EXPECT_EQ(tokenClass(position), classes[position - 1]) << record;
+    }
   }
 }
 
@@ -287,14 +289,17 @@ TEST_F(Actions, ConvertSuffixSplitsTheTokenAndLaterOperandsFollow) {
   split->fileName = dupText("suffix.tbl");
   split->newClass = 'T';
   action(kActionRetype, 1, "")->newClass = 'H';
-  ASSERT_EQ(run("MAINSTREET 12"), 0);
-  EXPECT_EQ(tokenValue(1), "MAIN");
-  EXPECT_EQ(tokenClass(1), '?');
-  EXPECT_EQ(tokenValue(2), "ST");
-  EXPECT_EQ(tokenClass(2), 'T');
-  EXPECT_STREQ(stan_->tkContext->tables[0][1].abbreviation, "ST");
-  EXPECT_EQ(tokenValue(3), "12");
-  EXPECT_EQ(tokenClass(3), 'H');
+  for (const char *text : {"MAINSTREET 12", "OAKSTREET 12", "MAINSTREET 12"}) {
+    std::string stem = std::string(text).substr(0, std::strlen(text) - 9);
+    ASSERT_EQ(run(text), 0);
+    EXPECT_EQ(tokenValue(1), stem);
+    EXPECT_EQ(tokenClass(1), '?');
+    EXPECT_EQ(tokenValue(2), "ST");
+    EXPECT_EQ(tokenClass(2), 'T');
+    EXPECT_STREQ(stan_->tkContext->tables[0][1].abbreviation, "ST");
+    EXPECT_EQ(tokenValue(3), "12");
+    EXPECT_EQ(tokenClass(3), 'H');
+  }
 }
 
 TEST_F(Actions, ConvertPrefixOnAVariableAndTempOperands) {
@@ -312,10 +317,13 @@ TEST_F(Actions, ConvertPrefixOnAVariableAndTempOperands) {
   temp->toKind = kEntityConvertFile;
   temp->fileName = dupText("prefix.tbl");
   action(kActionCopy, 0, "SN");
-  ASSERT_EQ(run("NORTHRIDGE"), 0);
-  EXPECT_STREQ(v, "N GATE");
-  EXPECT_EQ(field("SN"), "NRIDGE");
-  EXPECT_EQ(tokenValue(1), "NORTHRIDGE");
+  for (int record = 0; record < 2; ++record) {  // the second from the table's memo of rows
+    std::strcpy(v, "NORTHGATE");
+    ASSERT_EQ(run("NORTHRIDGE"), 0);
+    EXPECT_STREQ(v, "N GATE");
+    EXPECT_EQ(field("SN"), "NRIDGE");
+    EXPECT_EQ(tokenValue(1), "NORTHRIDGE");
+  }
 }
 
 TEST_F(Actions, FieldCopyMoveAndCloseValue) {

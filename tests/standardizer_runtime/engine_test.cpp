@@ -123,6 +123,35 @@ TEST_F(Engine, LeadingClassSkipsPatternsWhoseFirstTokenDiffers) {
   }
 }
 
+// A run of RETYPE actions works the summary out once, after its last
+// action; the patterns after it see the classes of the whole run.
+TEST_F(Engine, LeadingClassFollowsARunOfRetypes) {
+  Pattern *p = makePatterns(2);
+  p[0].operandClass[0] = '?';
+  p[0].operandClass[1] = '^';
+  p[1].operandClass[0] = 'U';
+  stan_->patternClassFlags[0][1].leadingClass = 'U';
+  PatternAction *hide = addAction(0, kActionRetype);
+  hide->fromKind = kEntityOperand;
+  hide->newClass = kNullClass;
+  PatternAction *unit = addAction(0, kActionRetype);
+  unit->fromKind = kEntityOperand;
+  unit->fromOperand = 1;
+  unit->newClass = 'U';
+  copyOperands(1, {"UN"});
+  setProgram({{kInsFirstPattern, 11}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 11},
+              {kInsUnknownWords, 11}, {kInsNextOperand}, {kInsAdvance, 11}, {kInsClass, 11},
+              {kInsActions}, {kInsRetypeClass}, {kInsRetypeClass},
+              {kInsNextPattern, 19}, {kInsPlainStart}, {kInsNextOperand}, {kInsAdvance, 19},
+              {kInsClass, 19}, {kInsActions}, {kInsSourceOperand}, {kInsStoreField},
+              {kInsEndOfMain}});
+  const char *cases[][2] = {{"MAIN 12", "12"}, {"12 MAIN", ""}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(run(c[0]), 0) << c[0];
+    EXPECT_EQ(field("UN"), c[1]) << c[0];
+  }
+}
+
 TEST_F(Engine, FloatingPatternTriesTheFirstTokenAndEachLaterOne) {
   Pattern *p = makePatterns(1);
   p[0].floatFlag[0] = 1;

@@ -178,6 +178,26 @@ TEST_F(TokenizerTest, RememberedClassesMatchAFreshLookup) {
   for (const char *word : words) expectSame(remembered(word, 1), freshLookup(word, 1), word);
 }
 
+// The block keeps the classification table between calls: a table loaded
+// anew under that name, or another registry, classifies the next call.
+TEST_F(TokenizerTest, KeptClassTableFollowsItsRegistry) {
+  EXPECT_EQ(classes(tokenize("MAIN ST")), "?T");
+  ASSERT_EQ(loadClassTable("MAIN MAIN X\nST STREET T\n"), 0);
+  std::vector<Token> tokens = tokenize("MAIN ST");
+  EXPECT_EQ(classes(tokens), "XT");
+  EXPECT_STREQ(tokens[1].abbreviation, "STREET");
+  TableRegistry *other = nullptr;
+  ASSERT_EQ(tblCreateRegistry(&other), 0);
+  int row;
+  ASSERT_EQ(tkLoadClassTable(other, kClassTable, dir.write("other.cls", "MAIN MAIN Y\n").c_str(), &row), 0);
+  Token *found = nullptr;
+  ASSERT_EQ(tkTokenize(block, other, 0, "MAIN ST", kClassTable, "UNAMS", kSeparators, kStrips, 1, &found), 0);
+  EXPECT_EQ(found[0].tokenClass, 'Y');
+  EXPECT_EQ(found[1].tokenClass, '?');
+  tblFreeAll(other);
+  EXPECT_EQ(classes(tokenize("MAIN ST")), "XT");
+}
+
 TEST(Ocr, Corrections) {
   struct Case {
     const char *text;

@@ -59,18 +59,39 @@ TEST_F(TokenizerTest, SeparatorTokensAndStrippedCharacters) {
   EXPECT_STREQ(hyphen.abbreviation, "");
 }
 
-TEST_F(TokenizerTest, MarksAreClearedAfterEveryCall) {
-  auto onlyLineBreaksMarked = [&] {
-    for (int c = 0; c < 256; ++c)
-      ASSERT_EQ(block->marks[c], c == 10 || c == 13 ? kMarkWhite : kMarkOrdinary) << c;
+// The block keeps the marks of one call's lists for the next call; a call
+// with other lists, or with lists too long to keep, sees only its own.
+TEST_F(TokenizerTest, EachCallSplitsByItsOwnLists) {
+  std::string longSeparators(kMarkedListMax + 1, '-');
+  longSeparators[0] = ' ';
+  struct Case {
+    std::string separators, strips;
+    Values expected;
+  } cases[] = {
+      {" ,", " ", {"A", ",", "B-C", "D.E"}},
+      {" ,", " ", {"A", ",", "B-C", "D.E"}},
+      {" ", " ,.", {"AB-C", "DE"}},
+      {longSeparators, " ", {"A,B", "-", "C", "D.E"}},
+      {" ", " ", {"A,B-C", "D.E"}},
+      {longSeparators, " .", {"A,B", "-", "C", "DE"}},
+      {" ,", " ", {"A", ",", "B-C", "D.E"}},
   };
-  tokenize("A, B");
-  onlyLineBreaksMarked();
+  for (const Case &c : cases) {
+    Token *tokens = nullptr;
+    ASSERT_EQ(tkTokenize(block, registry, 0, "A,B-C D.E", kClassTable, "UNAMS", c.separators.c_str(),
+                         c.strips.c_str(), 1, &tokens),
+              kTkOk);
+    int count = 0;
+    ASSERT_EQ(tkGetN(block, 0, &count), kTkOk);
+    EXPECT_EQ(values(std::vector<Token>(tokens, tokens + count)), c.expected) << c.separators << "|" << c.strips;
+    EXPECT_EQ(block->marks['\n'], kMarkWhite);
+    EXPECT_EQ(block->marks['\r'], kMarkWhite);
+  }
   tokenize("A B", "UX", kTkBadMode);
   std::string many;
   for (int i = 0; i < 201; ++i) many += "A ";
   tokenize(many, "UNAMS", kTkTooManyTokens);
-  onlyLineBreaksMarked();
+  EXPECT_EQ(values(tokenize("A, B-C")), (Values{"A", "B", "-", "C"}));
 }
 
 TEST_F(TokenizerTest, LongWordsKeepThirtyNineCharacters) {

@@ -234,6 +234,12 @@ void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
   if (texts->hasAbbreviation) copyText(token.abbreviation, sizeof token.abbreviation, texts->abbreviation);
 }
 
+// Whether the action after this one is a RETYPE too: its instruction
+// follows, and the class summary need only be worked out after it.
+bool nextActionRetypes(const Engine &e) {
+  return e.action->next != nullptr && e.action->next->command == kActionRetype;
+}
+
 Step retype(Engine &e, int16_t instruction) {
   RetypeTexts texts = retypeTexts(e, instruction);
   char newClass = e.action->newClass;
@@ -249,12 +255,15 @@ Step retype(Engine &e, int16_t instruction) {
     }
   } else {
     const OperandRecord *op = sourceOperand(e);
-    if (op == nullptr) return Step::kFail;
+    if (op == nullptr) {
+      computeClassSummary(e);
+      return Step::kFail;
+    }
     for (int i = op->start; op->count > 0 && i <= op->end; ++i) {
       retypeToken(tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? &texts : nullptr);
     }
   }
-  computeClassSummary(e);
+  if (!nextActionRetypes(e)) computeClassSummary(e);
   return Step::kNext;
 }
 
@@ -364,17 +373,12 @@ const MatchKeyField *processField(Engine &e, const char *name, KeptField *found,
 bool readField(Engine &e, const char *name, KeptField *found, char out[kFieldValueSize], bool keepLeading) {
   int32_t code;
   const MatchKeyField *field = processField(e, name, found, &code);
-  if (field != nullptr) mkGetField(e.dictionary, *field, out);
   if (code != kMkOk) {
     printMatchKeyText(code);
     e.errorCode = kStanMkGet;
     return false;
   }
-  if (keepLeading) {
-    strCutTrim(out, static_cast<int>(std::strlen(out)));
-  } else {
-    strTrim(out);
-  }
+  mkGetTrimmedField(e.dictionary, *field, keepLeading, out);
   return true;
 }
 

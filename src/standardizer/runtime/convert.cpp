@@ -7,6 +7,7 @@
 #include "frame/text.h"
 #include "standardizer/runtime/actions.h"
 #include "standardizer/runtime/codes.h"
+#include "standardizer/runtime/convert_memo.h"
 #include "tables/lookup.h"
 
 namespace vorn {
@@ -32,22 +33,35 @@ bool accepted(const LookupTable *table, int row, float score) {
   return score >= static_cast<float>(std::atof(weight));
 }
 
-// The accepted proximity candidate of the table's results, best first.
-Converted acceptedCandidate(const LookupTable *table, const char *text, int16_t compareType, Conversion &out) {
+// The row of the first accepted proximity candidate of the table's
+// results, best first, or -1.
+int16_t acceptedRow(const LookupTable *table) {
   for (int i = 0; i < table->resultCount; ++i) {
     const ProximityResult &result = table->results[i];
-    if (!accepted(table, result.row, result.score)) continue;
-    copyText(out.replacement, sizeof out.replacement, tableCell(table, result.row, kReplacementColumn));
-    size_t length = std::strlen(text);
-    size_t keyLength = std::strlen(tableKey(table, result.row));
-    if (keyLength > length) keyLength = length;
-    size_t restStart = compareType == kComparePrefix ? keyLength : 0;
-    size_t restLength = length - keyLength;
-    std::memcpy(out.rest, text + restStart, restLength);
-    out.rest[restLength] = '\0';
+    if (accepted(table, result.row, result.score)) return result.row;
+  }
+  return -1;
+}
+
+// The conversion of text by the row it settled on.  A proximity row
+// replaces the part of text its key stands for and leaves the rest.
+Converted convertByRow(const LookupTable *table, const char *text, int16_t compareType, const ConvertRow &found,
+                       Conversion &out) {
+  if (found.row < 0) return Converted::kNo;
+  if (found.exact) {
+    tableRowText(table, found.row, kReplacementColumn + 1, out.replacement, sizeof out.replacement);
+    out.rest[0] = '\0';
     return Converted::kYes;
   }
-  return Converted::kNo;
+  copyText(out.replacement, sizeof out.replacement, tableCell(table, found.row, kReplacementColumn));
+  size_t length = std::strlen(text);
+  size_t keyLength = std::strlen(tableKey(table, found.row));
+  if (keyLength > length) keyLength = length;
+  size_t restStart = compareType == kComparePrefix ? keyLength : 0;
+  size_t restLength = length - keyLength;
+  std::memcpy(out.rest, text + restStart, restLength);
+  out.rest[restLength] = '\0';
+  return Converted::kYes;
 }
 
 int16_t windowOf(int16_t compareType) { return compareType == kCompareWhole ? kConvertWindow : kAffixWindow; }
@@ -72,26 +86,40 @@ Converted convertByName(Engine &e, const char *tableName, const char *text, int1
     e.errorCode = kStanConvertLookup;
     return Converted::kError;
   }
-  return acceptedCandidate(table, text, compareType, out);
+  return convertByRow(table, text, compareType, {acceptedRow(table), false}, out);
 }
 
-// The same lookups in the table the action found loaded before.
-Converted convertInTable(Engine &e, LookupTable *table, const char *text, int16_t compareType,
-                         Conversion &out) {
+// The same lookups in the table the action found loaded before: the row
+// text settled on; false (errorCode 31) when the proximity lookup cannot
+// be made.
+bool findConvertRow(Engine &e, LookupTable *table, const char *text, int16_t compareType, ConvertRow *found) {
   int row;
   if (compareType == kCompareWhole && kReplacementColumn + 1 <= table->columns &&
       tableFindRow(table, text, 0, &row) == kTableOk) {
-    tableRowText(table, row, kReplacementColumn + 1, out.replacement, sizeof out.replacement);
-    out.rest[0] = '\0';
-    return Converted::kYes;
+    *found = {static_cast<int16_t>(row), true};
+    return true;
   }
   char key[kTableKeyMax + 1];
   copyText(key, sizeof key, text);
   if (tableProximity(table, key, 0.0f, windowOf(compareType), compareType) != kTableOk) {
     e.errorCode = kStanConvertLookup;
-    return Converted::kError;
+    return false;
   }
-  return acceptedCandidate(table, text, compareType, out);
+  *found = {acceptedRow(table), false};
+  return true;
+}
+
+// Converts text in the table the action kept, through the table's memo of
+// the rows texts settled on.
+Converted convertInTable(Engine &e, LookupTable *table, const char *text, int16_t compareType,
+                         Conversion &out) {
+  size_t length = std::strlen(text);
+  if (const ConvertRow *found = convertMemoRecall(table, text, length, compareType))
+    return convertByRow(table, text, compareType, *found, out);
+  ConvertRow found;
+  if (!findConvertRow(e, table, text, compareType, &found)) return Converted::kError;
+  convertMemoKeep(table, text, length, compareType, found);
+  return convertByRow(table, text, compareType, found, out);
 }
 
 // Converts text through the action's convert table: in the table it kept,

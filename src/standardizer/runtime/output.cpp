@@ -17,7 +17,8 @@ namespace {
 bool keepsItsPlace(unsigned char c) { return c >= 32 && c != 127; }
 
 // The output line on its way to the file slot: gathered in the handle's
-// output chunk, and written whenever the chunk is full and at the end.
+// output chunk, and written whenever the chunk is full and at the end.  A
+// line that fits the chunk is laid out in it at once.
 struct LineWriter {
   StanHandle *stan;
   size_t used;
@@ -84,13 +85,23 @@ void writeOutputLine(StanHandle *stan, int process, const char *record) {
              !keepsItsPlace(static_cast<unsigned char>(key[keyLength - 1]))) {
     --keyLength;
   }
-  LineWriter w = {stan, 0};
-  putText(w, key, keyLength);
-  putText(w, record, recordLength);
   size_t total = keyLength + recordLength;
   size_t width = stan->outRecordSize > 0 ? static_cast<size_t>(stan->outRecordSize) : 0;
-  if (total < width) putText(w, nullptr, width - total);
-  putText(w, "\n", 1);
+  size_t padding = total < width ? width - total : 0;
+  LineWriter w = {stan, 0};
+  if (total + padding < kChunkRoom) {
+    char *chunk = stan->outputChunk;
+    if (keyLength > 0) std::memcpy(chunk, key, keyLength);
+    std::memcpy(chunk + keyLength, record, recordLength);
+    std::memset(chunk + total, ' ', padding);
+    chunk[total + padding] = '\n';
+    w.used = total + padding + 1;
+  } else {
+    putText(w, key, keyLength);
+    putText(w, record, recordLength);
+    putText(w, nullptr, padding);
+    putText(w, "\n", 1);
+  }
   flushLine(w);
 }
 
