@@ -150,10 +150,10 @@ KeptFigures keptIndexFigures(LinkRun &run, const std::string &folder, size_t top
     if (block.largest.size() > top) block.largest.resize(top);
     figures.blocks.push_back(std::move(block));
   }
-  for (const char *name : {kKeptCatalogue, kKeptIndexFile, kKeptRecords}) {
+  for (const char *name : {kKeptCatalogue, kKeptIndexFile, kKeptRecords, kKeptLog}) {
     std::error_code error;
     auto bytes = std::filesystem::file_size(run.keptIndex()->folder() + "/" + name, error);
-    figures.files.push_back({name, error ? -1 : static_cast<long>(bytes)});
+    if (name != kKeptLog || !error) figures.files.push_back({name, error ? -1 : static_cast<long>(bytes)});
   }
   run.finish();
   return figures;

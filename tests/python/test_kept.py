@@ -71,14 +71,17 @@ def test_a_refused_change_leaves_the_index_as_it_was_and_free_to_change(frames: 
         kept.stats()
 
 
-def test_a_change_that_fails_in_its_commit_leaves_nothing_open(frames: tuple, tmp_path: Path) -> None:
+# A few records go to the change log; many compact it into the records beside.
+@pytest.mark.parametrize("blocked, added", [("reference.vrl", [500]), ("reference.vrr-new", list(range(500, 600)))])
+def test_a_change_that_fails_in_its_commit_leaves_nothing_open(frames: tuple, tmp_path: Path, blocked: str,
+                                                               added: list) -> None:
     reference = frames[1]
     kept = vorn.KeptIndex.build(kept_config(tmp_path), reference.iloc[:100])
-    blocker = tmp_path / "kept" / "reference.vrr-new"
+    blocker = tmp_path / "kept" / blocked
     blocker.mkdir()
-    (blocker / "file").write_text("the records beside cannot be written")
-    with pytest.raises(vorn.LinkError, match="reference.vrr-new: cannot write"):
-        kept.add(reference.iloc[[500]])
+    (blocker / "file").write_text("the records cannot be written")
+    with pytest.raises(vorn.LinkError, match=blocked + ": cannot"):
+        kept.add(reference.iloc[added])
     (blocker / "file").unlink()
     blocker.rmdir()
     assert kept.add(reference.iloc[[500, 501]])["added"] == 2
