@@ -1,6 +1,6 @@
-// vorn._native.kept_add, kept_remove, kept_stats and kept_folder: the kept
-// index that a configuration by column names names (index = "FOLDER"),
-// changed with the host's rows. Each call is a whole run that opens the
+// vorn._native.kept_add, kept_remove, kept_stats, kept_check and
+// kept_folder: the kept index that a configuration by column names names
+// (index = "FOLDER"), changed with the host's rows. Each call is a whole run that opens the
 // index and closes it, so that nothing of it stays open between calls, nor
 // after a call that failed (its change dropped).
 #include <pybind11/stl.h>
@@ -36,7 +36,10 @@ Counts countsOf(const KeptChange &change) {
 Counts add(const ConfigSource &config, std::map<std::string, Table> tables, const std::string &source, bool replace) {
   LinkCall call(config, std::move(tables));
   KeptChange change;
-  call.withRun([&](LinkRun &run) { change = addToKeptIndex(run, keptFolderOf(call.config()), source, replace); });
+  call.withRun([&](LinkRun &run) {
+    change = addToKeptIndex(run, keptFolderOf(call.config()), source, replace,
+                            "give replace=True to replace its record, or remove it first (KeptIndex.remove)");
+  });
   return countsOf(change);
 }
 
@@ -61,6 +64,11 @@ Figures stats(const ConfigSource &config) {
   return figures;
 }
 
+void check(const ConfigSource &config) {
+  LinkCall call(config, {});
+  call.withRun([&](LinkRun &run) { checkKeptIndex(run, keptFolderOf(call.config())); });
+}
+
 std::string folder(const ConfigSource &config) { return LinkCall(config, {}).config().index; }
 
 }  // namespace
@@ -69,6 +77,7 @@ void bindKept(py::module_ &module) {
   module.def("kept_add", &add, py::arg("config"), py::arg("tables"), py::arg("source"), py::arg("replace"));
   module.def("kept_remove", &remove, py::arg("config"), py::arg("ids"));
   module.def("kept_stats", &stats, py::arg("config"));
+  module.def("kept_check", &check, py::arg("config"));
   module.def("kept_folder", &folder, py::arg("config"));
 }
 

@@ -58,11 +58,13 @@ def test_a_refused_change_leaves_the_index_as_it_was_and_free_to_change(frames: 
     kept = vorn.KeptIndex.build(kept_config(tmp_path), reference.iloc[:100])
     records = tmp_path / "kept" / "reference.vrr"
     before = records.read_bytes()
-    with pytest.raises(vorn.LinkError, match="the id C-[0-9]+ is in the kept index already"):
+    with pytest.raises(vorn.LinkError, match=r"the id C-[0-9]+ is in the kept index already; give replace=True "
+                                             r"to replace its record, or remove it first \(KeptIndex.remove\)"):
         kept.add(reference.iloc[[500, 5]])
     with pytest.raises(vorn.LinkError, match="the id NO-SUCH-ID is not in the kept index"):
         kept.remove([reference["customer_no"].iloc[1], "NO-SUCH-ID"])
     assert records.read_bytes() == before
+    assert not (tmp_path / "kept" / "reference.vrl").exists()
     assert kept.add(reference.iloc[[500]])["added"] == 1
     assert kept.remove([reference["customer_no"].iloc[1]]) == 1
     assert (kept.stats()["live"], kept.stats()["removed"]) == (100, 1)
