@@ -342,13 +342,14 @@ KeptLogRead applyKeptLog(const std::string &path, KeptRecords &kept, uint32_t ge
   read.followsBase = followsBase(log, kept);
   if (!read.followsBase) return read;
   read.applied = kLogHeaderLength;
-  while (kept.generation != generation && log.size() - read.applied >= 4) {
+  while (kept.generation != generation && read.applied < log.size()) {
     const char *entry = log.data() + read.applied;
-    size_t length = numberAt(entry, 4);
-    if (length > log.size() - read.applied - 4 - kChecksumLength) {
+    size_t left = log.size() - read.applied;
+    if (left < 4 + kChecksumLength || numberAt(entry, 4) > left - 4 - kChecksumLength) {
       read.damage = "the entry after generation " + std::to_string(kept.generation) + " ends too soon";
       return read;
     }
+    size_t length = numberAt(entry, 4);
     if (numberAt(entry + 4 + length, kChecksumLength) != fnv1a(entry, 4 + length)) {
       read.damage = "the checksum of the entry after generation " + std::to_string(kept.generation) + " differs";
       return read;
