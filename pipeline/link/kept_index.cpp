@@ -173,8 +173,8 @@ void KeptIndex::settle(uint32_t generation, bool canRename) {
 }
 
 // Reads the base file and applies the log; whether that reaches generation.
-// An update open then cuts off what follows in the log (or removes a log of
-// another base) and removes a new base file of another generation.
+// An update open then removes a new base file of another generation, which
+// would otherwise pass for the records of the change after.
 bool KeptIndex::takeBase(uint32_t generation, bool canRename, std::string &damage) {
   std::string base = path(kKeptRecords);
   records_ = readKeptRecords(base);
@@ -185,10 +185,7 @@ bool KeptIndex::takeBase(uint32_t generation, bool canRename, std::string &damag
   if (records_.generation != generation) return false;
   logBytes_ = log.applied;
   committed_ = records_.records.size();
-  if (!canRename) return true;
-  std::remove(path(kKeptNewRecords).c_str());
-  if (!log.followsBase) std::remove(path(kKeptLog).c_str());
-  if (log.followsBase) std::filesystem::resize_file(path(kKeptLog), logBytes_);
+  if (canRename && std::remove(path(kKeptNewRecords).c_str()) == 0) syncFolder(folder_);
   return true;
 }
 
@@ -252,10 +249,14 @@ void KeptIndex::stageChange() {
   if (logBytes_ == 0) bytes = keptLogHeader(baseGeneration_, records_.checksum) + bytes;
   compacting_ = (logBytes_ + bytes.size()) * kLogShare > baseBytes_;
   appended_ = compacting_ ? 0 : bytes.size();
-  if (compacting_)
-    writeNewRecords();
-  else
-    appendToLog(bytes);
+  if (!compacting_) {
+    writeLog(bytes);
+    return;
+  }
+  // The entries that follow those applied, of changes that died, would
+  // pass for this change's if they stayed until the rename.
+  if (logBytes_ > 0) writeLog({});
+  writeNewRecords();
 }
 
 // Once the index is flushed or in place.
@@ -270,7 +271,7 @@ void KeptIndex::finishChange() {
 // Writes bytes after the entries applied, cutting off any that follow, and
 // syncs the log; without a log of the base, bytes (its header first) make
 // it anew.
-void KeptIndex::appendToLog(const std::string &bytes) {
+void KeptIndex::writeLog(const std::string &bytes) {
   std::string log = path(kKeptLog);
   bool fresh = logBytes_ == 0;
   int file = ::open(log.c_str(), O_WRONLY | O_CREAT | (fresh ? O_TRUNC : 0), 0644);

@@ -10,9 +10,9 @@
 // open finds the index as before the change (its journal rolls it back) or
 // after it, and applies the log's entries up to the index's generation: an
 // entry after it, of a change that died before the flush, whole or cut
-// short, is ignored, and cut off by the next update open. An entry the
-// index counts that fails its checksum is damage: the open fails, saying
-// to build the index again.
+// short, is ignored, and cut off by the next change. An entry the index
+// counts that fails its checksum is damage: the open fails, saying to build
+// the index again.
 //
 // Once the log would grow past a quarter of the base file, a change
 // compacts instead: it writes all the records after it to
@@ -126,7 +126,7 @@ class KeptIndex {
   void addKeys(const IndexSequences &blocks);
   void stageChange();
   void finishChange();
-  void appendToLog(const std::string &bytes);
+  void writeLog(const std::string &bytes);
   void writeNewRecords();
   void renameNewRecords();
   std::string path(const char *name) const { return folder_ + "/" + name; }
