@@ -1,8 +1,10 @@
 #!/bin/bash
 # Times the kept index on the link example at scale: adding NEW records to a
 # kept index of PEOPLE, linking NEW input records against it, and removing
-# a few (a removal builds the index anew from the kept records), against
-# the full run that standardizes and indexes the whole reference again.
+# a few (a removal builds the index anew from the kept records), opening it
+# (a link of no records, and vorn.KeptIndex.open where the Python package is
+# built) against the full run that standardizes and indexes the whole
+# reference again.
 #
 #   bench/kept_index.sh [BUILD_DIR [PEOPLE [NEW]]]
 #
@@ -11,7 +13,7 @@
 # generator makes at most 999999 people; and NEW input records: 70% copies,
 # 30% new) is generated once under BUILD_DIR/bench/kept_index/PEOPLE/ and
 # kept for later runs; the kept index is built anew each run. Prints the wall-clock and processor (user and
-# system) seconds of each step and the size of the kept records file.
+# system) seconds of each step and the sizes of the kept records files.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +54,19 @@ rm -rf kept work
 step "build ($people)" index build kept.toml
 step "add ($new)" index add kept.toml more.csv
 step "link --input ($new)" link kept.toml --input input.csv -o /dev/null -j 1
+head -n 1 input.csv >none.csv
+step "open (link --input of none)" link kept.toml --input none.csv -o /dev/null -j 1
+if PYTHONPATH="$build_dir/python" /usr/bin/python3 -c "import vorn" 2>/dev/null; then
+  PYTHONPATH="$build_dir/python" /usr/bin/python3 -c '
+import time, vorn
+started = time.time()
+kept = vorn.KeptIndex.open("kept.toml")
+opened = time.time()
+kept.stats()
+print("%-28s %8.2f s wall" % ("KeptIndex.open", opened - started))
+print("%-28s %8.2f s wall" % ("KeptIndex.stats", time.time() - opened))'
+fi
 step "remove (10)" index remove kept.toml gone.txt
 step "full run ($((people + new)))" link full.toml -o /dev/null -j 1
-echo "kept records file $(stat -c %s kept/reference.vrr) bytes, index file $(stat -c %s kept/reference.vix) bytes"
+echo "kept records file $(stat -c %s kept/reference.vrr) bytes, change log $(stat -c %s kept/reference.vrl 2>/dev/null || echo 0)" \
+  "bytes, index file $(stat -c %s kept/reference.vix) bytes"

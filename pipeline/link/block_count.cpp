@@ -115,6 +115,7 @@ BlockReport LinkRun::countBlocks(bool judging) {
   if (config_.blocks.size() > kMostKeys)
     failUsage(config_.path + ": --blocks counts at most 64 blocking keys; this configuration has " +
               std::to_string(config_.blocks.size()));
+  countKeptValues();
   BlockReport report;
   report.dedupe = isDedupe();
   report.hasTruth = judging;

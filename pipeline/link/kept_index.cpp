@@ -26,23 +26,25 @@ constexpr const char *kGenerationKey = "GENERATION";
 
 bool exists(const std::string &path) { return std::filesystem::exists(path); }
 
+// Writes bytes to file from offset at on; false, with errno, on a failure.
+bool writeAll(int file, const std::string &bytes, off_t at) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t step = ::pwrite(file, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) return false;
+    written += static_cast<size_t>(step);
+  }
+  return true;
+}
+
 // Writes bytes to path and syncs it to the disk.
 void writeSynced(const std::string &path, const std::string &bytes) {
   int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (file < 0) failInput(path + ": cannot write: " + std::strerror(errno));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (step < 0 && errno == EINTR) continue;
-    if (step <= 0) {
-      int error = errno;
-      ::close(file);
-      failInput(path + ": cannot write: " + std::strerror(error));
-    }
-    written += static_cast<size_t>(step);
-  }
-  bool synced = ::fsync(file) == 0;
-  if (::close(file) != 0 || !synced) failInput(path + ": cannot write: " + std::strerror(errno));
+  bool written = writeAll(file, bytes, 0) && ::fsync(file) == 0;
+  int error = errno;
+  if (::close(file) != 0 || !written) failInput(path + ": cannot write: " + std::strerror(error));
 }
 
 void syncFolder(const std::string &folder) {
@@ -51,6 +53,9 @@ void syncFolder(const std::string &folder) {
   ::fsync(handle);
   ::close(handle);
 }
+
+// A change compacts once the log would pass this share of the base file.
+constexpr size_t kLogShare = 4;
 
 // Generations are record pointers of the state sequence: kept small.
 constexpr uint32_t kGenerations = 1u << 20;
@@ -142,26 +147,46 @@ uint32_t KeptIndex::indexGeneration() const {
   return found[0];
 }
 
-// Takes the records file of generation: reference.vrr, or the new one left
-// by a change whose index flush completed.
+// Takes the records of generation: the base file with the log's entries
+// applied, or the new base file left by a compaction or a build whose index
+// was put in place.
 void KeptIndex::settle(uint32_t generation, bool canRename) {
-  std::string current = path(kKeptRecords);
+  std::string damage;
+  if (exists(path(kKeptRecords)) && takeBase(generation, canRename, damage)) return;
   std::string next = path(kKeptNewRecords);
-  if (exists(current)) {
-    records_ = readKeptRecords(current);
-    if (records_.generation == generation) {
-      if (canRename && exists(next)) std::remove(next.c_str());
-      return;
-    }
-  }
   if (exists(next)) {
     records_ = readKeptRecords(next);
     if (records_.generation == generation) {
+      baseGeneration_ = generation;
+      baseBytes_ = std::filesystem::file_size(next);
+      logBytes_ = 0;
+      committed_ = records_.records.size();
       if (canRename) renameNewRecords();
       return;
     }
   }
-  failInput(current + ": the kept records do not belong to the index beside them; " + keptIndexAdvice(configPath_));
+  if (!damage.empty())
+    failInput(path(kKeptLog) + ": the change log of the kept records is damaged (" + damage + "); " +
+              keptIndexAdvice(configPath_));
+  failInput(path(kKeptRecords) + ": the kept records do not belong to the index beside them; " +
+            keptIndexAdvice(configPath_));
+}
+
+// Reads the base file and applies the log; whether that reaches generation.
+// An update open then removes a new base file of another generation, which
+// would otherwise pass for the records of the change after.
+bool KeptIndex::takeBase(uint32_t generation, bool canRename, std::string &damage) {
+  std::string base = path(kKeptRecords);
+  records_ = readKeptRecords(base);
+  baseGeneration_ = records_.generation;
+  baseBytes_ = std::filesystem::file_size(base);
+  KeptLogRead log = applyKeptLog(path(kKeptLog), records_, generation);
+  damage = log.damage;
+  if (records_.generation != generation) return false;
+  logBytes_ = log.applied;
+  committed_ = records_.records.size();
+  if (canRename && std::remove(path(kKeptNewRecords).c_str()) == 0) syncFolder(folder_);
+  return true;
 }
 
 void KeptIndex::checkConfiguration() const {
@@ -172,9 +197,11 @@ void KeptIndex::checkConfiguration() const {
 }
 
 uint32_t KeptIndex::liveNumberOf(const std::string &id) {
-  if (!liveIdsMade_)
+  if (!liveIdsMade_) {
+    liveIds_.reserve(records_.records.size());
     for (size_t r = 0; r < records_.records.size(); ++r)
       if (records_.records[r].live) liveIds_[records_.records[r].id] = static_cast<uint32_t>(r + 1);
+  }
   liveIdsMade_ = true;
   auto found = liveIds_.find(id);
   return found == liveIds_.end() ? 0 : found->second;
@@ -195,6 +222,7 @@ void KeptIndex::remove(uint32_t number) {
   record.text.clear();
   record.links.clear();
   record.live = false;
+  if (number <= committed_) removed_.push_back(number);
   removesRecords_ = true;
 }
 
@@ -213,26 +241,74 @@ void KeptIndex::setGeneration(uint32_t from, uint32_t to) {
   state_->flushCache();
 }
 
-void KeptIndex::writeNewRecords(uint32_t generation) {
-  records_.generation = generation;
-  writeSynced(path(kKeptNewRecords), keptRecordsBytes(records_));
+// The change to records_.generation, before the index is flushed or put
+// in place: its entry appended to the log, or compacting, the records
+// written beside.
+void KeptIndex::stageChange() {
+  std::string bytes = keptLogEntry(records_, committed_, removed_);
+  if (logBytes_ == 0) bytes = keptLogHeader(baseGeneration_, records_.checksum) + bytes;
+  compacting_ = (logBytes_ + bytes.size()) * kLogShare > baseBytes_;
+  appended_ = compacting_ ? 0 : bytes.size();
+  if (!compacting_) {
+    writeLog(bytes);
+    return;
+  }
+  // The entries that follow those applied, of changes that died, would
+  // pass for this change's if they stayed until the rename.
+  if (logBytes_ > 0) writeLog({});
+  writeNewRecords();
 }
 
-void KeptIndex::renameNewRecords() const {
+// Once the index is flushed or in place.
+void KeptIndex::finishChange() {
+  if (compacting_) renameNewRecords();
+  logBytes_ += appended_;
+  committed_ = records_.records.size();
+  added_.clear();
+  removed_.clear();
+}
+
+// Writes bytes after the entries applied, cutting off any that follow, and
+// syncs the log; without a log of the base, bytes (its header first) make
+// it anew.
+void KeptIndex::writeLog(const std::string &bytes) {
+  std::string log = path(kKeptLog);
+  bool fresh = logBytes_ == 0;
+  int file = ::open(log.c_str(), O_WRONLY | O_CREAT | (fresh ? O_TRUNC : 0), 0644);
+  if (file < 0) failInput(log + ": cannot write: " + std::strerror(errno));
+  off_t at = static_cast<off_t>(logBytes_);
+  bool written = ::ftruncate(file, at) == 0 && writeAll(file, bytes, at) && ::fsync(file) == 0;
+  int error = errno;
+  if (::close(file) != 0 || !written) failInput(log + ": cannot write: " + std::strerror(error));
+  if (fresh) syncFolder(folder_);
+}
+
+void KeptIndex::writeNewRecords() {
+  std::string bytes = keptRecordsBytes(records_);
+  writeSynced(path(kKeptNewRecords), bytes);
+  records_.checksum = keptRecordsChecksum(bytes);
+  baseBytes_ = bytes.size();
+}
+
+// The new base file in place; the log, which follows the old one, goes.
+void KeptIndex::renameNewRecords() {
   std::string next = path(kKeptNewRecords);
   if (std::rename(next.c_str(), path(kKeptRecords).c_str()) != 0)
     failInput(next + ": cannot rename it to " + kKeptRecords + ": " + std::strerror(errno));
+  std::remove(path(kKeptLog).c_str());
   syncFolder(folder_);
+  baseGeneration_ = records_.generation;
+  logBytes_ = 0;
 }
 
 void KeptIndex::commit(const IndexSequences &blocks) {
   uint32_t before = records_.generation;
-  writeNewRecords(nextGeneration(before));
+  records_.generation = nextGeneration(before);
+  stageChange();
   addKeys(blocks);
   setGeneration(before, records_.generation);
   state_->flush();
-  added_.clear();
-  renameNewRecords();
+  finishChange();
 }
 
 void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
@@ -248,26 +324,25 @@ void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
                                                         block.keyType, block.keyLength));
     sequences.back()->recreate();
   }
-  uint32_t generation = nextGeneration(records_.generation);
+  records_.generation = nextGeneration(records_.generation);
   state_ = std::make_unique<IndexSequence>(catalogue, kStateSequence, IndexSequence::kReadWrite);
   state_->recreate();
-  state_->insert(kGenerationKey, generation);
+  state_->insert(kGenerationKey, records_.generation);
   for (size_t r = 0; r < records_.records.size(); ++r) {
     const KeptRecord &record = records_.records[r];
     for (size_t b = 0; record.live && b < record.keys.size(); ++b)
       if (!record.keys[b].empty()) sequences[b]->insert(record.keys[b], static_cast<uint32_t>(r + 1));
   }
-  writeNewRecords(generation);
+  stageChange();
   for (const auto &sequence : sequences) sequence->close();
   close();
   rebuilt.commit();
-  added_.clear();
+  finishChange();
   removesRecords_ = false;
-  renameNewRecords();
 }
 
 void KeptIndex::stageBuild() {
-  writeNewRecords(records_.generation);
+  writeNewRecords();
   state_->close();
   state_.reset();
 }

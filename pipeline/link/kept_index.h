@@ -1,24 +1,36 @@
 // A kept index: the folder of a reference's index and standardized records
 // (reference_file.h), built once and then changed record by record.
 //
-// The records file and the index commit together. The index's state
-// sequence holds the generation of its last change and the records file
-// names the generation it belongs to. A change writes the records after it
-// to reference.vrr-new (synced), then changes the index, the generation
-// with it, and flushes it under its journal, then renames
-// reference.vrr-new over reference.vrr. Whatever instant a process dies,
-// the next open finds the index as before the change (its journal rolls it
-// back) or after it, and takes the records file of that generation:
-// reference.vrr, or reference.vrr-new, which an update open then renames;
-// one of another generation is removed. A change that fails half-way
-// leaves the index unflushed, so that its journal takes the change back.
+// The records and the index commit together. The index's state sequence
+// holds the generation of its last change; the base file of the records
+// names the generation it belongs to, and each entry of the change log the
+// generation its change made (reference_file.h). A change appends its entry
+// to the log (synced), then changes the index, the generation with it, and
+// flushes it under its journal. Whatever instant a process dies, the next
+// open finds the index as before the change (its journal rolls it back) or
+// after it, and applies the log's entries up to the index's generation: an
+// entry after it, of a change that died before the flush, whole or cut
+// short, is ignored, and cut off by the next change. An entry the index
+// counts that fails its checksum is damage: the open fails, saying to build
+// the index again.
+//
+// Once the log would grow past a quarter of the base file, a change
+// compacts instead: it writes all the records after it to
+// reference.vrr-new (synced) in place of the entry, flushes the index,
+// then renames reference.vrr-new over reference.vrr and removes the log,
+// which no longer follows the base. An open that finds the index's
+// generation in reference.vrr-new (the compaction's flush completed) takes
+// that file, which an update open then renames; one of another generation
+// is removed. A change that fails half-way leaves the index unflushed, so
+// that its journal takes the change back.
 //
 // A change that removes records builds the index anew instead, from the
 // live records at their numbers, under a temporary name: a fuzzy key
 // reaches the stored keys of its bucket page, and pages that deletes left
 // split hold fewer keys than those of a build, so that a fuzzy key would
 // find less than it finds in an index built from the same records. The
-// index is then renamed into place before the records file, as by a build.
+// index is then renamed into place after the change's entry is appended
+// (or, compacting, the records written beside), as by a build.
 //
 // Changes and builds take the lock file reference.lock for their whole
 // run, so that they follow one another; one that finds it taken fails.
@@ -33,9 +45,9 @@
 #define VORN_PIPELINE_LINK_KEPT_INDEX_H
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pipeline/index/index_files.h"
@@ -86,14 +98,15 @@ class KeptIndex {
   void remove(uint32_t number);
   // Whether the changes remove records: then rebuild commits them.
   bool removesRecords() const { return removesRecords_; }
-  // Writes the records of the next generation beside, adds the new records'
-  // keys to blocks, moves the state on and flushes the index, then renames
-  // the records file into place.
+  // Appends the change to the log (or compacting, writes the records of
+  // the next generation beside), adds the new records' keys to blocks,
+  // moves the state on and flushes the index, then (compacting) renames the
+  // records file into place.
   void commit(const IndexSequences &blocks);
   // Commits changes that remove records, once every sequence of the index
   // is closed: the index of the live records and the next generation built
-  // under a temporary name, the records written beside, both renamed into
-  // place.
+  // under a temporary name, the change appended to the log (or the records
+  // written beside), the index (and the records) renamed into place.
   void rebuild(const std::vector<BlockingKey> &blocks);
   // A build: the records of the rebuilt file's generation written beside,
   // before the file is renamed into place; then renamed after it.
@@ -108,10 +121,14 @@ class KeptIndex {
   uint32_t indexGeneration() const;
   void setGeneration(uint32_t from, uint32_t to);
   void settle(uint32_t generation, bool canRename);
+  bool takeBase(uint32_t generation, bool canRename, std::string &damage);
   void checkConfiguration() const;
   void addKeys(const IndexSequences &blocks);
-  void writeNewRecords(uint32_t generation);
-  void renameNewRecords() const;
+  void stageChange();
+  void finishChange();
+  void writeLog(const std::string &bytes);
+  void writeNewRecords();
+  void renameNewRecords();
   std::string path(const char *name) const { return folder_ + "/" + name; }
 
   std::string folder_;
@@ -119,10 +136,17 @@ class KeptIndex {
   std::string configPath_;
   std::unique_ptr<IndexSequence> state_;
   KeptRecords records_;
-  std::map<std::string, uint32_t> liveIds_;  // made on first use
+  std::unordered_map<std::string, uint32_t> liveIds_;  // made on first use
   bool liveIdsMade_ = false;
-  std::vector<uint32_t> added_;  // the numbers of the records added
+  std::vector<uint32_t> added_;    // the numbers of the records added
+  std::vector<uint32_t> removed_;  // those of the records before them removed
   bool removesRecords_ = false;
+  size_t committed_ = 0;           // the records the index holds
+  uint32_t baseGeneration_ = 0;    // of the base file, which the log follows
+  size_t baseBytes_ = 0;           // the base file's length
+  size_t logBytes_ = 0;            // the log's header and entries applied; 0: no log of the base
+  size_t appended_ = 0;            // the bytes the change appended to the log
+  bool compacting_ = false;        // the change writes the records beside
 };
 
 // An exclusive lock (flock) of the file at path, made when missing, taken

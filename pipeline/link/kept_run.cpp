@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "pipeline/files/delimited_reader.h"
 #include "pipeline/files/text_files.h"
@@ -90,12 +91,13 @@ KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, b
   return addToKeptIndex(run, keptFolderOf(config), file, replacing);
 }
 
-KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing) {
-  return addToKeptIndex(run, folder, source, replacing, [](const std::vector<ScoredPair> &) {});
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
+                          const std::string &replaceAdvice) {
+  return addToKeptIndex(run, folder, source, replacing, [](const std::vector<ScoredPair> &) {}, replaceAdvice);
 }
 
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
-                          const PairsTake &take) {
+                          const PairsTake &take, const std::string &replaceAdvice) {
   KeptChange counts;
   changeKept(run, folder, [&](KeptIndex &kept) {
     KeptDedupeChange change;
@@ -106,8 +108,8 @@ KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::st
         failInput(source + ": the id " + record.id + " comes twice; nothing was added");
       if (uint32_t number = kept.liveNumberOf(record.id)) {
         if (!replacing)
-          failInput(source + ": the id " + record.id + " is in the kept index already; give --replace to replace "
-                    "its record, or remove it first (vorn index remove); nothing was added");
+          failInput(source + ": the id " + record.id + " is in the kept index already; " + replaceAdvice +
+                    "; nothing was added");
         change.removed.push_back(number);
         ++counts.replaced;
       }
@@ -166,29 +168,36 @@ KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top) {
   return keptIndexFigures(run, keptFolderOf(config), top);
 }
 
+void checkKeptIndex(LinkRun &run, const std::string &folder) {
+  run.openReference(folder);
+  run.finish();
+}
+
 KeptFigures keptIndexFigures(LinkRun &run, const std::string &folder, size_t top) {
   run.openReference(folder);
   const KeptRecords &records = run.keptIndex()->records();
   KeptFigures figures;
   const std::vector<BlockingKey> &blocks = run.layout()->blocks;
-  std::vector<std::map<std::string, long>> sizes(blocks.size());
+  std::vector<std::unordered_map<std::string_view, long>> sizes(blocks.size());
   for (const KeptRecord &record : records.records) {
     ++(record.live ? figures.live : figures.removed);
     for (size_t b = 0; b < record.keys.size() && b < sizes.size(); ++b)
       if (!record.keys[b].empty()) ++sizes[b][record.keys[b]];
   }
+  // The largest blocks first, those of a size by key.
+  auto larger = [](const auto &a, const auto &b) { return a.second != b.second ? a.second > b.second : a.first < b.first; };
   for (size_t b = 0; b < blocks.size(); ++b) {
+    std::vector<std::pair<std::string_view, long>> largest(sizes[b].begin(), sizes[b].end());
+    size_t shown = std::min(top, largest.size());
+    std::partial_sort(largest.begin(), largest.begin() + static_cast<long>(shown), largest.end(), larger);
     KeptBlockFigures block = {blocks[b].index, static_cast<long>(sizes[b].size()), {}};
-    block.largest.assign(sizes[b].begin(), sizes[b].end());
-    std::stable_sort(block.largest.begin(), block.largest.end(),
-                     [](const auto &a, const auto &b) { return a.second > b.second; });
-    if (block.largest.size() > top) block.largest.resize(top);
+    for (size_t l = 0; l < shown; ++l) block.largest.emplace_back(largest[l].first, largest[l].second);
     figures.blocks.push_back(std::move(block));
   }
-  for (const char *name : {kKeptCatalogue, kKeptIndexFile, kKeptRecords}) {
+  for (const char *name : {kKeptCatalogue, kKeptIndexFile, kKeptRecords, kKeptLog}) {
     std::error_code error;
     auto bytes = std::filesystem::file_size(run.keptIndex()->folder() + "/" + name, error);
-    figures.files.push_back({name, error ? -1 : static_cast<long>(bytes)});
+    if (name != kKeptLog || !error) figures.files.push_back({name, error ? -1 : static_cast<long>(bytes)});
   }
   run.finish();
   return figures;

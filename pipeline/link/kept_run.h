@@ -50,23 +50,32 @@ KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking 
 // an id that is live already is an error unless replacing, which removes
 // the record first (the new one takes a new number).
 KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress);
+// The command's words, in the error on an id that the index has already,
+// for the ways past it.
+constexpr const char *kReplaceAdvice = "give --replace to replace its record, or remove it first (vorn index remove)";
 // The same for the records of the reference table that run reads, named
 // source in messages, into the kept index in folder. A failure leaves the
 // index as it was and nothing of it open.
-KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing);
+// The error on an id that the index has already ends with the host's
+// replaceAdvice.
+KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
+                          const std::string &replaceAdvice = kReplaceAdvice);
 // In dedupe mode every change (adding, removing) brings the links of all
 // the kept records up to date (kept_dedupe.h); adding hands the scored
 // pairs of each record added, with kept records and with one another, to
 // take.
 using PairsTake = std::function<void(const std::vector<ScoredPair> &)>;
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
-                          const PairsTake &take);
+                          const PairsTake &take, const std::string &replaceAdvice = kReplaceAdvice);
 // Removes the live records of ids; an id that no live record has is an
 // error, and nothing is removed.
 KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress);
 KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids);
 // The ids of a file: one a line, or with column, a CSV's column of that name.
 std::vector<std::string> readIds(const std::string &path, const std::string &column);
+// Opens the kept index in folder as a link does, and closes it: a folder
+// without one, or one built under another configuration, is an error.
+void checkKeptIndex(LinkRun &run, const std::string &folder);
 // The figures of the kept index; the largest blocks, at most top of them.
 KeptFigures keptIndexFigures(const ColumnConfig &config, size_t top);
 KeptFigures keptIndexFigures(LinkRun &run, const std::string &folder, size_t top);

@@ -151,15 +151,28 @@ void LinkRun::openReference(const std::string &folder, IndexSequence::Access acc
         std::make_unique<IndexSequence>(*catalogue_, block.index, access, block.keyType, block.keyLength));
   kept_->open(*catalogue_, access);
   if (access == IndexSequence::kReadOnly) kept_->close();
-  for (const KeptRecord &record : kept_->records().records) {
+  const std::vector<KeptRecord> &records = kept_->records().records;
+  references_.reserve(records.size());
+  referenceIds_.reserve(records.size());
+  for (const KeptRecord &record : records) {
     longestReference_ = std::max(longestReference_, record.text.size());
     references_.push_back(record.text);
     referenceIds_.push_back(record.id);
-    countValues(referenceValues_, record.keys);
     if (keepingKeys_) referenceKeys_.push_back(record.keys);
+    if (isDedupe()) countValues(referenceValues_, record.keys);
   }
   counts_.referenceRecords = static_cast<long>(references_.size());
-  if (isDedupe()) dedupeTruth_.bind(referenceIds_);
+  if (isDedupe()) {
+    dedupeTruth_.bind(referenceIds_);
+    return;
+  }
+  referenceValuesCounted_ = false;
+}
+
+void LinkRun::countKeptValues() {
+  if (referenceValuesCounted_) return;
+  for (const KeptRecord &record : kept_->records().records) countValues(referenceValues_, record.keys);
+  referenceValuesCounted_ = true;
 }
 
 void LinkRun::standardizeReference(const std::function<void(KeptRecord)> &take) {
@@ -282,14 +295,15 @@ std::vector<uint32_t> LinkRun::keyBlock(size_t b, const std::string &key, size_t
 }
 
 // The counts of the key's value: a shortcut past the query where the
-// reference holds too many records of the value, and the input's side.
+// reference holds too many records of the value (where they are counted:
+// the query, cut at max_block + 1, finds as much), and the input's side.
 bool LinkRun::isLargeBlock(size_t b, const std::string &key) const {
   if (config_.maxBlock == 0) return false;
   auto larger = [&](const std::unordered_map<std::string, long> &counts) {
     auto found = counts.find(key);
     return found != counts.end() && found->second > config_.maxBlock;
   };
-  return larger(referenceValues_[b]) || larger(inputValues_[b]);
+  return (referenceValuesCounted_ && larger(referenceValues_[b])) || larger(inputValues_[b]);
 }
 
 std::vector<uint32_t> LinkRun::candidatesOf(const std::vector<std::string> &keys) {

@@ -318,6 +318,9 @@ class LinkRun {
   FuzzyExpansions fuzzyExpansions(const std::vector<bool> &live) const;
   std::vector<bool> recordsToPairAgain(const KeptChangeScope &scope) const;
   void reopenKeptForUpdate();
+  // A link on a kept reference: the counts of its key values, made only
+  // for a count of the blocks.
+  void countKeptValues();
   bool isTruePair(long record, long other) const;
   // countBlocks: what key b alone finds, cut at limit, none when skipped.
   std::vector<FoundRecord> foundByKey(size_t b, const std::string &key, size_t limit, bool &cut, bool &skipped) const;
@@ -361,6 +364,7 @@ class LinkRun {
   bool inputHeld_ = false;
   // By blocking key: how many records of each file have each key value.
   ValueCounts referenceValues_;
+  bool referenceValuesCounted_ = true;  // false until countKeptValues on a kept reference
   ValueCounts inputValues_;
   bool keepingKeys_ = false;
   bool keepingScored_ = false;

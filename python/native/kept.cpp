@@ -1,7 +1,6 @@
-// vorn._native.kept_add, kept_remove, kept_stats, kept_folder and
-// kept_link_dedupe: the kept
-// index that a configuration by column names names (index = "FOLDER"),
-// changed with the host's rows. Each call is a whole run that opens the
+// vorn._native.kept_add, kept_remove, kept_stats, kept_check, kept_folder
+// and kept_link_dedupe: the kept index that a configuration by column names
+// names (index = "FOLDER"), changed with the host's rows. Each call is a whole run that opens the
 // index and closes it, so that nothing of it stays open between calls, nor
 // after a call that failed (its change dropped).
 #include <pybind11/stl.h>
@@ -22,6 +21,9 @@
 namespace vorn::python {
 namespace {
 
+// The error on an id that the kept index has already, in a host's words.
+constexpr const char *kReplaceAdviceHere = "give replace=True to replace its record, or remove it first (KeptIndex.remove)";
+
 namespace py = pybind11;
 using namespace pipeline;
 
@@ -39,7 +41,10 @@ Counts countsOf(const KeptChange &change) {
 Counts add(const ConfigSource &config, std::map<std::string, Table> tables, const std::string &source, bool replace) {
   LinkCall call(config, std::move(tables));
   KeptChange change;
-  call.withRun([&](LinkRun &run) { change = addToKeptIndex(run, keptFolderOf(call.config()), source, replace); });
+  call.withRun([&](LinkRun &run) {
+    change = addToKeptIndex(run, keptFolderOf(call.config()), source, replace,
+                            kReplaceAdviceHere);
+  });
   return countsOf(change);
 }
 
@@ -64,6 +69,11 @@ Figures stats(const ConfigSource &config) {
   return figures;
 }
 
+void check(const ConfigSource &config) {
+  LinkCall call(config, {});
+  call.withRun([&](LinkRun &run) { checkKeptIndex(run, keptFolderOf(call.config())); });
+}
+
 std::string folder(const ConfigSource &config) { return LinkCall(config, {}).config().index; }
 
 // Dedupe mode: the rows of tables paired with the kept records and with one
@@ -84,7 +94,8 @@ std::tuple<Links, ClusterRows, Counts> linkDedupe(const ConfigSource &config, st
                                        [&](const std::vector<ScoredPair> &scored) {
                                          for (const ScoredPair &pair : scored)
                                            if (pair.isLink) std::get<1>(links).push_back(pairRow(run, pair, true, explain));
-                                       });
+                                       },
+                                       kReplaceAdviceHere);
     std::get<2>(links) = {{"pairs", static_cast<long>(std::get<1>(links).size())}};
     Clusters clusters = keptClusters(run.keptIndex()->records());
     std::get<1>(result) = LinkCall::rowsOf(clusters);
@@ -99,6 +110,7 @@ void bindKept(py::module_ &module) {
   module.def("kept_add", &add, py::arg("config"), py::arg("tables"), py::arg("source"), py::arg("replace"));
   module.def("kept_remove", &remove, py::arg("config"), py::arg("ids"));
   module.def("kept_stats", &stats, py::arg("config"));
+  module.def("kept_check", &check, py::arg("config"));
   module.def("kept_folder", &folder, py::arg("config"));
   module.def("kept_link_dedupe", &linkDedupe, py::arg("config"), py::arg("tables"), py::arg("source"),
              py::arg("replace"), py::arg("explain"));

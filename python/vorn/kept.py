@@ -51,7 +51,7 @@ class KeptIndex:
         index, or one built under another configuration, raises
         :class:`vorn.LinkError` saying to build it again."""
         kept = cls(config)
-        kept.stats()
+        _native.kept_check(kept._config())
         return kept
 
     @classmethod

@@ -3,7 +3,8 @@
 // and replacements; another configuration, ids that exist and ids unknown
 // are refused without a change; a link that holds the index, or another
 // change, makes a change fail at once; an add or a remove killed at any
-// moment leaves the index and its records as before it or as after it.
+// moment, or an add to the change log at each of its steps, leaves the
+// index and its records as before it or as after it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -224,12 +226,14 @@ TEST_F(KeptIndexTest, LinksDuringChangesLinkOrFailAtOnce) {
   EXPECT_GT(linked, 0);
 }
 
-// An add changes the index under its journal; a remove builds it anew
-// beside and renames it into place.
+// An add changes the index under its journal, its records appended to the
+// change log, or for many, the records compacted beside; a remove builds
+// the index anew beside and renames it into place.
 struct KilledChange {
   const char *name;
   size_t built;   // the first rows of the reference, built before each change
   size_t after;   // the live records after it
+  bool logged;    // whether it goes to the change log (else the records are compacted)
   std::vector<std::string> arguments;
 };
 
@@ -238,9 +242,11 @@ TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
   std::string gone;
   for (size_t r = 1000; r < rows_.size(); ++r) gone += idOf(rows_[r]) + "\n";
   dir_.write("gone.txt", gone);
+  dir_.write("few.csv", joined(header_, {rows_.begin() + 1000, rows_.begin() + 1020}));
   std::vector<KilledChange> changes = {
-      {"add", 1000, rows_.size(), {"-q", "index", "add", "link.toml", "more.csv"}},
-      {"remove", rows_.size(), 1000, {"-q", "index", "remove", "link.toml", "gone.txt"}},
+      {"add to the log", 1000, 1020, true, {"-q", "index", "add", "link.toml", "few.csv"}},
+      {"add that compacts the records", 1000, rows_.size(), false, {"-q", "index", "add", "link.toml", "more.csv"}},
+      {"remove", rows_.size(), 1000, true, {"-q", "index", "remove", "link.toml", "gone.txt"}},
   };
   for (const KilledChange &change : changes) {
     SCOPED_TRACE(change.name);
@@ -252,6 +258,7 @@ TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
     // whatever the build and the machine's load.
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(waitVorn(startVorn(dir_.path(), change.arguments)), 0) << change.name;
+    EXPECT_EQ(std::filesystem::exists(dir_.file("kept/reference.vrl")), change.logged);
     long whole = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
     VornRun completed = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
@@ -281,6 +288,59 @@ TEST_F(KeptIndexTest, AChangeKilledAtAnyMomentLeavesBeforeOrAfter) {
     EXPECT_GT(befores, 0);
     EXPECT_NE(afterLinks, beforeLinks);
   }
+}
+
+// The states an add to the change log leaves where it dies: its entry cut
+// short while it is written, or whole but before the index's flush (both
+// as before it, and cut off by the next change), or after the flush. An
+// entry that the index counts, damaged, is an error saying to build again.
+TEST_F(KeptIndexTest, AnAddToTheLogDeadAtEachStepLeavesBeforeOrAfter) {
+  namespace fs = std::filesystem;
+  build({rows_.begin(), rows_.begin() + 1000});
+  dir_.write("first.csv", joined(header_, {rows_.begin() + 1000, rows_.begin() + 1020}));
+  dir_.write("second.csv", joined(header_, {rows_.begin() + 1020, rows_.begin() + 1040}));
+  auto linksAndLive = [&] {
+    VornRun links = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
+    EXPECT_EQ(links.status, 0) << links.err;
+    VornRun stats = vorn({"index", "stats", "link.toml"});
+    return readFile(dir_.file("now.csv")) + stats.out.substr(0, stats.out.find('\n'));
+  };
+  std::string base = readFile(dir_.file("kept/reference.vrr"));
+  ASSERT_EQ(vorn({"-q", "index", "add", "link.toml", "first.csv"}).status, 0);
+  // The base file stays behind the index: a vorn that knows no log refuses the folder.
+  EXPECT_EQ(readFile(dir_.file("kept/reference.vrr")), base);
+  std::string first = linksAndLive();
+  EXPECT_NE(first.find("live 1020"), std::string::npos) << first;
+  fs::copy(dir_.file("kept"), dir_.file("first"), fs::copy_options::recursive);
+  ASSERT_EQ(vorn({"-q", "index", "add", "link.toml", "second.csv"}).status, 0);
+  std::string second = linksAndLive();
+  EXPECT_NE(second.find("live 1040"), std::string::npos) << second;
+  fs::copy(dir_.file("kept"), dir_.file("second"), fs::copy_options::recursive);
+  std::string log = readFile(dir_.file("kept/reference.vrl"));
+  size_t firstEnd = readFile(dir_.file("first/reference.vrl")).size();
+  ASSERT_EQ(log.substr(0, firstEnd), readFile(dir_.file("first/reference.vrl")));
+
+  auto restore = [&](const char *saved) {
+    fs::remove_all(dir_.file("kept"));
+    fs::copy(dir_.file(saved), dir_.file("kept"), fs::copy_options::recursive);
+  };
+  for (size_t length : {firstEnd + 1, firstEnd + 4, (firstEnd + log.size()) / 2, log.size() - 8, log.size()}) {
+    restore("first");
+    dir_.write("kept/reference.vrl", log.substr(0, length));
+    EXPECT_EQ(linksAndLive(), first) << "the log cut at " << length << " of " << log.size();
+  }
+  ASSERT_EQ(vorn({"-q", "index", "add", "link.toml", "second.csv"}).status, 0);
+  EXPECT_EQ(linksAndLive(), second);
+  EXPECT_EQ(readFile(dir_.file("kept/reference.vrl")).size(), log.size());
+
+  restore("second");
+  log[firstEnd - 9] = static_cast<char>(log[firstEnd - 9] ^ 0x01);
+  dir_.write("kept/reference.vrl", log);
+  VornRun damaged = vorn({"-q", "link", "link.toml", "-o", "now.csv"});
+  EXPECT_NE(damaged.status, 0);
+  EXPECT_NE(damaged.err.find("reference.vrl: the change log of the kept records is damaged"), std::string::npos)
+      << damaged.err;
+  EXPECT_NE(damaged.err.find("build it again (vorn index build link.toml)"), std::string::npos) << damaged.err;
 }
 
 }  // namespace

@@ -59,11 +59,13 @@ def test_a_refused_change_leaves_the_index_as_it_was_and_free_to_change(frames: 
     kept = vorn.KeptIndex.build(kept_config(tmp_path), reference.iloc[:100])
     records = tmp_path / "kept" / "reference.vrr"
     before = records.read_bytes()
-    with pytest.raises(vorn.LinkError, match="the id C-[0-9]+ is in the kept index already"):
+    with pytest.raises(vorn.LinkError, match=r"the id C-[0-9]+ is in the kept index already; give replace=True "
+                                             r"to replace its record, or remove it first \(KeptIndex.remove\)"):
         kept.add(reference.iloc[[500, 5]])
     with pytest.raises(vorn.LinkError, match="the id NO-SUCH-ID is not in the kept index"):
         kept.remove([reference["customer_no"].iloc[1], "NO-SUCH-ID"])
     assert records.read_bytes() == before
+    assert not (tmp_path / "kept" / "reference.vrl").exists()
     assert kept.add(reference.iloc[[500]])["added"] == 1
     assert kept.remove([reference["customer_no"].iloc[1]]) == 1
     assert (kept.stats()["live"], kept.stats()["removed"]) == (100, 1)
@@ -72,14 +74,17 @@ def test_a_refused_change_leaves_the_index_as_it_was_and_free_to_change(frames: 
         kept.stats()
 
 
-def test_a_change_that_fails_in_its_commit_leaves_nothing_open(frames: tuple, tmp_path: Path) -> None:
+# A few records go to the change log; many compact it into the records beside.
+@pytest.mark.parametrize("blocked, added", [("reference.vrl", [500]), ("reference.vrr-new", list(range(500, 600)))])
+def test_a_change_that_fails_in_its_commit_leaves_nothing_open(frames: tuple, tmp_path: Path, blocked: str,
+                                                               added: list) -> None:
     reference = frames[1]
     kept = vorn.KeptIndex.build(kept_config(tmp_path), reference.iloc[:100])
-    blocker = tmp_path / "kept" / "reference.vrr-new"
+    blocker = tmp_path / "kept" / blocked
     blocker.mkdir()
-    (blocker / "file").write_text("the records beside cannot be written")
-    with pytest.raises(vorn.LinkError, match="reference.vrr-new: cannot write"):
-        kept.add(reference.iloc[[500]])
+    (blocker / "file").write_text("the records cannot be written")
+    with pytest.raises(vorn.LinkError, match=blocked + ": cannot"):
+        kept.add(reference.iloc[added])
     (blocker / "file").unlink()
     blocker.rmdir()
     assert kept.add(reference.iloc[[500, 501]])["added"] == 2
