@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -226,6 +227,22 @@ void KeptIndex::remove(uint32_t number) {
   removesRecords_ = true;
 }
 
+void KeptIndex::relink(uint32_t number, std::vector<uint32_t> links) {
+  std::vector<uint32_t> &kept = records_.records.at(number - 1).links;
+  if (kept == links) return;
+  kept = std::move(links);
+  if (number <= committed_) relinked_.push_back(number);
+}
+
+std::vector<uint32_t> KeptIndex::relinkedLive() const {
+  std::vector<uint32_t> live;
+  for (uint32_t number : relinked_)
+    if (records_.records[number - 1].live) live.push_back(number);
+  std::sort(live.begin(), live.end());
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  return live;
+}
+
 void KeptIndex::addKeys(const IndexSequences &blocks) {
   for (uint32_t number : added_) {
     const std::vector<std::string> &keys = records_.records[number - 1].keys;
@@ -245,7 +262,7 @@ void KeptIndex::setGeneration(uint32_t from, uint32_t to) {
 // in place: its entry appended to the log, or compacting, the records
 // written beside.
 void KeptIndex::stageChange() {
-  std::string bytes = keptLogEntry(records_, committed_, removed_);
+  std::string bytes = keptLogEntry(records_, committed_, removed_, relinkedLive());
   if (logBytes_ == 0) bytes = keptLogHeader(baseGeneration_, records_.checksum) + bytes;
   compacting_ = (logBytes_ + bytes.size()) * kLogShare > baseBytes_;
   appended_ = compacting_ ? 0 : bytes.size();
@@ -266,6 +283,7 @@ void KeptIndex::finishChange() {
   committed_ = records_.records.size();
   added_.clear();
   removed_.clear();
+  relinked_.clear();
 }
 
 // Writes bytes after the entries applied, cutting off any that follow, and

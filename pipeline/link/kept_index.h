@@ -96,6 +96,8 @@ class KeptIndex {
   // tombstone in its place). Applied to the index by commit.
   uint32_t add(KeptRecord record);
   void remove(uint32_t number);
+  // Sets the links of a record (dedupe mode), kept with the change.
+  void relink(uint32_t number, std::vector<uint32_t> links);
   // Whether the changes remove records: then rebuild commits them.
   bool removesRecords() const { return removesRecords_; }
   // Appends the change to the log (or compacting, writes the records of
@@ -124,6 +126,7 @@ class KeptIndex {
   bool takeBase(uint32_t generation, bool canRename, std::string &damage);
   void checkConfiguration() const;
   void addKeys(const IndexSequences &blocks);
+  std::vector<uint32_t> relinkedLive() const;
   void stageChange();
   void finishChange();
   void writeLog(const std::string &bytes);
@@ -139,6 +142,7 @@ class KeptIndex {
   std::unordered_map<std::string, uint32_t> liveIds_;  // made on first use
   bool liveIdsMade_ = false;
   std::vector<uint32_t> added_;    // the numbers of the records added
+  std::vector<uint32_t> relinked_;  // those of the records before them whose links were set
   std::vector<uint32_t> removed_;  // those of the records before them removed
   bool removesRecords_ = false;
   size_t committed_ = 0;           // the records the index holds

@@ -39,7 +39,7 @@ void changeKept(LinkRun &run, const std::string &folder, const std::function<voi
 void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, const PairsTake &take) {
   if (run.isDedupe()) {
     KeptLinks links = run.relinkKept(change, take);
-    for (size_t r = 0; r < kept.records().records.size(); ++r) kept.records().records[r].links = std::move(links[r]);
+    for (size_t r = 0; r < kept.records().records.size(); ++r) kept.relink(static_cast<uint32_t>(r + 1), std::move(links[r]));
     for (size_t a = 0; a < change.added.size(); ++a)
       change.added[a].links = std::move(links[kept.records().records.size() + a]);
   }

@@ -215,12 +215,24 @@ std::string applyEntry(const char *body, size_t length, KeptRecords &kept) {
   size_t before = kept.records.size();
   std::vector<uint32_t> removed(reader.count(4));
   for (uint32_t &number : removed) number = reader.number();
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> relinked(reader.count(8));
+  for (auto &[number, links] : relinked) {
+    number = reader.number();
+    links.resize(reader.count(4));
+    for (uint32_t &link : links) link = reader.number();
+  }
   if (reader.isShort() || reader.left() != 0) return "its length is not that of its records";
   for (uint32_t number : removed)
     if (number == 0 || number > before) return "it removes a record that is not there";
   for (uint32_t number : removed) {
     KeptRecord &record = kept.records[number - 1];
     record = {false, record.id, {}, std::vector<std::string>(record.keys.size()), {}};
+  }
+  for (const auto &[number, links] : relinked) {
+    if (number == 0 || number > before || !kept.records[number - 1].live) return "it links a record that is not there";
+    for (uint32_t link : links)
+      if (link == 0 || link >= number) return "it links a record to one that is not before it";
+    kept.records[number - 1].links = links;
   }
   for (KeptRecord &record : added) kept.records.push_back(std::move(record));
   kept.generation = generation;
@@ -320,7 +332,8 @@ std::string keptLogHeader(uint32_t baseGeneration, uint64_t baseChecksum) {
   return bytes;
 }
 
-std::string keptLogEntry(const KeptRecords &kept, size_t first, const std::vector<uint32_t> &removed) {
+std::string keptLogEntry(const KeptRecords &kept, size_t first, const std::vector<uint32_t> &removed,
+                         const std::vector<uint32_t> &relinked) {
   std::string bytes(4, '\0');
   putNumber(bytes, kept.generation, 4);
   size_t keyCount = keyCountOf(kept.records, first);
@@ -329,6 +342,13 @@ std::string keptLogEntry(const KeptRecords &kept, size_t first, const std::vecto
   for (size_t r = first; r < kept.records.size(); ++r) putRecord(bytes, kept.records[r], keyCount);
   putNumber(bytes, removed.size(), 4);
   for (uint32_t number : removed) putNumber(bytes, number, 4);
+  putNumber(bytes, relinked.size(), 4);
+  for (uint32_t number : relinked) {
+    const std::vector<uint32_t> &links = kept.records[number - 1].links;
+    putNumber(bytes, number, 4);
+    putNumber(bytes, links.size(), 4);
+    for (uint32_t link : links) putNumber(bytes, link, 4);
+  }
   std::string length;
   putNumber(length, bytes.size() - 4, 4);
   bytes.replace(0, 4, length);

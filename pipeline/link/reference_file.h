@@ -62,6 +62,10 @@
 //                         the numbers after the last record before it
 //                4 bytes  T, then T times 4 bytes: the numbers of the
 //                         records before it that the change removed
+//                4 bytes  R, then R times: 4 bytes the number of a live
+//                         record before it whose links the change set
+//                         anew (dedupe mode), 4 bytes L, then L times 4
+//                         bytes: its links, as in a record
 //              8 bytes  the checksum of the entry's 4 + E bytes before it
 // A log whose header names another base (one a later base replaced) holds
 // nothing of the records. Entries after the index's generation are those of
@@ -127,8 +131,10 @@ uint64_t keptRecordsChecksum(const std::string &bytes);
 // The log's header after the base file of the generation and checksum given.
 std::string keptLogHeader(uint32_t baseGeneration, uint64_t baseChecksum);
 // The entry of a change that made kept.generation: kept's records from
-// number first on, and the numbers removed before them.
-std::string keptLogEntry(const KeptRecords &kept, size_t first, const std::vector<uint32_t> &removed);
+// number first on, the numbers removed before them, and the numbers before
+// them whose links were set anew (their links as kept holds them).
+std::string keptLogEntry(const KeptRecords &kept, size_t first, const std::vector<uint32_t> &removed,
+                         const std::vector<uint32_t> &relinked);
 
 // What applyKeptLog found.
 struct KeptLogRead {

@@ -70,7 +70,8 @@ TEST(KeptRecordsTest, AFileCutShortChangedOrOfAnotherFormatIsDamaged) {
 }
 
 // The sample as its base file, and a log of two changes after it: the
-// first adds a record and removes record 1, the second adds a record.
+// first adds a record and removes record 1, the second adds a record and
+// sets the links of record 3 anew.
 struct LoggedRecords {
   KeptRecords base;
   std::string log;
@@ -85,11 +86,12 @@ LoggedRecords writeLogged(const vorn::testing::TempDir &dir) {
   logged.log = keptLogHeader(changed.generation, changed.checksum);
   changed.records.push_back({true, "C-4", "JONES", {"J520", ""}, {3}});
   changed.generation += 1;
-  logged.log += keptLogEntry(changed, 3, {1});
+  logged.log += keptLogEntry(changed, 3, {1}, {});
   logged.firstEnd = logged.log.size();
   changed.records.push_back({true, "C-5", "BROWN", {"B650", "MARY"}, {}});
+  changed.records[2].links = {2};
   changed.generation += 1;
-  logged.log += keptLogEntry(changed, 4, {});
+  logged.log += keptLogEntry(changed, 4, {}, {3});
   dir.write("reference.vrl", logged.log);
   return logged;
 }
@@ -110,6 +112,7 @@ TEST(KeptRecordsTest, TheLogAppliesItsEntriesUpToTheGenerationAsked) {
     EXPECT_EQ(kept.records[0].id, "C-1");
     EXPECT_EQ(kept.records[0].keys, (asked == generation ? std::vector<std::string>{"SMITH", ""}
                                                          : std::vector<std::string>{"", ""}));
+    EXPECT_EQ(kept.records[2].links, (asked == generation + 2 ? std::vector<uint32_t>{2} : std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(read.applied, asked == generation ? keptLogHeader(0, 0).size()
                                                 : asked == generation + 1 ? logged.firstEnd : logged.log.size());
   }
