@@ -504,6 +504,12 @@ TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   EXPECT_EQ(keys.substr(0, 5), "     ");
   EXPECT_EQ(keys.substr(5), std::string(stan_->processMatchKeyContents[0]));
   EXPECT_STREQ(aux_.data(), "<9 ELM9 ELM");
+  // The keys' processes, found at the first record, serve the next.
+  ASSERT_EQ(proc("12 OAK"), 0);
+  keys = keys_.data();
+  EXPECT_EQ(keys.substr(0, 5), "     ");
+  EXPECT_NE(keys.find("12 OAK"), std::string::npos);
+  EXPECT_EQ(keys.substr(5), std::string(stan_->processMatchKeyContents[0]));
 
   std::strcpy(list->outputs[2].field, "ZZ");
   ConsoleCapture console;
