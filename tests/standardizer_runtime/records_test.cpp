@@ -186,6 +186,60 @@ TEST_F(Records, CleanupInputExpandsTabsAndBlanksControlAndHighBytes) {
   EXPECT_STREQ(record_, "AB      C D \n");
 }
 
+// What normalizing and the whole-line layout make of one line of a file,
+// a character at a time: up to the record delimiter, tabs expanded and
+// control and high bytes blanked under CLEANUPINPUT, cut after the first
+// line break.
+std::string laidOutLine(const std::string &line, char delimiter, bool cleanup) {
+  std::string out;
+  for (char ch : line + "\n") {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (ch == delimiter) break;
+    if (cleanup && ch == '\t') {
+      do out += ' '; while (out.size() % 8 != 0);
+      continue;
+    }
+    bool control = (c < 32 || c == 127) && ch != '\n' && ch != '\r' && ch != '\t';
+    out += cleanup && (control || c >= 128) ? ' ' : ch;
+    if (ch == '\n' || ch == '\r') break;
+  }
+  return out;
+}
+
+// Plain characters are copied eight at a time: a character that is not
+// plain ends such a run wherever it stands in the line; a CR within a line
+// read from a file ends the whole line's layout.
+TEST_F(Records, EveryCharacterThatIsNotPlainIsSeenWhereverItStands) {
+  copyFieldToStreetName();
+  stan_->recordDelimiter = '#';
+  const std::string plain = "12345 NORTH MAPLE AVENUE";
+  std::vector<std::string> lines;
+  for (char special : {'#', '\r', '\t', '\xC8', '\x01', '\x7F', '~', ' '}) {
+    for (size_t at = 1; at <= plain.size(); ++at) {
+      lines.push_back(plain);
+      lines.back().insert(at, 1, special);
+    }
+  }
+  for (bool cleanup : {false, true}) {
+    stan_->cleanupInput = cleanup ? 1 : 0;
+    std::string input;
+    for (const std::string &line : lines) input += line + "\n";
+    if (stan_->inFile != nullptr) cbFclose(stan_->inFile);
+    openInput(input);
+    for (const std::string &line : lines) {
+      SCOPED_TRACE(::testing::Message() << "cleanup " << cleanup << ", line " << line);
+      ASSERT_EQ(proc(), 0);
+      EXPECT_EQ(std::string(record_), laidOutLine(line, '#', cleanup));
+    }
+  }
+  std::string longLine(1000, 'Q');
+  longLine[997] = '\t';
+  cbFclose(stan_->inFile);
+  openInput(longLine + "\n");
+  ASSERT_EQ(proc(), 0);
+  EXPECT_EQ(std::string(record_), laidOutLine(longLine, '#', true));
+}
+
 TEST_F(Records, ItemDelimitersKeepQuotedDelimitersTogether) {
   copyFieldToStreetName();
   stan_->itemDelimiter = ',';
@@ -450,6 +504,12 @@ TEST_F(Records, KeyStringAndAuxiliaryOutput) {
   EXPECT_EQ(keys.substr(0, 5), "     ");
   EXPECT_EQ(keys.substr(5), std::string(stan_->processMatchKeyContents[0]));
   EXPECT_STREQ(aux_.data(), "<9 ELM9 ELM");
+  // The keys' processes, found at the first record, serve the next.
+  ASSERT_EQ(proc("12 OAK"), 0);
+  keys = keys_.data();
+  EXPECT_EQ(keys.substr(0, 5), "     ");
+  EXPECT_NE(keys.find("12 OAK"), std::string::npos);
+  EXPECT_EQ(keys.substr(5), std::string(stan_->processMatchKeyContents[0]));
 
   std::strcpy(list->outputs[2].field, "ZZ");
   ConsoleCapture console;

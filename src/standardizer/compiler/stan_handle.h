@@ -125,6 +125,10 @@ struct StanHandle {
   char *keyName[kMaxKeys];
   int16_t keyLength[kMaxKeys];
   int16_t keyCount;
+  // The process whose match key makes up each key (-1: none), found by
+  // name at the first record's key string.
+  int16_t keyProcess[kMaxKeys];
+  bool keyProcessesFound;
   int16_t inputLayout[kMaxProcesses];
   char inFileName[kFileNameSize];
   char outFileName[kFileNameSize];

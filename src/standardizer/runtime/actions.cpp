@@ -210,7 +210,7 @@ void literalText(const char *literal, bool &has, char *out, size_t size) {
 
 RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
   RetypeTexts texts;
-  std::memset(&texts, 0, sizeof texts);
+  texts.hasValue = texts.hasAbbreviation = false;
   const PatternAction &a = *e.action;
   if (instructionHas(instruction, kValueLiteral)) {
     literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);

@@ -12,7 +12,7 @@
 
 namespace vorn {
 
-constexpr int kConvertMemoSlots = 512;  // a power of two; a new text takes its slot's place
+constexpr int kConvertMemoSlots = 4096;  // a power of two; a new text takes its slot's place
 constexpr int kConvertMemoTextMax = 47;  // longer texts are looked up every time
 
 // The row a text converts by: found exactly, an accepted proximity

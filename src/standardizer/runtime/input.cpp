@@ -3,6 +3,7 @@
 // handing them to the layout.
 #include "standardizer/runtime/input.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "frame/callbacks.h"
@@ -177,48 +178,78 @@ bool expandsTabs(const StanHandle *stan) {
   return stan->itemDelimiter != '\t' && !isBinary(stan);
 }
 
-// Copies line into out (kWorkBufferSize) as normalizing asks: up to the
-// record delimiter, and with CLEANUPINPUT tabs expanded and control and
-// high characters blanked.  True when the record delimiter was met.
-bool normalizeLine(const StanHandle *stan, const char *line, char *out) {
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether all eight characters of word are printable ASCII (blank to '~')
+// and none is the record delimiter: they are copied as they stand.
+bool isPlainWord(uint64_t word, uint64_t delimiters) {
+  uint64_t belowBlank = (word - kEveryByte * ' ') & ~word;
+  uint64_t aboveTilde = (word + kEveryByte * (127 - '~')) | word;
+  uint64_t delimiter = word ^ delimiters;
+  uint64_t isDelimiter = delimiters != 0 ? (delimiter - kEveryByte) & ~delimiter : 0;
+  return ((belowBlank | aboveTilde | isDelimiter) & kHighBits) == 0;
+}
+
+// Copies line (kLineSize bytes) into out (kWorkBufferSize) as normalizing
+// asks: up to the record delimiter, and with CLEANUPINPUT tabs expanded and
+// control and high characters blanked.  Runs of plain characters are copied
+// eight at a time.
+NormalizedLine normalizeLine(const StanHandle *stan, const char *line, char *out) {
   bool cleanup = stan->cleanupInput != 0;
   bool expandTabs = cleanup && expandsTabs(stan);
   char delimiter = stan->recordDelimiter;
+  uint64_t delimiters = kEveryByte * static_cast<unsigned char>(delimiter);
+  NormalizedLine result = {0, kWorkBufferSize, false};
   size_t length = 0;
-  bool delimiterMet = false;
-  for (const char *p = line; *p != '\0' && length < kWorkBufferSize - 1; ++p) {
+  const char *p = line;
+  for (;;) {
+    uint64_t word;
+    while (p + sizeof word <= line + kLineSize && length + sizeof word < kWorkBufferSize - 1 &&
+           (std::memcpy(&word, p, sizeof word), isPlainWord(word, delimiters))) {
+      std::memcpy(out + length, &word, sizeof word);
+      p += sizeof word;
+      length += sizeof word;
+    }
+    if (*p == '\0' || length >= kWorkBufferSize - 1) break;
     unsigned char c = static_cast<unsigned char>(*p);
     if (c >= ' ' && c < 127 && *p != delimiter) {
-      out[length++] = *p;
+      out[length++] = *p++;
       continue;
     }
     if (delimiter != 0 && *p == delimiter) {
-      delimiterMet = true;
+      result.delimiterMet = true;
       break;
     }
     if (expandTabs && c == '\t') {
       do {
         out[length++] = ' ';
       } while (length % kTabStop != 0 && length < kWorkBufferSize - 1);
+      ++p;
       continue;
     }
+    if ((c == '\n' || c == '\r') && result.lineLength > length) result.lineLength = length;
     bool control = (c < 32 || c == 127) && c != '\n' && c != '\r' && c != '\t';
     out[length++] = cleanup && (control || c >= 128) ? ' ' : *p;
+    ++p;
   }
   out[length] = '\0';
-  return delimiterMet;
+  if (result.lineLength > length) result.lineLength = length;
+  result.length = length;
+  return result;
 }
 
 // Reads line n of the record and normalizes it into the handle's
 // normalizedLine: 0, code 8 for a line too long (read and counted all the same),
 // or the code of the end of input.
-int32_t readRecordLine(RecordReader &r, int n, char *line) {
+int32_t readRecordLine(RecordReader &r, int n, char *line, NormalizedLine *normalized) {
   StanHandle *stan = r.stan;
   int32_t code = readLine(r, line);
   if (code != kStanOk && code != kStanTooLong) return code;
   if (n == 1 && countsAtFirstLine(stan)) ++stan->runtime.recordsRead;
   if (!stan->interactive) appendRaw(r, line);
-  if (normalizeLine(stan, line, stan->normalizedLine)) r.stopped = true;
+  *normalized = normalizeLine(stan, line, stan->normalizedLine);
+  if (normalized->delimiterMet) r.stopped = true;
   return code;
 }
 
@@ -251,7 +282,8 @@ int32_t readItemRecord(RecordReader &r) {
   int32_t code = kStanOk;
   bool tooLong = false;
   for (int n = 1; n <= stan->linesInRecord && !r.stopped; ++n) {
-    code = readRecordLine(r, n, line);
+    NormalizedLine normalized;
+    code = readRecordLine(r, n, line, &normalized);
     if (isEndOfInput(code)) break;
     if (code == kStanTooLong) tooLong = true;
     length = joinItemLine(stan, stan->normalizedLine, joined, length);
@@ -296,12 +328,13 @@ int32_t readRecordLines(RecordReader &r) {
   char line[kLineSize];
   int32_t failure = kStanOk;
   for (int n = 1; n <= r.stan->linesInRecord && !r.stopped; ++n) {
-    int32_t code = readRecordLine(r, n, line);
+    NormalizedLine normalized;
+    int32_t code = readRecordLine(r, n, line, &normalized);
     if (isEndOfInput(code)) {
       leaveOutItemLines(r, n);
       return failure != kStanOk ? failure : code;
     }
-    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->normalizedLine);
+    if (code == kStanOk && failure == kStanOk) code = layOutLine(r, n, r.stan->normalizedLine, normalized.lineLength);
     if (code != kStanOk) failure = code;
     if (r.stopped) leaveOutItemLines(r, n + 1);
   }

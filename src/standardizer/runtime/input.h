@@ -37,8 +37,18 @@ int32_t getInput(StanHandle *stan, char *record, char *rawRecord);
 // when it would pass the record's limit.
 bool appendToRecord(RecordReader &reader, const char *text, size_t length);
 
-// Lays one normalized line out into the formatted record (layout.cpp).
-int32_t layOutLine(RecordReader &reader, int line, const char *text);
+// A line as normalizing left it: its length, the characters before its
+// first line break (LF or CR; all of them when it has none), and whether
+// the record delimiter ended it.
+struct NormalizedLine {
+  size_t length;
+  size_t lineLength;
+  bool delimiterMet;
+};
+
+// Lays one normalized line out into the formatted record, lineLength its
+// characters before the line break (layout.cpp).
+int32_t layOutLine(RecordReader &reader, int line, const char *text, size_t lineLength);
 // Lays item-delimited text out by the formats of line (layout.cpp).
 int32_t layOutItems(RecordReader &reader, int line, const char *text);
 // The item formats of the lines from firstLine on, which the record does

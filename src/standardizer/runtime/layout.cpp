@@ -16,6 +16,12 @@ constexpr int kLineFormatsMax = 20;
 
 bool isLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
+size_t lengthBeforeLineEnd(const char *text) {
+  size_t length = 0;
+  while (!isLineEnd(text[length])) ++length;
+  return length;
+}
+
 const StanRuntimeState &tables(const RecordReader &r) { return r.stan->runtime; }
 
 bool hasLine(const StanRuntimeState &state, int line) {
@@ -24,7 +30,7 @@ bool hasLine(const StanRuntimeState &state, int line) {
 
 // A column format: its columns of the line, cut at the line's end, and
 // blanks up to its slot; a literal: its text and blanks.
-void formatText(const Format &format, const char *line, char *out) {
+void formatText(const Format &format, const char *line, size_t lineLength, char *out) {
   size_t width = format.slotWidth > 0 ? static_cast<size_t>(format.slotWidth) : 0;
   std::memset(out, ' ', width);
   out[width] = '\0';
@@ -33,20 +39,18 @@ void formatText(const Format &format, const char *line, char *out) {
     std::memcpy(out, format.literal, length < width ? length : width);
     return;
   }
-  size_t lineLength = 0;
-  while (!isLineEnd(line[lineLength])) ++lineLength;
   size_t start = format.startColumn > 0 ? static_cast<size_t>(format.startColumn - 1) : 0;
   for (size_t i = 0; i + 1 < width && start + i < lineLength; ++i) out[i] = line[start + i];
 }
 
-int32_t layOutColumns(RecordReader &r, int line, const char *text) {
+int32_t layOutColumns(RecordReader &r, int line, const char *text, size_t lineLength) {
   const StanRuntimeState &state = tables(r);
   size_t first = r.length;
   for (int i = 0; i < kLineFormatsMax && state.lineFormats[line][i] != 0; ++i) {
     char piece[kWorkBufferSize];
     const Format &format = r.stan->formats[state.lineFormats[line][i]];
     if (format.slotWidth >= static_cast<int16_t>(sizeof piece)) return kStanTooLong;
-    formatText(format, text, piece);
+    formatText(format, text, lineLength, piece);
     if (!appendToRecord(r, piece, std::strlen(piece))) return kStanTooLong;
   }
   if (r.length > first) r.record[r.length - 1] = '\n';
@@ -60,9 +64,8 @@ int32_t layOutColumns(RecordReader &r, int line, const char *text) {
 // A line without formats of its own is copied whole, its line end
 // included; the formats of later lines move on, and the one that covers
 // the line grows by what was copied.
-int32_t layOutWhole(RecordReader &r, int line, const char *text) {
-  size_t length = 0;
-  while (!isLineEnd(text[length])) ++length;
+int32_t layOutWhole(RecordReader &r, int line, const char *text, size_t lineLength) {
+  size_t length = lineLength;
   if (text[length] != '\0') ++length;
   if (!appendToRecord(r, text, length)) return kStanTooLong;
   StanHandle *stan = r.stan;
@@ -137,7 +140,7 @@ void leaveOut(Format &format) {
 
 int32_t layOutItems(RecordReader &r, int line, const char *text) {
   const StanRuntimeState &state = tables(r);
-  if (!hasLine(state, line) || state.lineFormats[line][0] == 0) return layOutWhole(r, line, text);
+  if (!hasLine(state, line) || state.lineFormats[line][0] == 0) return layOutWhole(r, line, text, lengthBeforeLineEnd(text));
   bool consumed = false;
   int32_t code = kStanOk;
   size_t lineStart = r.length;
@@ -175,11 +178,11 @@ void leaveOutItemLines(RecordReader &r, int firstLine) {
   }
 }
 
-int32_t layOutLine(RecordReader &r, int line, const char *text) {
+int32_t layOutLine(RecordReader &r, int line, const char *text, size_t lineLength) {
   const StanRuntimeState &state = tables(r);
   if (r.stan->itemDelimiter != 0) return layOutItems(r, line, text);
-  if (hasLine(state, line) && state.lineLength[line] > 0) return layOutColumns(r, line, text);
-  return layOutWhole(r, line, text);
+  if (hasLine(state, line) && state.lineLength[line] > 0) return layOutColumns(r, line, text, lineLength);
+  return layOutWhole(r, line, text, lineLength);
 }
 
 namespace {

@@ -105,13 +105,19 @@ void writeOutputLine(StanHandle *stan, int process, const char *record) {
   flushLine(w);
 }
 
-void buildKeyString(const StanHandle *stan, char *keys) {
+void buildKeyString(StanHandle *stan, char *keys) {
   size_t used = 0;
   bool cut = false;
   keys[0] = '\0';
+  if (!stan->keyProcessesFound) {
+    for (int k = 0; k < stan->keyCount && k < kMaxKeys; ++k) {
+      stan->keyProcess[k] = static_cast<int16_t>(stan->keyName[k] != nullptr ? keyProcess(stan, stan->keyName[k]) : -1);
+    }
+    stan->keyProcessesFound = true;
+  }
   for (int k = 0; k < stan->keyCount && k < kMaxKeys; ++k) {
     if (stan->keyName[k] == nullptr) continue;
-    int p = keyProcess(stan, stan->keyName[k]);
+    int p = stan->keyProcess[k];
     if (p >= 0 && stan->processMatchKeyContents[p] != nullptr) {
       const char *key = stan->processMatchKeyContents[p];
       appendCut(keys, kKeysSize, &used, key, static_cast<size_t>(stan->processMatchKeyLength[p]), &cut);

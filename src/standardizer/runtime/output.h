@@ -19,8 +19,9 @@ constexpr size_t kAuxSize = VORN_AS_AUX_SIZE;
 void writeOutputLine(StanHandle *stan, int process, const char *record);
 
 // keys (kKeysSize bytes) := the match keys of the KEYORDER keys, blanks for
-// a key that names no process.
-void buildKeyString(const StanHandle *stan, char *keys);
+// a key that names no process; the keys' processes are found at the first
+// call and kept in the handle.
+void buildKeyString(StanHandle *stan, char *keys);
 
 // aux (kAuxSize bytes) := the parts of the MOVE list.  0, or 22 when a
 // match-key field cannot be read (its text is printed).
