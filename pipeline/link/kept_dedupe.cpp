@@ -112,25 +112,75 @@ void LinkRun::indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue) {
   for (const auto &index : indexes_) index->flush();
 }
 
-// The stored keys that each fuzzy value of the live records takes, sorted.
-FuzzyExpansions LinkRun::fuzzyExpansions(const std::vector<bool> &live) const {
-  FuzzyExpansions expansions(config_.blocks.size());
+// Hands each fuzzy key's values of the live kept records to take, once.
+void LinkRun::forEachFuzzyValue(const std::vector<bool> &live,
+                                const std::function<void(size_t, const std::string &)> &take) const {
   for (size_t b = 0; b < config_.blocks.size(); ++b) {
     if (!config_.blocks[b].fuzzy) continue;
+    std::unordered_set<std::string> seen;
     for (size_t r = 0; r < live.size(); ++r) {
       const std::string &key = referenceKeys_[r][b];
-      if (!live[r] || key.empty() || expansions[b].count(key) != 0) continue;
-      std::vector<std::string> taken = indexes_[b]->fuzzyExpansion(key, config_.fuzzyThreshold);
-      std::sort(taken.begin(), taken.end());
-      expansions[b].emplace(key, std::move(taken));
+      if (live[r] && !key.empty() && seen.insert(key).second) take(b, key);
     }
   }
-  return expansions;
+}
+
+BucketChains LinkRun::chainsOfValues(const KeyValueSets &values) const {
+  BucketChains chains(config_.blocks.size());
+  for (size_t b = 0; b < config_.blocks.size(); ++b)
+    if (config_.blocks[b].fuzzy)
+      for (const std::string &value : values[b]) chains[b].insert(indexes_[b]->keyBucket(value));
+  return chains;
+}
+
+std::vector<std::string> LinkRun::sortedExpansion(size_t b, const std::string &key) const {
+  std::vector<std::string> taken = indexes_[b]->fuzzyExpansion(key, config_.fuzzyThreshold);
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
+
+// On the index before the change: the chains of the changed values, and
+// what the fuzzy values in them take.
+void LinkRun::scopeBeforeChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const {
+  scope.changedBefore = chainsOfValues(scope.changed);
+  scope.before.resize(config_.blocks.size());
+  forEachFuzzyValue(keptLive, [&](size_t b, const std::string &key) {
+    if (scope.changedBefore[b].count(indexes_[b]->keyBucket(key)) != 0) scope.before[b].emplace(key, sortedExpansion(b, key));
+  });
+}
+
+// On the index after it: the chains of the changed values and of every
+// fuzzy value.
+void LinkRun::scopeAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const {
+  scope.changedAfter = chainsOfValues(scope.changed);
+  scope.chainsAfter.resize(config_.blocks.size());
+  scope.after.resize(config_.blocks.size());
+  forEachFuzzyValue(keptLive,
+                    [&](size_t b, const std::string &key) { scope.chainsAfter[b][key] = indexes_[b]->keyBucket(key); });
+}
+
+const std::vector<std::string> &LinkRun::takenAfter(KeptChangeScope &scope, size_t b, const std::string &key) const {
+  auto taken = scope.after[b].find(key);
+  if (taken == scope.after[b].end()) taken = scope.after[b].emplace(key, sortedExpansion(b, key)).first;
+  return taken->second;
+}
+
+// Whether the fuzzy value's stored keys taken differ after the change or
+// hold a changed value. One whose chain held no changed value before the
+// change but holds one after it (chains that a build joins) counts as
+// differing.
+bool LinkRun::fuzzyValueChanged(KeptChangeScope &scope, size_t b, const std::string &key) const {
+  auto before = scope.before[b].find(key);
+  bool changedAfter = scope.changedAfter[b].count(scope.chainsAfter[b].at(key)) != 0;
+  if (before == scope.before[b].end()) return changedAfter;
+  const std::vector<std::string> &taken = takenAfter(scope, b, key);
+  return taken != before->second || anyIn(taken, scope.changed[b]);
 }
 
 // The kept records whose query may find otherwise (changed), then those
-// whose query finds one of them; and the records added.
-std::vector<bool> LinkRun::recordsToPairAgain(const KeptChangeScope &scope) const {
+// whose query finds one of them; and the records added. A fuzzy value can
+// take a value of those only where both are of one chain.
+std::vector<bool> LinkRun::recordsToPairAgain(KeptChangeScope &scope) const {
   std::vector<bool> again(scope.live.size(), false);
   KeyValueSets valuesAgain(config_.blocks.size());
   for (uint32_t r = 0; r < scope.kept; ++r) {
@@ -138,23 +188,26 @@ std::vector<bool> LinkRun::recordsToPairAgain(const KeptChangeScope &scope) cons
     const std::vector<std::string> &keys = referenceKeys_[r];
     for (size_t b = 0; b < keys.size() && !again[r]; ++b) {
       if (keys[b].empty()) continue;
-      again[r] = scope.changed[b].count(keys[b]) != 0;
-      if (!config_.blocks[b].fuzzy || again[r]) continue;
-      const std::vector<std::string> &taken = scope.after[b].at(keys[b]);
-      again[r] = taken != scope.before[b].at(keys[b]) || anyIn(taken, scope.changed[b]);
+      again[r] = scope.changed[b].count(keys[b]) != 0 || (config_.blocks[b].fuzzy && fuzzyValueChanged(scope, b, keys[b]));
     }
     if (!again[r]) continue;
     for (size_t b = 0; b < keys.size(); ++b)
       if (!keys[b].empty()) valuesAgain[b].insert(keys[b]);
   }
+  BucketChains chainsAgain(config_.blocks.size());
+  for (size_t b = 0; b < config_.blocks.size(); ++b)
+    if (config_.blocks[b].fuzzy)
+      for (const std::string &value : valuesAgain[b]) chainsAgain[b].insert(scope.chainsAfter[b].at(value));
   std::vector<bool> finding = again;
   for (uint32_t r = 0; r < scope.kept; ++r) {
     if (!scope.live[r] || again[r]) continue;
     const std::vector<std::string> &keys = referenceKeys_[r];
     for (size_t b = 0; b < keys.size() && !finding[r]; ++b) {
       if (keys[b].empty()) continue;
-      finding[r] = config_.blocks[b].fuzzy ? anyIn(scope.after[b].at(keys[b]), valuesAgain[b])
-                                           : valuesAgain[b].count(keys[b]) != 0;
+      if (!config_.blocks[b].fuzzy)
+        finding[r] = valuesAgain[b].count(keys[b]) != 0;
+      else if (chainsAgain[b].count(scope.chainsAfter[b].at(keys[b])) != 0)
+        finding[r] = anyIn(takenAfter(scope, b, keys[b]), valuesAgain[b]);
     }
   }
   std::fill(finding.begin() + scope.kept, finding.end(), true);
@@ -180,7 +233,7 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
     for (size_t b = 0; b < scope.changed.size() && b < record.keys.size(); ++b) scope.changed[b].insert(record.keys[b]);
   for (std::unordered_set<std::string> &values : scope.changed) values.erase(std::string());
   std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
-  scope.before = fuzzyExpansions(keptLive);
+  scopeBeforeChange(scope, keptLive);
   takeKeptChange(change);
 
   // The library holds one catalogue while any sequence is open: the kept
@@ -191,7 +244,7 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   KeptLinks links;
   try {
     indexRecordsAfterChange(catalogue);
-    scope.after = fuzzyExpansions(keptLive);
+    scopeAfterChange(scope, keptLive);
     std::vector<bool> again = recordsToPairAgain(scope);
 
     std::map<uint32_t, std::vector<FoundRecord>> foundOf;
