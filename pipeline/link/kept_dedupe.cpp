@@ -214,12 +214,9 @@ std::vector<bool> LinkRun::recordsToPairAgain(KeptChangeScope &scope) const {
   return finding;
 }
 
-// The pairs of the records paired again are scored as the one dedupe
-// scores them, at the turn of the record whose query finds the pair first.
-// A link of the others, or one of theirs with a record paired again that
-// one of theirs scores, stays while a query of its two records finds it.
-KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
-                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+// The change's scope: the records live after it and the values it adds
+// and removes.
+KeptChangeScope LinkRun::scopeOfChange(const KeptDedupeChange &change) const {
   const KeptRecords &kept = kept_->records();
   KeptChangeScope scope;
   scope.kept = records();
@@ -232,10 +229,24 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   for (const KeptRecord &record : change.added)
     for (size_t b = 0; b < scope.changed.size() && b < record.keys.size(); ++b) scope.changed[b].insert(record.keys[b]);
   for (std::unordered_set<std::string> &values : scope.changed) values.erase(std::string());
+  return scope;
+}
+
+// A change that only adds puts the new records' keys into the kept index
+// opened for update, unflushed until the commit, and queries it: keys added
+// in place give the index that a build of the same records gives. One that
+// removes records queries an index built anew in the run's own file, for
+// the commit builds the kept index anew too.
+KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
+                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  KeptChangeScope scope = scopeOfChange(change);
   std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
   scopeBeforeChange(scope, keptLive);
   takeKeptChange(change);
-
+  if (change.removed.empty()) {
+    indexAddedKeys(scope.kept);
+    return relinkAfterChange(scope, keptLive, take);
+  }
   // The library holds one catalogue while any sequence is open: the kept
   // index is closed, unchanged, while the run's own file is open.
   closeIndexes();
@@ -244,44 +255,7 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   KeptLinks links;
   try {
     indexRecordsAfterChange(catalogue);
-    scopeAfterChange(scope, keptLive);
-    std::vector<bool> again = recordsToPairAgain(scope);
-
-    std::map<uint32_t, std::vector<FoundRecord>> foundOf;
-    auto finds = [&](uint32_t record, uint32_t other) {
-      auto found = foundOf.find(record);
-      return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
-    };
-    std::set<RecordPair> scored;
-    std::set<RecordPair> linked;
-    ProgressPass pass(*progress_, "records paired");
-    for (uint32_t record = 1; record <= records(); ++record) {
-      if (!again[record - 1]) continue;
-      std::vector<FoundRecord> found = foundWith(record);
-      std::vector<FoundRecord> others;
-      for (const FoundRecord &other : found)
-        if (other.record > record || !finds(other.record, record)) others.push_back(other);
-      foundOf[record] = std::move(found);
-      std::vector<ScoredPair> pairs = scoreRecord(record, others);
-      std::vector<ScoredPair> withAdded;
-      for (ScoredPair &pair : pairs) {
-        scored.insert(pairOf(pair.first, pair.second));
-        if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
-        if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
-      }
-      if (!withAdded.empty()) take(withAdded);
-      pass.add();
-    }
-    for (uint32_t later = 1; later <= scope.kept; ++later) {
-      if (!scope.live[later - 1]) continue;
-      for (uint32_t earlier : kept.records[later - 1].links) {
-        if (!scope.live[earlier - 1] || scored.count({earlier, later}) != 0) continue;
-        bool untouched = !again[earlier - 1] && !again[later - 1];
-        if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
-      }
-    }
-    links.resize(records());
-    for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
+    links = relinkAfterChange(scope, keptLive, take);
   } catch (...) {
     for (const auto &index : indexes_) index->abandon();
     indexes_.clear();
@@ -290,6 +264,60 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   closeIndexes();
   catalogue.reset();
   reopenKeptForUpdate();
+  return links;
+}
+
+void LinkRun::indexAddedKeys(uint32_t kept) {
+  for (size_t r = kept; r < referenceKeys_.size(); ++r)
+    for (size_t b = 0; b < referenceKeys_[r].size(); ++b)
+      if (!referenceKeys_[r][b].empty()) indexes_[b]->insert(referenceKeys_[r][b], static_cast<uint32_t>(r + 1));
+  for (const auto &index : indexes_) index->flushCache();
+}
+
+// The pairs of the records paired again are scored as the one dedupe
+// scores them, at the turn of the record whose query finds the pair first.
+// A link of the others, or one of theirs with a record paired again that
+// one of theirs scores, stays while a query of its two records finds it.
+KeptLinks LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
+                                     const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  const KeptRecords &kept = kept_->records();
+  scopeAfterChange(scope, keptLive);
+  std::vector<bool> again = recordsToPairAgain(scope);
+  std::map<uint32_t, std::vector<FoundRecord>> foundOf;
+  auto finds = [&](uint32_t record, uint32_t other) {
+    auto found = foundOf.find(record);
+    return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
+  };
+  std::set<RecordPair> scored;
+  std::set<RecordPair> linked;
+  ProgressPass pass(*progress_, "records paired");
+  for (uint32_t record = 1; record <= records(); ++record) {
+    if (!again[record - 1]) continue;
+    std::vector<FoundRecord> found = foundWith(record);
+    std::vector<FoundRecord> others;
+    for (const FoundRecord &other : found)
+      if (other.record > record || !finds(other.record, record)) others.push_back(other);
+    foundOf[record] = std::move(found);
+    std::vector<ScoredPair> pairs = scoreRecord(record, others);
+    std::vector<ScoredPair> withAdded;
+    for (ScoredPair &pair : pairs) {
+      scored.insert(pairOf(pair.first, pair.second));
+      if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
+      if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
+    }
+    if (!withAdded.empty()) take(withAdded);
+    pass.add();
+  }
+  for (uint32_t later = 1; later <= scope.kept; ++later) {
+    if (!scope.live[later - 1]) continue;
+    for (uint32_t earlier : kept.records[later - 1].links) {
+      if (!scope.live[earlier - 1] || scored.count({earlier, later}) != 0) continue;
+      bool untouched = !again[earlier - 1] && !again[later - 1];
+      if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
+    }
+  }
+  KeptLinks links(records());
+  for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
   return links;
 }
 

@@ -13,8 +13,10 @@
 // again those records, the records added, and every record whose query
 // finds one of the first (so that the record that scores a pair, the case,
 // is the one that scores it in the one dedupe); the pairs of the others
-// stay as they were. The index after the change is built in the run's own
-// file, from the records in their order, as a dedupe would build it.
+// stay as they were. A change that only adds queries the kept index with
+// the new keys added in place (as a build of the records would hold them);
+// one that removes records, an index built in the run's own file from the
+// records in their order, as a dedupe would build it.
 #ifndef VORN_PIPELINE_LINK_KEPT_DEDUPE_H
 #define VORN_PIPELINE_LINK_KEPT_DEDUPE_H
 

@@ -84,6 +84,9 @@ class KeptIndex {
   // tombstone in its place). Applied to the index by commit.
   uint32_t add(KeptRecord record);
   void remove(uint32_t number);
+  // The keys of the records added are in blocks already (a dedupe change
+  // put them there to query them): commit adds none of them.
+  void addedKeysIndexed() { added_.clear(); }
   // Whether the changes remove records: then rebuild commits them.
   bool removesRecords() const { return removesRecords_; }
   // Writes the records of the next generation beside, adds the new records'

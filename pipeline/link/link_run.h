@@ -311,11 +311,16 @@ class LinkRun {
   // What a kept index's records and links were made under.
   std::string keptRunConfiguration() const;
   // relinkKept's parts: the run's records after the change, their index
-  // built in the run's own file, the bucket chains and fuzzy terms' stored
+  // (the added keys in the kept index, or one built in the run's own file),
+  // the bucket chains and fuzzy terms' stored
   // keys that may differ, and the records whose query may find otherwise
   // than before the change.
   void takeKeptChange(const KeptDedupeChange &change);
+  KeptChangeScope scopeOfChange(const KeptDedupeChange &change) const;
   void indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue);
+  void indexAddedKeys(uint32_t kept);
+  KeptLinks relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
+                              const std::function<void(const std::vector<ScoredPair> &)> &take);
   void forEachFuzzyValue(const std::vector<bool> &live, const std::function<void(size_t, const std::string &)> &take) const;
   BucketChains chainsOfValues(const KeyValueSets &values) const;
   std::vector<std::string> sortedExpansion(size_t b, const std::string &key) const;
