@@ -132,6 +132,15 @@ int32_t VORN_dbNextMatch(VORN_Index *index, char *out);          /* out >= 84 by
 int32_t VORN_dbSetNumRecords(VORN_Index *index, int32_t records);
 int32_t VORN_dbSetInsertCacheSize(VORN_Index *index, int32_t size);
 int32_t VORN_dbFlushInsertCache(VORN_Index *index);
+/* Extension: the bucket chain that key hashes to, as the first page of the chain, written to *page
+   (0 when the sequence has no bucket for it yet).  A fuzzy term of the key scores the stored keys of
+   that chain alone, so that its expansion stays as it was while no key joins or leaves the chain
+   and no split divides it; a host that keeps expansions compares the chains before and after a
+   change.  The insert cache is written to the pages first, as a query writes it.  Page numbers
+   are those of the sequence's file as it is: a chain of another file or of a rebuilt one is
+   another chain.  0; 12 a null key or page, an empty key or one of more than 83 characters;
+   9 a damaged tree or a failed write of the insert cache; 13 bad handle. */
+int32_t VORN_dbKeyBucket(VORN_Index *index, const char *key, uint32_t *page);
 VORN_Index *VORN_dbSetUserHashFunc(VORN_Index *index, VORN_UserHashFn function, int32_t argument);
 void    VORN_dbGetUserHashFunc(VORN_Index *index, VORN_UserHashFn *function, int32_t *argument);
 void    VORN_dbQueryCodeEnum(int32_t code, char *buffer);

@@ -341,6 +341,16 @@ std::vector<std::string> IndexSequence::fuzzyExpansion(const std::string &key, f
   return expansion;
 }
 
+uint32_t IndexSequence::keyBucket(const std::string &key) const {
+  uint32_t page = 0;
+  HeldMessages held;
+  int32_t code = VORN_dbKeyBucket(handle_, key.c_str(), &page);
+  checkFile(held);
+  if (code != VORN_DB_OK) failInput(fileName() + ": the bucket of the key " + key + " cannot be read (code " +
+                                    std::to_string(code) + ")");
+  return page;
+}
+
 std::vector<uint32_t> IndexSequence::pointers(const std::string &query, size_t limit) const {
   HeldMessages held;
   int32_t listed = VORN_dbList(handle_);

@@ -128,6 +128,9 @@ class IndexSequence {
   // The stored keys that a fuzzy term of key takes (those that score at
   // least threshold, the best first), with key itself where it is stored.
   std::vector<std::string> fuzzyExpansion(const std::string &key, float threshold) const;
+  // The first page of the bucket chain that key hashes to, whose stored
+  // keys its fuzzy term scores (0 while the sequence has no bucket for it).
+  uint32_t keyBucket(const std::string &key) const;
   VORN_Index *handle() const { return handle_; }
   const std::string &name() const { return name_; }
 

@@ -112,25 +112,75 @@ void LinkRun::indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue) {
   for (const auto &index : indexes_) index->flush();
 }
 
-// The stored keys that each fuzzy value of the live records takes, sorted.
-FuzzyExpansions LinkRun::fuzzyExpansions(const std::vector<bool> &live) const {
-  FuzzyExpansions expansions(config_.blocks.size());
+// Hands each fuzzy key's values of the live kept records to take, once.
+void LinkRun::forEachFuzzyValue(const std::vector<bool> &live,
+                                const std::function<void(size_t, const std::string &)> &take) const {
   for (size_t b = 0; b < config_.blocks.size(); ++b) {
     if (!config_.blocks[b].fuzzy) continue;
+    std::unordered_set<std::string> seen;
     for (size_t r = 0; r < live.size(); ++r) {
       const std::string &key = referenceKeys_[r][b];
-      if (!live[r] || key.empty() || expansions[b].count(key) != 0) continue;
-      std::vector<std::string> taken = indexes_[b]->fuzzyExpansion(key, config_.fuzzyThreshold);
-      std::sort(taken.begin(), taken.end());
-      expansions[b].emplace(key, std::move(taken));
+      if (live[r] && !key.empty() && seen.insert(key).second) take(b, key);
     }
   }
-  return expansions;
+}
+
+BucketChains LinkRun::chainsOfValues(const KeyValueSets &values) const {
+  BucketChains chains(config_.blocks.size());
+  for (size_t b = 0; b < config_.blocks.size(); ++b)
+    if (config_.blocks[b].fuzzy)
+      for (const std::string &value : values[b]) chains[b].insert(indexes_[b]->keyBucket(value));
+  return chains;
+}
+
+std::vector<std::string> LinkRun::sortedExpansion(size_t b, const std::string &key) const {
+  std::vector<std::string> taken = indexes_[b]->fuzzyExpansion(key, config_.fuzzyThreshold);
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
+
+// On the index before the change: the chains of the changed values, and
+// what the fuzzy values in them take.
+void LinkRun::scopeBeforeChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const {
+  scope.changedBefore = chainsOfValues(scope.changed);
+  scope.before.resize(config_.blocks.size());
+  forEachFuzzyValue(keptLive, [&](size_t b, const std::string &key) {
+    if (scope.changedBefore[b].count(indexes_[b]->keyBucket(key)) != 0) scope.before[b].emplace(key, sortedExpansion(b, key));
+  });
+}
+
+// On the index after it: the chains of the changed values and of every
+// fuzzy value.
+void LinkRun::scopeAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const {
+  scope.changedAfter = chainsOfValues(scope.changed);
+  scope.chainsAfter.resize(config_.blocks.size());
+  scope.after.resize(config_.blocks.size());
+  forEachFuzzyValue(keptLive,
+                    [&](size_t b, const std::string &key) { scope.chainsAfter[b][key] = indexes_[b]->keyBucket(key); });
+}
+
+const std::vector<std::string> &LinkRun::takenAfter(KeptChangeScope &scope, size_t b, const std::string &key) const {
+  auto taken = scope.after[b].find(key);
+  if (taken == scope.after[b].end()) taken = scope.after[b].emplace(key, sortedExpansion(b, key)).first;
+  return taken->second;
+}
+
+// Whether the fuzzy value's stored keys taken differ after the change or
+// hold a changed value. One whose chain held no changed value before the
+// change but holds one after it (chains that a build joins) counts as
+// differing.
+bool LinkRun::fuzzyValueChanged(KeptChangeScope &scope, size_t b, const std::string &key) const {
+  auto before = scope.before[b].find(key);
+  bool changedAfter = scope.changedAfter[b].count(scope.chainsAfter[b].at(key)) != 0;
+  if (before == scope.before[b].end()) return changedAfter;
+  const std::vector<std::string> &taken = takenAfter(scope, b, key);
+  return taken != before->second || anyIn(taken, scope.changed[b]);
 }
 
 // The kept records whose query may find otherwise (changed), then those
-// whose query finds one of them; and the records added.
-std::vector<bool> LinkRun::recordsToPairAgain(const KeptChangeScope &scope) const {
+// whose query finds one of them; and the records added. A fuzzy value can
+// take a value of those only where both are of one chain.
+std::vector<bool> LinkRun::recordsToPairAgain(KeptChangeScope &scope) const {
   std::vector<bool> again(scope.live.size(), false);
   KeyValueSets valuesAgain(config_.blocks.size());
   for (uint32_t r = 0; r < scope.kept; ++r) {
@@ -138,35 +188,35 @@ std::vector<bool> LinkRun::recordsToPairAgain(const KeptChangeScope &scope) cons
     const std::vector<std::string> &keys = referenceKeys_[r];
     for (size_t b = 0; b < keys.size() && !again[r]; ++b) {
       if (keys[b].empty()) continue;
-      again[r] = scope.changed[b].count(keys[b]) != 0;
-      if (!config_.blocks[b].fuzzy || again[r]) continue;
-      const std::vector<std::string> &taken = scope.after[b].at(keys[b]);
-      again[r] = taken != scope.before[b].at(keys[b]) || anyIn(taken, scope.changed[b]);
+      again[r] = scope.changed[b].count(keys[b]) != 0 || (config_.blocks[b].fuzzy && fuzzyValueChanged(scope, b, keys[b]));
     }
     if (!again[r]) continue;
     for (size_t b = 0; b < keys.size(); ++b)
       if (!keys[b].empty()) valuesAgain[b].insert(keys[b]);
   }
+  BucketChains chainsAgain(config_.blocks.size());
+  for (size_t b = 0; b < config_.blocks.size(); ++b)
+    if (config_.blocks[b].fuzzy)
+      for (const std::string &value : valuesAgain[b]) chainsAgain[b].insert(scope.chainsAfter[b].at(value));
   std::vector<bool> finding = again;
   for (uint32_t r = 0; r < scope.kept; ++r) {
     if (!scope.live[r] || again[r]) continue;
     const std::vector<std::string> &keys = referenceKeys_[r];
     for (size_t b = 0; b < keys.size() && !finding[r]; ++b) {
       if (keys[b].empty()) continue;
-      finding[r] = config_.blocks[b].fuzzy ? anyIn(scope.after[b].at(keys[b]), valuesAgain[b])
-                                           : valuesAgain[b].count(keys[b]) != 0;
+      if (!config_.blocks[b].fuzzy)
+        finding[r] = valuesAgain[b].count(keys[b]) != 0;
+      else if (chainsAgain[b].count(scope.chainsAfter[b].at(keys[b])) != 0)
+        finding[r] = anyIn(takenAfter(scope, b, keys[b]), valuesAgain[b]);
     }
   }
   std::fill(finding.begin() + scope.kept, finding.end(), true);
   return finding;
 }
 
-// The pairs of the records paired again are scored as the one dedupe
-// scores them, at the turn of the record whose query finds the pair first.
-// A link of the others, or one of theirs with a record paired again that
-// one of theirs scores, stays while a query of its two records finds it.
-KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
-                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+// The change's scope: the records live after it and the values it adds
+// and removes.
+KeptChangeScope LinkRun::scopeOfChange(const KeptDedupeChange &change) const {
   const KeptRecords &kept = kept_->records();
   KeptChangeScope scope;
   scope.kept = records();
@@ -179,10 +229,24 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   for (const KeptRecord &record : change.added)
     for (size_t b = 0; b < scope.changed.size() && b < record.keys.size(); ++b) scope.changed[b].insert(record.keys[b]);
   for (std::unordered_set<std::string> &values : scope.changed) values.erase(std::string());
-  std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
-  scope.before = fuzzyExpansions(keptLive);
-  takeKeptChange(change);
+  return scope;
+}
 
+// A change that only adds puts the new records' keys into the kept index
+// opened for update, unflushed until the commit, and queries it: keys added
+// in place give the index that a build of the same records gives. One that
+// removes records queries an index built anew in the run's own file, for
+// the commit builds the kept index anew too.
+KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
+                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  KeptChangeScope scope = scopeOfChange(change);
+  std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
+  scopeBeforeChange(scope, keptLive);
+  takeKeptChange(change);
+  if (change.removed.empty()) {
+    indexAddedKeys(scope.kept);
+    return relinkAfterChange(scope, keptLive, take);
+  }
   // The library holds one catalogue while any sequence is open: the kept
   // index is closed, unchanged, while the run's own file is open.
   closeIndexes();
@@ -191,44 +255,7 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   KeptLinks links;
   try {
     indexRecordsAfterChange(catalogue);
-    scope.after = fuzzyExpansions(keptLive);
-    std::vector<bool> again = recordsToPairAgain(scope);
-
-    std::map<uint32_t, std::vector<FoundRecord>> foundOf;
-    auto finds = [&](uint32_t record, uint32_t other) {
-      auto found = foundOf.find(record);
-      return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
-    };
-    std::set<RecordPair> scored;
-    std::set<RecordPair> linked;
-    ProgressPass pass(*progress_, "records paired");
-    for (uint32_t record = 1; record <= records(); ++record) {
-      if (!again[record - 1]) continue;
-      std::vector<FoundRecord> found = foundWith(record);
-      std::vector<FoundRecord> others;
-      for (const FoundRecord &other : found)
-        if (other.record > record || !finds(other.record, record)) others.push_back(other);
-      foundOf[record] = std::move(found);
-      std::vector<ScoredPair> pairs = scoreRecord(record, others);
-      std::vector<ScoredPair> withAdded;
-      for (ScoredPair &pair : pairs) {
-        scored.insert(pairOf(pair.first, pair.second));
-        if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
-        if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
-      }
-      if (!withAdded.empty()) take(withAdded);
-      pass.add();
-    }
-    for (uint32_t later = 1; later <= scope.kept; ++later) {
-      if (!scope.live[later - 1]) continue;
-      for (uint32_t earlier : kept.records[later - 1].links) {
-        if (!scope.live[earlier - 1] || scored.count({earlier, later}) != 0) continue;
-        bool untouched = !again[earlier - 1] && !again[later - 1];
-        if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
-      }
-    }
-    links.resize(records());
-    for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
+    links = relinkAfterChange(scope, keptLive, take);
   } catch (...) {
     for (const auto &index : indexes_) index->abandon();
     indexes_.clear();
@@ -237,6 +264,60 @@ KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
   closeIndexes();
   catalogue.reset();
   reopenKeptForUpdate();
+  return links;
+}
+
+void LinkRun::indexAddedKeys(uint32_t kept) {
+  for (size_t r = kept; r < referenceKeys_.size(); ++r)
+    for (size_t b = 0; b < referenceKeys_[r].size(); ++b)
+      if (!referenceKeys_[r][b].empty()) indexes_[b]->insert(referenceKeys_[r][b], static_cast<uint32_t>(r + 1));
+  for (const auto &index : indexes_) index->flushCache();
+}
+
+// The pairs of the records paired again are scored as the one dedupe
+// scores them, at the turn of the record whose query finds the pair first.
+// A link of the others, or one of theirs with a record paired again that
+// one of theirs scores, stays while a query of its two records finds it.
+KeptLinks LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
+                                     const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  const KeptRecords &kept = kept_->records();
+  scopeAfterChange(scope, keptLive);
+  std::vector<bool> again = recordsToPairAgain(scope);
+  std::map<uint32_t, std::vector<FoundRecord>> foundOf;
+  auto finds = [&](uint32_t record, uint32_t other) {
+    auto found = foundOf.find(record);
+    return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
+  };
+  std::set<RecordPair> scored;
+  std::set<RecordPair> linked;
+  ProgressPass pass(*progress_, "records paired");
+  for (uint32_t record = 1; record <= records(); ++record) {
+    if (!again[record - 1]) continue;
+    std::vector<FoundRecord> found = foundWith(record);
+    std::vector<FoundRecord> others;
+    for (const FoundRecord &other : found)
+      if (other.record > record || !finds(other.record, record)) others.push_back(other);
+    foundOf[record] = std::move(found);
+    std::vector<ScoredPair> pairs = scoreRecord(record, others);
+    std::vector<ScoredPair> withAdded;
+    for (ScoredPair &pair : pairs) {
+      scored.insert(pairOf(pair.first, pair.second));
+      if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
+      if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
+    }
+    if (!withAdded.empty()) take(withAdded);
+    pass.add();
+  }
+  for (uint32_t later = 1; later <= scope.kept; ++later) {
+    if (!scope.live[later - 1]) continue;
+    for (uint32_t earlier : kept.records[later - 1].links) {
+      if (!scope.live[earlier - 1] || scored.count({earlier, later}) != 0) continue;
+      bool untouched = !again[earlier - 1] && !again[later - 1];
+      if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
+    }
+  }
+  KeptLinks links(records());
+  for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
   return links;
 }
 

@@ -13,8 +13,10 @@
 // again those records, the records added, and every record whose query
 // finds one of the first (so that the record that scores a pair, the case,
 // is the one that scores it in the one dedupe); the pairs of the others
-// stay as they were. The index after the change is built in the run's own
-// file, from the records in their order, as a dedupe would build it.
+// stay as they were. A change that only adds queries the kept index with
+// the new keys added in place (as a build of the records would hold them);
+// one that removes records, an index built in the run's own file from the
+// records in their order, as a dedupe would build it.
 #ifndef VORN_PIPELINE_LINK_KEPT_DEDUPE_H
 #define VORN_PIPELINE_LINK_KEPT_DEDUPE_H
 
@@ -44,13 +46,25 @@ using KeptLinks = std::vector<std::vector<uint32_t>>;
 using FuzzyExpansions = std::vector<std::unordered_map<std::string, std::vector<std::string>>>;
 // By blocking key: key values.
 using KeyValueSets = std::vector<std::unordered_set<std::string>>;
+// By blocking key: bucket chains, by their first page.
+using BucketChains = std::vector<std::unordered_set<uint32_t>>;
+// By blocking key: the bucket chain of each fuzzy value.
+using ValueChains = std::vector<std::unordered_map<std::string, uint32_t>>;
 
-// What decides the records a change pairs again.
+// What decides the records a change pairs again. A fuzzy value's stored
+// keys taken can differ only where its chain before the change, or after
+// it, is one that a changed value hashes to: a split divides only the
+// chain a key joins, and a build of other keys reshapes only the chains
+// they hash to. The other values take what they took.
 struct KeptChangeScope {
   uint32_t kept = 0;              // the records before the change
   std::vector<bool> live;         // by record number - 1 after it
   KeyValueSets changed;           // the values of the records added and removed
-  FuzzyExpansions before, after;  // on the index before and after
+  BucketChains changedBefore;     // the chains they hash to before the change
+  BucketChains changedAfter;      // and after it
+  ValueChains chainsAfter;        // of the kept live records' fuzzy values
+  FuzzyExpansions before;         // of the values whose chain is changed before
+  FuzzyExpansions after;          // taken as needed
 };
 
 // The links of a dedupe's pairs, by the later record of each.

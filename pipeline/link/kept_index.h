@@ -98,6 +98,9 @@ class KeptIndex {
   void remove(uint32_t number);
   // Sets the links of a record (dedupe mode), kept with the change.
   void relink(uint32_t number, std::vector<uint32_t> links);
+  // The keys of the records added are in blocks already (a dedupe change
+  // put them there to query them): commit adds none of them.
+  void addedKeysIndexed() { added_.clear(); }
   // Whether the changes remove records: then rebuild commits them.
   bool removesRecords() const { return removesRecords_; }
   // Appends the change to the log (or compacting, writes the records of

@@ -45,6 +45,7 @@ void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, const P
   }
   for (uint32_t number : change.removed) kept.remove(number);
   for (KeptRecord &record : change.added) kept.add(std::move(record));
+  if (run.isDedupe() && change.removed.empty()) kept.addedKeysIndexed();
 }
 
 // A dedupe build: every record's links, from the dedupe of the records.

@@ -311,12 +311,24 @@ class LinkRun {
   // What a kept index's records and links were made under.
   std::string keptRunConfiguration() const;
   // relinkKept's parts: the run's records after the change, their index
-  // built in the run's own file, the fuzzy terms' stored keys, and the
-  // records whose query may find otherwise than before the change.
+  // (the added keys in the kept index, or one built in the run's own file),
+  // the bucket chains and fuzzy terms' stored
+  // keys that may differ, and the records whose query may find otherwise
+  // than before the change.
   void takeKeptChange(const KeptDedupeChange &change);
+  KeptChangeScope scopeOfChange(const KeptDedupeChange &change) const;
   void indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue);
-  FuzzyExpansions fuzzyExpansions(const std::vector<bool> &live) const;
-  std::vector<bool> recordsToPairAgain(const KeptChangeScope &scope) const;
+  void indexAddedKeys(uint32_t kept);
+  KeptLinks relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
+                              const std::function<void(const std::vector<ScoredPair> &)> &take);
+  void forEachFuzzyValue(const std::vector<bool> &live, const std::function<void(size_t, const std::string &)> &take) const;
+  BucketChains chainsOfValues(const KeyValueSets &values) const;
+  std::vector<std::string> sortedExpansion(size_t b, const std::string &key) const;
+  void scopeBeforeChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const;
+  void scopeAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const;
+  const std::vector<std::string> &takenAfter(KeptChangeScope &scope, size_t b, const std::string &key) const;
+  bool fuzzyValueChanged(KeptChangeScope &scope, size_t b, const std::string &key) const;
+  std::vector<bool> recordsToPairAgain(KeptChangeScope &scope) const;
   void reopenKeptForUpdate();
   // A link on a kept reference: the counts of its key values, made only
   // for a count of the blocks.

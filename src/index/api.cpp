@@ -6,6 +6,7 @@
 #include "frame/export.h"
 #include "index/header_block.h"
 #include "index/insert_cache.h"
+#include "index/key_bucket.h"
 #include "index/open_close.h"
 #include "index/operations.h"
 #include "vorn/index.h"
@@ -144,6 +145,12 @@ VORN_API int32_t VORN_dbSetInsertCacheSize(VORN_Index *index, int32_t size) {
 VORN_API int32_t VORN_dbFlushInsertCache(VORN_Index *index) {
   if (!isIndexHandle(index)) return kDbBadHandle;
   return flushInsertCache(index);
+}
+
+VORN_API int32_t VORN_dbKeyBucket(VORN_Index *index, const char *key, uint32_t *page) {
+  if (!isIndexHandle(index)) return kDbBadHandle;
+  if (key == nullptr || page == nullptr) return kDbDuplicate;
+  return keyBucket(index, key, page);
 }
 
 VORN_API void VORN_dbQueryCodeEnum(int32_t code, char *buffer) {

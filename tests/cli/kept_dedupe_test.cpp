@@ -1,9 +1,9 @@
 // A kept index in dedupe mode: over a series of links of new records,
 // removes and replacements, its links, the pairs each link finds and the
 // clusters equal those of one dedupe of the live records in their order,
-// a block that an add takes past max_block included; ids kept already,
-// other weights and options without new records are refused without a
-// change.
+// a block that an add takes past max_block and a bucket page that an add
+// splits included; ids kept already, other weights and options without new
+// records are refused without a change.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -212,6 +212,34 @@ TEST_F(KeptDedupeTest, AnAddThatTakesABlockPastMaxBlockDropsItsLinks) {
   live.insert(live.end(), added.begin(), added.end());
   expectOneDedupe(live);
   EXPECT_TRUE(pairsOf(readFile(dir_.file("kept_pairs.csv"))).empty());
+}
+
+// Anna Kowalski and Anna Cowalski are linked by the fuzzy keys alone, for
+// their last names hash apart but share the one bucket page of a small
+// index. Adding hundreds of other people splits that page, and the one
+// dedupe of all no longer pairs them: no value of theirs is added, their
+// chains lost each other's keys.
+TEST_F(KeptDedupeTest, AnAddThatSplitsABucketPageDropsALinkOfTheKeysItParted) {
+  std::vector<std::string> live = {"1,ANNA KOWALSKI,1970-01-01,12 OAK ST,X,NY,10001",
+                                   "2,ANNA COWALSKI,1970-05-06,14 OAK ST,X,NY,10001"};
+  build(live);
+  expectOneDedupe(live);
+  ASSERT_EQ(pairsOf(readFile(dir_.file("kept_pairs.csv"))).size(), 1u);
+
+  std::vector<std::string> added;
+  uint32_t random = 1;
+  auto next = [&random](uint32_t below) { return (random = random * 1103515245u + 12345u) / 65536u % below; };
+  for (int n = 0; n < 600; ++n) {
+    std::string name;
+    for (int letter = 0; letter < 7; ++letter) name += "ABCDEFGHIJKLMNOPRSTUVWZ"[next(23)];
+    added.push_back(std::to_string(100 + n) + ",PAUL " + name + ",19" + std::to_string(10 + next(90)) + "-0" +
+                    std::to_string(1 + next(9)) + "-1" + std::to_string(next(10)) + "," + std::to_string(1 + next(999)) +
+                    " ELM ST,Y,CA," + std::to_string(20000 + next(80000)));
+  }
+  linkNew(added);
+  live.insert(live.end(), added.begin(), added.end());
+  expectOneDedupe(live);
+  EXPECT_EQ(pairsOf(readFile(dir_.file("kept_pairs.csv"))).count({"1", "2"}), 0u);
 }
 
 TEST_F(KeptDedupeTest, RefusesKeptIdsOtherWeightsAndOptionsWithoutNewRecordsWithoutAChange) {
