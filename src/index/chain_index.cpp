@@ -82,6 +82,8 @@ void linkChain(DigestTable *table, uint32_t head, const ChainLink &chain) {
 }  // namespace
 
 const ChainLink *chainIndexOf(Index *index, uint32_t head) {
+  const BucketDigest *digest = digestOf(index->file, head);
+  if (digest != nullptr && digest->next == kNoPage) return nullptr;
   DigestTable *table = &index->file->digests;
   if (head < table->size && table->links[head].slots != nullptr) return &table->links[head];
   uint32_t pages;
