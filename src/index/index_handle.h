@@ -59,6 +59,7 @@ struct QueryState {
 // walk after the tree is read and kept up by every change of a node.
 struct NodeMirror {
   Node *nodes;       // by node number; null until made
+  uint32_t count;    // the nodes of the root page and the node pages
   bool unreadable;   // a node page could not be read: walks read the pages
 };
 

@@ -57,12 +57,13 @@ bool makeMirror(Index *index) {
     nodes[number] = nodeAt(image, number % kNodesPerPage);
   }
   index->mirror.nodes = nodes;
+  index->mirror.count = pages * kNodesPerPage;
   return true;
 }
 
 // The node `number` of a walk, from the mirror when there is one.
 bool walkNode(Index *index, uint32_t number, PageRef *page, Node *node) {
-  if (index->mirror.nodes != nullptr && nodeNumberValid(index, number)) {
+  if (index->mirror.nodes != nullptr && number >= kRootNode && number < index->mirror.count) {
     *node = index->mirror.nodes[number];
     return true;
   }
@@ -194,7 +195,7 @@ bool readTreeDirectory(Index *index) {
 
 void releaseNodeMirror(Index *index) {
   cbFree(index->mirror.nodes);
-  index->mirror = {nullptr, false};
+  index->mirror = {nullptr, 0, false};
 }
 
 }  // namespace vorn
