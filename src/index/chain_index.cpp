@@ -86,6 +86,7 @@ const ChainLink *chainIndexOf(Index *index, uint32_t head) {
   if (digest != nullptr && digest->next == kNoPage) return nullptr;
   DigestTable *table = &index->file->digests;
   if (head < table->size && table->links[head].slots != nullptr) return &table->links[head];
+  if (head < table->size && ++table->links[head].slotMask < kWalksBeforeIndex) return nullptr;
   uint32_t pages;
   uint32_t keys;
   ChainLink chain;
@@ -103,6 +104,7 @@ void dropChainOf(DigestTable *table, uint32_t page) {
   ChainLink &link = table->links[table->links[page].head];
   ChainLink chain = link;
   link.slots = nullptr;
+  link.slotMask = 0;
   if (chain.slots == nullptr) return;
   const uint32_t *list = pageListOf(chain);
   for (uint32_t at = 1; at <= list[0]; ++at) table->links[list[at]].head = kNoPage;

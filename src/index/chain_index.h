@@ -26,12 +26,16 @@ struct ChainSlot {
 // By page number: the index of the chain that starts there (slots null
 // when it has none; the block of the slots holds after them the number of
 // the chain's pages and the pages in chain order), and the first page of
-// the indexed chain that the page is part of.
+// the indexed chain that the page is part of.  A chain is indexed on the
+// kWalksBeforeIndex-th find that reaches it since its index was last
+// dropped, so that a chain that changes between most finds, as inserts
+// change it, is walked instead.
 struct ChainLink {
   ChainSlot *slots;
-  uint32_t slotMask;  // slots - 1, a power of two less one
+  uint32_t slotMask;  // slots - 1, a power of two less one; without slots, the finds that walked the chain
   uint32_t head;      // kNoPage: in no indexed chain
 };
+constexpr uint32_t kWalksBeforeIndex = 3;
 static_assert(sizeof(ChainLink) == 16, "four links to a cache line");
 
 // The index of the chain that starts at head, made when it is missing; null
