@@ -1,8 +1,8 @@
 // Finds through the in-memory indexes of long bucket chains give what a
 // walk along the chain gives: after keys are added, removed and moved by
 // splits, in any case of the key, for keys that share a fingerprint past
-// the candidates an index hands out, and after a read-only open whose few
-// buffers evict pages and read them again.
+// the candidates an index hands out, and with few buffers that evict pages
+// and read them again, in a change and after a read-only open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,6 +90,16 @@ TEST_P(ChainIndex, FindsFollowInsertsDeletesAndSplits) {
   expectModel(index);
   for (int n = 0; n < 300; ++n) insert(index, numbered("NEW", n), ++pointer);
   for (int n = 1; n < 600; n += 3) insert(index, numbered("KEY", n), ++pointer);
+  expectModel(index);
+  ASSERT_EQ(VORN_dbFlush(index), 0);
+  close(index);
+  index = openHashed(1, 5);
+  expectModel(index);
+  for (int n = 1; n < 600; n += 6) {
+    ASSERT_EQ(VORN_dbDeleteAll(index, numbered("KEY", n).c_str()), 0);
+    model_.erase(numbered("KEY", n));
+  }
+  for (int n = 300; n < 400; ++n) insert(index, numbered("NEW", n), ++pointer);
   expectModel(index);
   ASSERT_EQ(VORN_dbFlush(index), 0);
   close(index);
