@@ -136,10 +136,52 @@ Search findByDigest(const uint8_t *image, const BucketDigest *digest, uint16_t f
   return Search::kAbsent;
 }
 
+// Where the index of a chain puts the keys of one fingerprint.  They are
+// taken from it before any page is read, as a read may drop the index.
+struct ChainCandidates {
+  static constexpr uint32_t kMost = 8;
+  uint32_t count;
+  uint32_t pages[kMost];
+  uint16_t offsets[kMost];
+};
+
+// False when the fingerprint has more keys than the candidates hold.
+bool candidatesOf(const ChainLink *chain, uint16_t fingerprint, ChainCandidates *candidates) {
+  candidates->count = 0;
+  for (uint32_t slot = fingerprint & chain->slotMask; chain->slots[slot].page != kNoPage;
+       slot = (slot + 1) & chain->slotMask) {
+    const ChainSlot &keyed = chain->slots[slot];
+    if (keyed.fingerprint != fingerprint) continue;
+    if (candidates->count == ChainCandidates::kMost) return false;
+    candidates->pages[candidates->count] = keyed.page;
+    candidates->offsets[candidates->count++] = keyed.offset;
+  }
+  return true;
+}
+
+// The same through the candidates that the index of the chain gave.
+Search findByChain(Index *index, const ChainCandidates &candidates, const char *key, uint32_t hash) {
+  for (uint32_t n = 0; n < candidates.count; ++n) {
+    PageRef ref;
+    BucketEntry entry;
+    if (!ref.read(index->file, candidates.pages[n], kBucketPage, index->indexNumber, "FindEntry") ||
+        !readEntry(ref.image, candidates.offsets[n], &entry, "FindEntry"))
+      return Search::kFailed;
+    if (strCmpNoCase(entry.key, key) != 0) continue;
+    rememberFound(index, ref.number, entry, hash, SearchMode::kExact);
+    return Search::kFound;
+  }
+  return Search::kAbsent;
+}
+
 // The exact search along the chain from leafPage: a page whose digest
 // shows no key of key's fingerprint is passed without being read.
 Search findExact(Index *index, uint32_t leafPage, const char *key, uint32_t hash) {
   uint16_t fingerprint = keyFingerprint(key);
+  const ChainLink *chain = chainIndexOf(index, leafPage);
+  ChainCandidates candidates;
+  if (chain != nullptr && candidatesOf(chain, fingerprint, &candidates))
+    return findByChain(index, candidates, key, hash);
   uint32_t steps = 0;
   for (uint32_t page = leafPage; page != kNoPage; ++steps) {
     if (steps > lastPageOf(index->file)) {

@@ -33,7 +33,15 @@ bool makeRoom(DigestTable *table, uint32_t page) {
   uint32_t size = table->size == 0 ? 1024 : table->size;
   while (size <= page) size *= 2;
   void *block = cbMalloc(static_cast<size_t>(size) * sizeof(BucketDigest) + kLineSize);
-  if (block == nullptr) return false;
+  ChainLink *links = allocZeroed<ChainLink>(size);
+  if (block == nullptr || links == nullptr) {
+    cbFree(block);
+    cbFree(links);
+    return false;
+  }
+  if (table->size > 0) std::memcpy(links, table->links, table->size * sizeof(ChainLink));
+  cbFree(table->links);
+  table->links = links;
   BucketDigest *pages = alignedIn(block);
   if (table->size > 0) std::memcpy(pages, table->pages, table->size * sizeof(BucketDigest));
   std::memset(static_cast<void *>(pages + table->size), 0, (size - table->size) * sizeof(BucketDigest));
@@ -85,14 +93,18 @@ void keepDigest(FileControl *file, const uint8_t *image) {
 }
 
 void dropDigest(FileControl *file, uint32_t page) {
-  if (page < file->digests.size) file->digests.pages[page].count = kNoDigest;
+  if (page >= file->digests.size) return;
+  file->digests.pages[page].count = kNoDigest;
+  dropChainOf(&file->digests, page);
 }
 
 void freeDigests(FileControl *file) {
   DigestTable &table = file->digests;
   for (uint32_t page = 0; page < table.size; ++page) cbFree(table.pages[page].entries);
+  freeChainIndexes(&table);
   cbFree(table.block);
-  table = {nullptr, nullptr, 0};
+  cbFree(table.links);
+  table = {nullptr, nullptr, nullptr, 0};
 }
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "index/chain_index.h"
 #include "index/file_format.h"
 
 namespace vorn {
@@ -42,10 +43,12 @@ static_assert(sizeof(BucketDigest) == 64, "a digest fills one cache line");
 constexpr uint16_t kNoDigest = 0xFFFF;
 
 // The digests of a file, by page number, on cache-line boundaries within
-// the block allocated for them.
+// the block allocated for them, and the links of the pages to the indexes
+// of their chains.
 struct DigestTable {
   void *block;
   BucketDigest *pages;
+  ChainLink *links;
   uint32_t size;
 };
 
@@ -72,6 +75,7 @@ inline const BucketDigest *validDigest(const DigestTable &table, uint32_t page) 
 // Makes the digest of a bucket page image that a read has checked; a page
 // whose entries do not parse, or no memory, leaves it without one.
 void keepDigest(FileControl *file, const uint8_t *image);
+// Drops the page's digest and the index of its chain.
 void dropDigest(FileControl *file, uint32_t page);
 void freeDigests(FileControl *file);
 

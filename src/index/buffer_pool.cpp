@@ -58,14 +58,16 @@ void moveToTail(FileControl *file, int buffer) {
 
 // The buffer that holds page, or -1.  The two most recently used buffers are
 // tested first and keep their place; a buffer found elsewhere becomes the
-// most recently used.
+// most recently used.  While the least recently used buffer is empty, it is
+// the next victim whatever the order behind it, and a buffer found keeps
+// its place: until the pool fills, buffers stand in the order of loading.
 int findBuffer(FileControl *file, uint32_t page) {
   BufferControl *control = file->control;
   if (control[file->mruTail].page == page) return file->mruTail;
   if (control[file->previousMru].page == page) return file->previousMru;
   for (int buffer = *chainOf(file, page); buffer >= 0; buffer = control[buffer].hashNext) {
     if (control[buffer].page == page) {
-      moveToTail(file, buffer);
+      if (control[file->lruHead].page != kEmptyBuffer) moveToTail(file, buffer);
       return buffer;
     }
   }

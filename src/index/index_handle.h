@@ -54,6 +54,15 @@ struct QueryState {
   uint16_t ended;
 };
 
+// The nodes of the tree directory for the walk: a copy of the node slots of
+// the root page and the node pages, kept in memory only, made by the first
+// walk after the tree is read and kept up by every change of a node.
+struct NodeMirror {
+  Node *nodes;       // by node number; null until made
+  uint32_t count;    // the nodes of the root page and the node pages
+  bool unreadable;   // a node page could not be read: walks read the pages
+};
+
 constexpr int kCachePrefixWords = 2;
 
 // A cached triple.  The first 16 bytes of its key ride along as big-endian
@@ -86,6 +95,7 @@ struct VORN_Index {
   uint8_t root[vorn::kPageSize];
   uint32_t nodePages[vorn::kMaxNodePages];
   int16_t nodePageCount;
+  vorn::NodeMirror mirror;
   vorn::SegmentStack *segments;
   uint32_t path[vorn::kMaxDepth + 1];  // path[1] is the tree root
   int16_t depth;

@@ -51,6 +51,7 @@ void freeHandle(Index *index) {
   tailCacheDestroy(&index->tails);
   releaseSegmentStack(index);
   releaseInsertCache(index);
+  releaseNodeMirror(index);
   std::memset(index->tag, 0, sizeof index->tag);
   cbFree(index);
 }

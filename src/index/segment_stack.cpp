@@ -14,7 +14,10 @@ SegmentStack *segmentStackOf(Index *index) {
 }
 
 void releaseSegmentStack(Index *index) {
-  if (index->segments != nullptr) cbFree(index->segments->program);
+  if (index->segments != nullptr) {
+    cbFree(index->segments->program);
+    index->segments->stream.release();
+  }
   cbFree(index->segments);
   index->segments = nullptr;
 }

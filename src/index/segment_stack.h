@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/memory.h"
 #include "index/bit_area.h"
 #include "index/index_handle.h"
 #include "index/relation.h"
@@ -24,10 +25,11 @@ struct SegmentStack {
   // highest first; 0 when nextBit has to look at the image.
   uint64_t pendingBits;
   uint32_t pendingBase;
-  // A run of one key held as an ascending relation hands out its pointers
-  // straight from the cells, without images.
+  // A run of one key held as a direct pointer or an ascending relation
+  // hands out its pointers from stream, read as the run starts, without images.
   bool streaming;
-  RelationCursor stream;
+  PlainArray<uint32_t> stream;
+  size_t streamAt;
   // The query program of the handle (the last VORN_dbParse or VORN_dbFind).
   ProgramItem *program;
   int32_t programCount;

@@ -1,6 +1,8 @@
 // Node access, the free-node list and the walk through the tree directory.
 #include "index/tree_directory.h"
 
+#include "frame/memory.h"
+
 namespace vorn {
 namespace {
 
@@ -37,6 +39,40 @@ uint8_t *nodeImage(Index *index, uint32_t number, PageRef *page, const char *cal
   return page->image;
 }
 
+// Copies the slots of the root page and of every node page into the
+// mirror; false (and no mirror) when a node page cannot be read or memory
+// runs out.
+bool makeMirror(Index *index) {
+  uint32_t pages = 1 + static_cast<uint32_t>(index->nodePageCount);
+  Node *nodes = allocZeroed<Node>(pages * kNodesPerPage);
+  if (nodes == nullptr) return false;
+  PageRef page;
+  for (uint32_t number = kRootNode; number < pages * kNodesPerPage; ++number) {
+    const uint8_t *image = nodeImage(index, number, &page, "GetNode");
+    if (image == nullptr) {
+      cbFree(nodes);
+      index->mirror.unreadable = true;
+      return false;
+    }
+    nodes[number] = nodeAt(image, number % kNodesPerPage);
+  }
+  index->mirror.nodes = nodes;
+  index->mirror.count = pages * kNodesPerPage;
+  return true;
+}
+
+// The node `number` of a walk, from the mirror when there is one.
+bool walkNode(Index *index, uint32_t number, PageRef *page, Node *node) {
+  if (index->mirror.nodes != nullptr && number >= kRootNode && number < index->mirror.count) {
+    *node = index->mirror.nodes[number];
+    return true;
+  }
+  const uint8_t *image = nodeImage(index, number, page, "GetNode");
+  if (image == nullptr) return false;
+  *node = nodeAt(image, number % kNodesPerPage);
+  return true;
+}
+
 }  // namespace
 
 void initRootPage(uint8_t *image, uint32_t number, int indexNumber, uint32_t keyType, uint32_t keyBits) {
@@ -60,6 +96,7 @@ bool setNode(Index *index, uint32_t number, const Node &node) {
   uint8_t *image = nodeImage(index, number, &page, "SetNode");
   if (image == nullptr) return false;
   setNodeAt(image, number % kNodesPerPage, node);
+  if (index->mirror.nodes != nullptr) index->mirror.nodes[number] = node;
   if (image == index->root) {
     index->rootDirty = 1;
   } else {
@@ -90,6 +127,7 @@ int addNodePage(Index *index, uint32_t *number) {
     setNextPage(before.image, added);
     before.markDirty();
   }
+  releaseNodeMirror(index);
   index->nodePages[ordinal - 1] = added;
   index->nodePageCount = static_cast<int16_t>(ordinal);
   *number = ordinal * kNodesPerPage;
@@ -123,12 +161,12 @@ bool walk(Index *index, uint32_t hash, uint32_t *bucketPage) {
   uint32_t bits = index->scheme.keyBits;
   uint32_t number = kRootNode;
   PageRef page;
+  if (index->mirror.nodes == nullptr && !index->mirror.unreadable) makeMirror(index);
   for (uint32_t depth = 1;; ++depth) {
     index->path[depth] = number;
     index->depth = static_cast<int16_t>(depth);
-    const uint8_t *image = nodeImage(index, number, &page, "GetNode");
-    if (image == nullptr) return false;
-    Node node = nodeAt(image, number % kNodesPerPage);
+    Node node;
+    if (!walkNode(index, number, &page, &node)) return false;
     if (isLeaf(node)) {
       *bucketPage = node.second;
       return true;
@@ -140,6 +178,7 @@ bool walk(Index *index, uint32_t hash, uint32_t *bucketPage) {
 }
 
 bool readTreeDirectory(Index *index) {
+  releaseNodeMirror(index);
   index->nodePageCount = 0;
   for (uint32_t page = nextPageOf(index->root); page != kNoPage;) {
     bool repeated = page == index->rootPage;
@@ -152,6 +191,11 @@ bool readTreeDirectory(Index *index) {
     page = nextPageOf(ref.image);
   }
   return true;
+}
+
+void releaseNodeMirror(Index *index) {
+  cbFree(index->mirror.nodes);
+  index->mirror = {nullptr, 0, false};
 }
 
 }  // namespace vorn

@@ -26,6 +26,7 @@ bool walk(Index *index, uint32_t hash, uint32_t *bucketPage);
 
 // Follows the chain of node pages from the root page into the handle.
 bool readTreeDirectory(Index *index);
+void releaseNodeMirror(Index *index);
 
 }  // namespace vorn
 

@@ -219,5 +219,38 @@ TEST_F(TreeDirectory, FurtherNodePagesChainTheirFreeSlotsInGlobalNumbers) {
   EXPECT_EQ(index->nodePageCount, 1) << "the node page chain is read at open";
 }
 
+// The walk reads the tree from its copy in memory: the copy stays equal
+// to the node pages through splits, node pages added, fuses and collapses.
+TEST_F(TreeDirectory, TheWalksCopyOfTheTreeFollowsEveryChange) {
+  VORN_Index *index = open("NAMES");
+  ASSERT_NE(index, nullptr);
+  auto expectCopyOfPages = [&] {
+    ASSERT_NE(index->mirror.nodes, nullptr);
+    for (uint32_t number = kRootNode; number < (1u + index->nodePageCount) * kNodesPerPage; ++number) {
+      Node node;
+      ASSERT_TRUE(getNode(index, number, &node));
+      ASSERT_EQ(index->mirror.nodes[number].first, node.first) << number;
+      ASSERT_EQ(index->mirror.nodes[number].second, node.second) << number;
+    }
+  };
+  auto expectFinds = [&](int from, int to, bool present) {
+    for (int n = from; n < to; ++n) ASSERT_EQ(VORN_dbFind(index, numbered("KEY", n).c_str()), present ? 0 : 7) << n;
+  };
+  for (int n = 0; n < 4000; ++n) {
+    ASSERT_EQ(VORN_dbInsert(index, numbered("KEY", n).c_str(), n + 1, 0), 0);
+    if (n % 500 == 0) expectFinds(0, n + 1, true);
+  }
+  EXPECT_GT(index->nodePageCount, 0);
+  expectCopyOfPages();
+  for (int n = 0; n < 3600; ++n) ASSERT_EQ(VORN_dbDeleteAll(index, numbered("KEY", n).c_str()), 0) << n;
+  expectFinds(0, 3600, false);
+  expectFinds(3600, 4000, true);
+  expectCopyOfPages();
+  index = reopen(index, "NAMES", 0);
+  ASSERT_NE(index, nullptr);
+  expectFinds(3600, 4000, true);
+  expectCopyOfPages();
+}
+
 }  // namespace
 }  // namespace vorn::testing

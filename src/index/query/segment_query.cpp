@@ -85,52 +85,50 @@ bool runSegment(Index *index, SegmentStack *stack, uint32_t segment, bool start)
   return true;
 }
 
-// Whether the relation's pointers ascend in chain order, each above the
-// one before it; false too when it cannot be read.
-bool relationAscends(Index *owner, CellRef first) {
+// Reads the relation's pointers into the stream; false when they do not
+// ascend in chain order, each above the one before it, or cannot be read.
+bool streamRelation(Index *owner, CellRef first, PlainArray<uint32_t> *stream) {
   RelationCursor cursor = relationCursorAt(first);
   PageRef page;
   uint32_t previous = 0;
   while (!cursor.ended) {
-    if (readNextCell(owner, &cursor, &page) != kDbOk) return false;
-    for (uint32_t at = 0; at < cursor.count; previous = cursor.pointers[at++])
+    if (readNextCell(owner, &cursor, &page) != kDbOk || !stream->reserve(stream->count + cursor.count)) return false;
+    for (uint32_t at = 0; at < cursor.count; previous = cursor.pointers[at++]) {
       if (cursor.pointers[at] <= previous) return false;
+      stream->items[stream->count++] = cursor.pointers[at];
+    }
   }
   return true;
 }
 
-// A program of one key whose entry is an ascending relation is streamed.
-bool startStream(SegmentStack *stack) {
+// A program of one key whose entry (found already) is a direct pointer or an
+// ascending relation is streamed: its pointers are read as the run starts.
+bool startStream(SegmentStack *stack, const EntryData *found) {
+  stack->stream.count = 0;
+  stack->streamAt = 0;
+  if (found == nullptr) return false;
+  if (found->kind == kDirectEntry) return stack->stream.push(found->value);
+  CellRef first = {found->value, found->cell};
+  return found->kind == kRelationEntry && streamRelation(stack->program[0].index, first, &stack->stream);
+}
+
+// The entry of a program's only operand, when it is a key that is there.
+const EntryData *singleKeyEntry(SegmentStack *stack) {
   ProgramItem *item = &stack->program[0];
-  if (stack->programCount != 1 || item->type != 'K') return false;
-  if (findEntry(item->index, SearchMode::kExact, item->key) != Search::kFound) return false;
-  EntryData data = item->index->found.data;
-  CellRef first = {data.value, data.cell};
-  if (data.kind != kRelationEntry || !relationAscends(item->index, first)) return false;
-  stack->stream = relationCursorAt(first);
-  return true;
+  if (stack->programCount != 1 || item->type != 'K') return nullptr;
+  if (findEntry(item->index, SearchMode::kExact, item->key) != Search::kFound) return nullptr;
+  return &item->index->found.data;
 }
 
 int32_t nextStreamed(Index *index, SegmentStack *stack) {
-  RelationCursor *cursor = &stack->stream;
-  if (cursor->at == cursor->count) {
-    // The program's sequence may have been closed since the run began.
-    PageRef page;
-    if (!programSequencesOpen(stack) || readNextCell(stack->program[0].index, cursor, &page) != kDbOk) {
-      index->query.ended = 1;
-      return kFailed;
-    }
-    if (cursor->count == 0) {
-      index->query.ended = 1;
-      return kExhausted;
-    }
-  }
-  return static_cast<int32_t>(cursor->pointers[cursor->at++]);
+  if (stack->streamAt < stack->stream.count) return static_cast<int32_t>(stack->stream[stack->streamAt++]);
+  index->query.ended = 1;
+  return kExhausted;
 }
 
-int32_t startRun(Index *index, SegmentStack *stack) {
+int32_t startRun(Index *index, SegmentStack *stack, const EntryData *found) {
   index->query = {0, 0, 0};
-  stack->streaming = startStream(stack);
+  stack->streaming = startStream(stack, found);
   if (stack->streaming || runSegment(index, stack, 0, true)) return 0;
   index->query.ended = 1;
   return kFailed;
@@ -141,7 +139,7 @@ int32_t startRun(Index *index, SegmentStack *stack) {
 int32_t startListing(Index *index) {
   SegmentStack *stack = runnableProgram(index);
   if (stack == nullptr) return kFailed;
-  return startRun(index, stack);
+  return startRun(index, stack, singleKeyEntry(stack));
 }
 
 int32_t nextListed(Index *index) {
@@ -179,8 +177,10 @@ int findKey(Index *index, const char *key) {
   if (key == nullptr || key[0] == '\0' || std::strlen(key) > static_cast<size_t>(kMaxTermLength) ||
       !appendKey(stack, index, key, ' '))
     return kDbKeyNotFound;
-  if (findEntry(index, SearchMode::kExact, key) == Search::kAbsent) return kDbKeyNotFound;
-  return startRun(index, stack) == 0 ? kDbOk : kDbNoSpace;
+  Search search = findEntry(index, SearchMode::kExact, key);
+  if (search == Search::kAbsent) return kDbKeyNotFound;
+  const EntryData *found = search == Search::kFound ? &index->found.data : nullptr;
+  return startRun(index, stack, found) == 0 ? kDbOk : kDbNoSpace;
 }
 
 }  // namespace vorn
