@@ -45,33 +45,54 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
   return pc >= 0 && pc < e.programLength && e.instructions[pc] == kInsNextPattern;
 }
 
-// Starts pattern number at pc.  A pattern that cannot match fails to the
-// next pattern's start, and the patterns that follow are tried here, with
-// one reset for all of them, until one can match.
-Step startPattern(Engine &e, int number, int32_t pc) {
+void summarizeClasses(Engine &e) {
+  e.summary.words[0] = e.summary.words[1] = 0;
+  e.summary.leadingClass = kNoClass;
+  bool seenVisible = false;
+  for (int i = 0; i < e.tokenCount; ++i) {
+    if (isNullToken(e.tokens[i])) continue;
+    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
+    seenVisible = true;
+    uint32_t bit = classBit(e.tokens[i].tokenClass);
+    if ((e.summary.words[0] & bit) != 0) {
+      e.summary.words[1] |= bit;
+    } else {
+      e.summary.words[0] |= bit;
+    }
+  }
+}
+
+void followClasses(Engine &e) {
+  if (!e.classesChanged) return;
+  e.classesChanged = false;
+  summarizeClasses(e);
+  if (e.filter != nullptr) e.startable = startablePatterns(*e.filter, e.summary);
+}
+
+// Starts pattern number at its start.  A pattern that cannot match fails to the
+// next pattern's start: the first startable pattern from number on is
+// started here instead, with one reset, unless a stop comes first, whose
+// start fails on to the end of its section.
+Step startPattern(Engine &e, int number) {
   const StanHandle &stan = *e.stan;
   int count = stan.patternCount[e.process];
-  Pattern *const *patterns = stan.patterns[e.process];
-  const ClassSummary *needed = stan.patternClassFlags[e.process];
   if (number < 0 || number >= count) return Step::kEnd;
   resetPattern(e);
-  for (int32_t start = pc;;) {
-    e.patternNumber = number;
-    e.pattern = patterns[number];
-    if (e.pattern == nullptr) return Step::kEnd;
-    if (needed == nullptr || coversClasses(e.summary, needed[number])) {
-      if (start == pc) return Step::kNext;
-      e.jumpTo = start + 1;
-      return Step::kJump;
-    }
-    int32_t next = e.failTargets[start];
-    if (!startsNextPattern(e, next)) {
-      e.jumpTo = next;
-      return Step::kJump;
-    }
-    start = next;
-    if (++number >= count) return Step::kEnd;
+  followClasses(e);
+  const PatternFilter *filter = e.filter;
+  int found = filter != nullptr ? nextStartable(e.startable, number) : number;
+  e.patternNumber = found;
+  e.pattern = stan.patterns[e.process][found];
+  if (e.pattern == nullptr) return Step::kEnd;
+  if (filter == nullptr || coversClasses(e.summary, stan.patternClassFlags[e.process][found])) {
+    if (found == number) return Step::kNext;
+    e.jumpTo = filter->start[found] + 1;
+    return Step::kJump;
   }
+  int32_t next = e.failTargets[filter->start[found]];
+  if (startsNextPattern(e, next)) return Step::kEnd;
+  e.jumpTo = next;
+  return Step::kJump;
 }
 
 OperandRecord &currentRecord(Engine &e) { return e.operands[e.currentOperand]; }
@@ -428,8 +449,8 @@ Step execute(Engine &e, int32_t pc) {
   switch (instruction) {
     case kInsExit:
     case kInsEndOfMain: return Step::kEnd;
-    VORN_CASE(kInsFirstPattern, startPattern(e, 0, pc));
-    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1, pc));
+    VORN_CASE(kInsFirstPattern, startPattern(e, 0));
+    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1));
     VORN_CASE(kInsFixedFromStart, fixedPosition(e, false));
     VORN_CASE(kInsFixedFromEnd, fixedPosition(e, true));
     VORN_CASE(kInsFloating, (e.floatingStart = e.currentToken, Step::kNext));
@@ -597,22 +618,7 @@ int nextVisible(const Engine &e, int position) {
   return p > e.tokenCount ? e.tokenCount + 1 : p;
 }
 
-void computeClassSummary(Engine &e) {
-  e.summary.words[0] = e.summary.words[1] = 0;
-  e.summary.leadingClass = kNoClass;
-  bool seenVisible = false;
-  for (int i = 0; i < e.tokenCount; ++i) {
-    if (isNullToken(e.tokens[i])) continue;
-    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
-    seenVisible = true;
-    uint32_t bit = classBit(e.tokens[i].tokenClass);
-    if ((e.summary.words[0] & bit) != 0) {
-      e.summary.words[1] |= bit;
-    } else {
-      e.summary.words[0] |= bit;
-    }
-  }
-}
+void computeClassSummary(Engine &e) { e.classesChanged = true; }
 
 int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput) {
   Engine e;
@@ -631,6 +637,7 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
     e.instructions = programs->instructionArray[process];
     e.failTargets = programs->failTargetArray[process];
     e.programLength = programs->instructionCount[process];
+    e.filter = programs->patternFilter[process];
   }
   int32_t code = prepareTokens(e, sharesInput);
   if (code != kStanOk) return code;

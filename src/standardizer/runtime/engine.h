@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "matchkey/matchkey.h"
+#include "standardizer/compiler/pattern_filter.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "tokenizer/tokenizer.h"
 
@@ -40,7 +41,12 @@ struct Engine {
 
   Token *tokens;   // token n (1-based) is tokens[n - 1]
   int tokenCount;  // at most kMaxTokens
+  // The summary and the startable patterns follow the tokens' classes;
+  // classesChanged: they wait to be worked out again.
   ClassSummary summary;
+  bool classesChanged;
+  PatternFilter *filter;  // null: every pattern is startable
+  const uint64_t *startable;  // by the filter, for the summary
 
   // The pattern being tried.
   Pattern *pattern;
@@ -83,6 +89,8 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
 // Helpers shared by the engine's files.
 inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; }
 inline bool isNullToken(const Token &token) { return token.tokenClass == kNullClass; }
+// The tokens' classes have changed: the summary and the startable
+// patterns are worked out again before the next pattern starts.
 void computeClassSummary(Engine &e);
 constexpr uint32_t kAllOperandsTouched = (1u << kMaxOperands) - 1;
 inline void touchOperand(Engine &e, int operand) { e.operandsTouched |= 1u << operand; }

@@ -1,0 +1,69 @@
+// The patterns of a process grouped by the classes they need, so that the
+// pattern engine tells from a record's class summary, once for all of its
+// patterns, which of them are worth starting.
+#ifndef VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
+#define VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
+
+#include <cstdint>
+
+#include "standardizer/compiler/pattern.h"
+
+namespace vorn {
+
+struct StanHandle;
+
+// A set of patterns holds pattern n as bit n % 64 of word n / 64.
+
+// Numbers of the sets in PatternFilter::sets.
+constexpr int kNeedOnceSets = 0;    // + class bit: the patterns that need the class
+constexpr int kNeedTwiceSets = 32;  // + class bit: those that need it twice
+constexpr int kStopSet = 64;        // patterns where a scan for the next one stops anyway
+constexpr int kLeadingSet = 65;     // patterns that need a leading class
+constexpr int kLeadingBySets = 65;  // + leading slot: the patterns that need that leading class
+
+// A class summary whose startable patterns are kept.
+struct KeptSummary {
+  ClassSummary summary;
+  bool filled;
+};
+
+struct PatternFilter {
+  int32_t patternCount;
+  int32_t words;         // words in each set
+  uint32_t neededOnce;   // the class bits that some pattern needs
+  uint32_t neededTwice;  // and needs twice
+  uint8_t leadingSlot[256];  // by class character: 0, or its leading slot
+  int32_t *start;            // address of each pattern's start instruction
+  uint64_t *sets;            // the sets, one after the other
+  // The startable patterns of the summaries met last, in 1 << keptBits
+  // places chosen by the summary: records of a process tend to repeat a
+  // few summaries.
+  int32_t keptBits;
+  KeptSummary *keptSummaries;
+  uint64_t *keptSets;  // words words per place
+};
+
+// A stop is a pattern that begins no chain of further patterns: the last
+// of the main section or of a subroutine, and the last pattern there is.
+//
+// Builds the filter of process p from its patterns' class summaries and
+// its program (fail targets included); false when memory runs out.
+bool buildPatternFilter(StanHandle *stan, int p);
+void releasePatternFilter(PatternFilter *&filter);
+
+// The patterns that a record of the class summary can match, and the
+// stops; valid until the next call.
+const uint64_t *startablePatterns(PatternFilter &filter, const ClassSummary &summary);
+
+// The first pattern from `from` on in startable; startable holds a stop at
+// or after every pattern.
+inline int nextStartable(const uint64_t *startable, int from) {
+  int w = from >> 6;
+  uint64_t bits = startable[w] & (~uint64_t{0} << (from & 63));
+  while (bits == 0) bits = startable[++w];
+  return (w << 6) + __builtin_ctzll(bits);
+}
+
+}  // namespace vorn
+
+#endif
