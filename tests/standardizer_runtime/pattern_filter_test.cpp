@@ -115,6 +115,18 @@ TEST_F(PatternFilterRun, RetypesChangeWhichPatternsStart) {
   }
 }
 
+// The actions of a matched pattern read the operands' texts as they were
+// when it matched, also after a RETYPE has changed their tokens.
+TEST_F(PatternFilterRun, ActionsReadTheTextsTheOperandsHadWhenMatched) {
+  ASSERT_TRUE(compile("^ | ? | T\n  RETYPE [2] T \"ELM\"\n  RETYPE [1] 0\n  COPY_S [2] {SN}\n"
+                      "  COPY [1] {HN}\n  COPY_A [3] {ST}\n"))
+      << console_.text();
+  run("12 OLD MILL AVE");
+  EXPECT_EQ(field("HN"), "12");
+  EXPECT_EQ(field("SN"), "OLD MILL");
+  EXPECT_EQ(field("ST"), "AVE");
+}
+
 // Random files of many patterns (past one word of the filter's sets), with
 // floating patterns, retypes and a subroutine, over random records.
 TEST_F(PatternFilterRun, RandomFilesMatchAsWithEveryPatternTried) {

@@ -410,14 +410,29 @@ Step returnFromSubroutine(Engine &e) {
   return Step::kJump;
 }
 
+// The operands whose texts the actions from action on may read or write:
+// every operand an action names but RETYPE's, which takes only tokens.
+uint32_t operandsOfActions(const PatternAction *action) {
+  uint32_t named = 0;
+  for (; action != nullptr && action->command != kActionNone; action = action->next) {
+    int k = action->fromOperand;
+    if (action->command != kActionRetype && k >= 0 && k < kMaxOperands) named |= 1u << k;
+  }
+  return named;
+}
+
+// The texts are built of the bound operands that the actions name.
 Step patternMatched(Engine &e) {
-  e.operandsTouched = kAllOperandsTouched;
-  for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
-  if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
                  ? e.stan->patternActions[e.process][e.patternNumber]
                  : nullptr;
   e.actionStarted = false;
+  e.actionOperands = operandsOfActions(e.action);
+  e.operandsTouched |= e.actionOperands;
+  for (int k = 0; k <= e.lastBoundOperand; ++k) {
+    if ((e.actionOperands & (1u << k)) != 0) buildOperandTexts(e, e.operands[k]);
+  }
+  if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   return Step::kNext;
 }
 
@@ -438,7 +453,7 @@ bool lacksOperands(const Engine &e) {
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
   if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
-  e.operandsTouched = kAllOperandsTouched;
+  e.operandsTouched |= e.actionOperands;
   return runAction(e, instruction);
 }
 

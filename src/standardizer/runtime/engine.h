@@ -70,6 +70,7 @@ struct Engine {
   // The actions of a matched pattern.
   PatternAction *action;
   bool actionStarted;
+  uint32_t actionOperands;  // bit k: the actions name operand k
   char *work;  // the working string, kWorkBufferSize characters
   const SubRoutineCall *call;
   bool fired;  // an action wrote a match-key field
@@ -92,7 +93,6 @@ inline bool isNullToken(const Token &token) { return token.tokenClass == kNullCl
 // The tokens' classes have changed: the summary and the startable
 // patterns are worked out again before the next pattern starts.
 void computeClassSummary(Engine &e);
-constexpr uint32_t kAllOperandsTouched = (1u << kMaxOperands) - 1;
 inline void touchOperand(Engine &e, int operand) { e.operandsTouched |= 1u << operand; }
 // Forgets the tokens bound to the operands of the pattern being tried.
 void resetOperands(Engine &e);
