@@ -115,6 +115,21 @@ TEST_F(PatternFilterRun, RetypesChangeWhichPatternsStart) {
   }
 }
 
+// A pattern that needs a class 'A' to 'F' the record lacks still starts
+// where starting it may stop the program: after a positioned search over
+// too many unknown words, and for a MultiRetype pattern, which matches
+// without tokens.
+TEST_F(PatternFilterRun, PatternsThatMayDoMoreThanFailStart) {
+  ASSERT_TRUE(compile("%1? | B\n  COPY [1] {SN}\n")) << console_.text();
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += std::string("Q") + static_cast<char>('A' + i % 26) + " ";
+  EXPECT_EQ(run(words).substr(0, 3), "18:");
+  close();
+  ASSERT_TRUE(compile("2*D\n  RETYPE [1] T\n  COPY \"X\" {UN}\n")) << console_.text();
+  run("12 OAK ST");
+  EXPECT_EQ(field("UN"), "X");
+}
+
 // The actions of a matched pattern read the operands' texts as they were
 // when it matched, also after a RETYPE has changed their tokens.
 TEST_F(PatternFilterRun, ActionsReadTheTextsTheOperandsHadWhenMatched) {
@@ -152,7 +167,7 @@ TEST_F(PatternFilterRun, RandomFilesMatchAsWithEveryPatternTried) {
   for (int file = 0; file < 40; ++file) {
     std::string text;
     for (int line = 0; line < 80; ++line) {
-      text += pattern();
+      text += random() % 20 == 0 ? "2*D\n" : pattern();
       for (int a = 1 + static_cast<int>(random() % 2); a > 0; --a) {
         text += std::string("  ") + actions[random() % (sizeof actions / sizeof actions[0])] + "\n";
       }

@@ -4,6 +4,7 @@
 #include "standardizer/compiler/pattern_filter.h"
 
 #include "frame/memory.h"
+#include "standardizer/compiler/value_test.h"
 #include "standardizer/compiler/program.h"
 #include "standardizer/compiler/stan_handle.h"
 
@@ -28,6 +29,33 @@ int leadingSlotFor(PatternFilter &filter, char c, int *slots) {
   uint8_t &slot = filter.leadingSlot[static_cast<unsigned char>(c)];
   if (slot == 0 && *slots < 255) slot = static_cast<uint8_t>(++*slots);
   return slot;
+}
+
+bool isClassAToF(char c) { return c >= 'A' && c <= 'F'; }
+
+bool mayStopWhenStarted(const Pattern *pattern) {
+  if (pattern->multiRetypeCount != 0) return true;
+  for (int k = 0; k < kMaxOperands; ++k) {
+    const ValueTest *test = pattern->pValue[k];
+    if ((test != nullptr && test->valueFile != nullptr) || pattern->pCondition[k] != nullptr ||
+        pattern->matchKeyField[k][0] != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The pattern's summary with the classes 'A' to 'F' that it tests.
+ClassSummary needsOf(const Pattern *pattern, const ClassSummary &summary) {
+  ClassSummary needs = summary;
+  if (pattern == nullptr || mayStopWhenStarted(pattern)) return needs;
+  for (int k = 0; k < kMaxOperands; ++k) {
+    char c = pattern->operandClass[k];
+    if (pattern->negated[k] || !isClassAToF(c)) continue;
+    uint32_t bit = classBit(c);
+    needs.words[(needs.words[0] & bit) != 0 ? 1 : 0] |= bit;
+  }
+  return needs;
 }
 
 int distinctLeadingClasses(const ClassSummary *needed, int count) {
@@ -69,16 +97,20 @@ int keptPlaceBits(int words) {
 }  // namespace
 
 bool buildPatternFilter(StanHandle *stan, int p) {
-  const ClassSummary *needed = stan->patternClassFlags[p];
+  const ClassSummary *summaries = stan->patternClassFlags[p];
   int count = stan->patternCount[p];
   int words = (count + 63) / 64;
-  if (needed == nullptr) return true;
-  int leading = distinctLeadingClasses(needed, count);
+  if (summaries == nullptr) return true;
   PatternFilter *filter = allocZeroed<PatternFilter>();
   if (filter == nullptr) return false;
   stan->programs->patternFilter[p] = filter;
   filter->patternCount = count;
   filter->words = words;
+  filter->needs = allocZeroed<ClassSummary>(static_cast<size_t>(count));
+  if (filter->needs == nullptr) return false;
+  for (int n = 0; n < count; ++n) filter->needs[n] = needsOf(stan->patterns[p][n], summaries[n]);
+  const ClassSummary *needed = filter->needs;
+  int leading = distinctLeadingClasses(needed, count);
   filter->start = allocZeroed<int32_t>(static_cast<size_t>(count));
   filter->sets = allocZeroed<uint64_t>(static_cast<size_t>(kLeadingBySets + leading + 1) * static_cast<size_t>(words));
   filter->keptBits = keptPlaceBits(words);
@@ -105,6 +137,7 @@ bool buildPatternFilter(StanHandle *stan, int p) {
 
 void releasePatternFilter(PatternFilter *&filter) {
   if (filter == nullptr) return;
+  cbFree(filter->needs);
   cbFree(filter->start);
   cbFree(filter->sets);
   cbFree(filter->keptSummaries);

@@ -1,6 +1,12 @@
 // The patterns of a process grouped by the classes they need, so that the
 // pattern engine tells from a record's class summary, once for all of its
-// patterns, which of them are worth starting.
+// patterns, which of them are worth starting.  A pattern needs the classes
+// of its class summary and, beyond them, the classes 'A' to 'F' that its
+// operands test (not negated).  Those are not needed where starting the
+// pattern could do more than fail: a MultiRetype pattern, which matches
+// without tokens, and a pattern whose tests may stop the program (a value
+// file, a condition, a match-key field); and a record with kMaxTokens
+// unknown words, which may stop it too, is taken to hold them all.
 #ifndef VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
 #define VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
 
@@ -13,6 +19,8 @@ namespace vorn {
 struct StanHandle;
 
 // A set of patterns holds pattern n as bit n % 64 of word n / 64.
+
+constexpr uint32_t kClassesAToF = 0x3F;  // their class bits
 
 // Numbers of the sets in PatternFilter::sets.
 constexpr int kNeedOnceSets = 0;    // + class bit: the patterns that need the class
@@ -33,6 +41,7 @@ struct PatternFilter {
   uint32_t neededOnce;   // the class bits that some pattern needs
   uint32_t neededTwice;  // and needs twice
   uint8_t leadingSlot[256];  // by class character: 0, or its leading slot
+  ClassSummary *needs;       // what each pattern needs
   int32_t *start;            // address of each pattern's start instruction
   uint64_t *sets;            // the sets, one after the other
   // The startable patterns of the summaries met last, in 1 << keptBits

@@ -49,16 +49,22 @@ void summarizeClasses(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
   e.summary.leadingClass = kNoClass;
   bool seenVisible = false;
+  int unknownWords = 0;
   for (int i = 0; i < e.tokenCount; ++i) {
     if (isNullToken(e.tokens[i])) continue;
     if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
     seenVisible = true;
+    unknownWords += e.tokens[i].tokenClass == kUnknownWord ? 1 : 0;
     uint32_t bit = classBit(e.tokens[i].tokenClass);
     if ((e.summary.words[0] & bit) != 0) {
       e.summary.words[1] |= bit;
     } else {
       e.summary.words[0] |= bit;
     }
+  }
+  if (unknownWords >= kMaxTokens) {
+    e.summary.words[0] |= kClassesAToF;
+    e.summary.words[1] |= kClassesAToF;
   }
 }
 
@@ -84,7 +90,7 @@ Step startPattern(Engine &e, int number) {
   e.patternNumber = found;
   e.pattern = stan.patterns[e.process][found];
   if (e.pattern == nullptr) return Step::kEnd;
-  if (filter == nullptr || coversClasses(e.summary, stan.patternClassFlags[e.process][found])) {
+  if (filter == nullptr || coversClasses(e.summary, filter->needs[found])) {
     if (found == number) return Step::kNext;
     e.jumpTo = filter->start[found] + 1;
     return Step::kJump;
