@@ -107,7 +107,8 @@ bool buildPatternFilter(StanHandle *stan, int p) {
   filter->patternCount = count;
   filter->words = words;
   filter->needs = allocZeroed<ClassSummary>(static_cast<size_t>(count));
-  if (filter->needs == nullptr) return false;
+  filter->actionOperands = allocZeroed<uint16_t>(static_cast<size_t>(count));
+  if (filter->needs == nullptr || filter->actionOperands == nullptr) return false;
   for (int n = 0; n < count; ++n) filter->needs[n] = needsOf(stan->patterns[p][n], summaries[n]);
   const ClassSummary *needed = filter->needs;
   int leading = distinctLeadingClasses(needed, count);
@@ -138,6 +139,7 @@ bool buildPatternFilter(StanHandle *stan, int p) {
 void releasePatternFilter(PatternFilter *&filter) {
   if (filter == nullptr) return;
   cbFree(filter->needs);
+  cbFree(filter->actionOperands);
   cbFree(filter->start);
   cbFree(filter->sets);
   cbFree(filter->keptSummaries);

@@ -21,6 +21,7 @@ struct StanHandle;
 // A set of patterns holds pattern n as bit n % 64 of word n / 64.
 
 constexpr uint32_t kClassesAToF = 0x3F;  // their class bits
+constexpr uint16_t kActionOperandsKnown = 1 << 15;
 
 // Numbers of the sets in PatternFilter::sets.
 constexpr int kNeedOnceSets = 0;    // + class bit: the patterns that need the class
@@ -42,6 +43,9 @@ struct PatternFilter {
   uint32_t neededTwice;  // and needs twice
   uint8_t leadingSlot[256];  // by class character: 0, or its leading slot
   ClassSummary *needs;       // what each pattern needs
+  // By pattern, once it has matched: kActionOperandsKnown and bit k for
+  // each operand that its actions name.
+  uint16_t *actionOperands;
   int32_t *start;            // address of each pattern's start instruction
   uint64_t *sets;            // the sets, one after the other
   // The startable patterns of the summaries met last, in 1 << keptBits

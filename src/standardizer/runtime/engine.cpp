@@ -427,13 +427,21 @@ uint32_t operandsOfActions(const PatternAction *action) {
   return named;
 }
 
+// Those of the matched pattern's actions, kept by the filter once found.
+uint32_t operandsActionsName(Engine &e) {
+  if (e.filter == nullptr) return operandsOfActions(e.action);
+  uint16_t &kept = e.filter->actionOperands[e.patternNumber];
+  if ((kept & kActionOperandsKnown) == 0) kept = static_cast<uint16_t>(kActionOperandsKnown | operandsOfActions(e.action));
+  return kept & ~kActionOperandsKnown;
+}
+
 // The texts are built of the bound operands that the actions name.
 Step patternMatched(Engine &e) {
   e.action = e.stan->patternActions[e.process] != nullptr
                  ? e.stan->patternActions[e.process][e.patternNumber]
                  : nullptr;
   e.actionStarted = false;
-  e.actionOperands = operandsOfActions(e.action);
+  e.actionOperands = operandsActionsName(e);
   e.operandsTouched |= e.actionOperands;
   for (int k = 0; k <= e.lastBoundOperand; ++k) {
     if ((e.actionOperands & (1u << k)) != 0) buildOperandTexts(e, e.operands[k]);
