@@ -117,13 +117,17 @@ TEST_F(PatternFilterRun, RetypesChangeWhichPatternsStart) {
 
 // A pattern that needs a class 'A' to 'F' the record lacks still starts
 // where starting it may stop the program: after a positioned search over
-// too many unknown words, and for a MultiRetype pattern, which matches
-// without tokens.
+// too many unknown words, at a value file with a bad line, and for a
+// MultiRetype pattern, which matches without tokens.
 TEST_F(PatternFilterRun, PatternsThatMayDoMoreThanFailStart) {
   ASSERT_TRUE(compile("%1? | B\n  COPY [1] {SN}\n")) << console_.text();
   std::string words;
   for (int i = 0; i < 30; ++i) words += std::string("Q") + static_cast<char>('A' + i % 26) + " ";
   EXPECT_EQ(run(words).substr(0, 3), "18:");
+  close();
+  dir_.write("bad.txt", "\"OAK\n");
+  ASSERT_TRUE(compile("? = @bad.txt | B\n  COPY [1] {SN}\n")) << console_.text();
+  EXPECT_NE(run("ELM ST").substr(0, 2), "0:");
   close();
   ASSERT_TRUE(compile("2*D\n  RETYPE [1] T\n  COPY \"X\" {UN}\n")) << console_.text();
   run("12 OAK ST");
@@ -146,7 +150,8 @@ TEST_F(PatternFilterRun, ActionsReadTheTextsTheOperandsHadWhenMatched) {
 // floating patterns, retypes and a subroutine, over random records.
 TEST_F(PatternFilterRun, RandomFilesMatchAsWithEveryPatternTried) {
   const char *leads[] = {"?", "^", "T", "D", "U", "B", "&", "+", "T = \"ST\"", "^ [{} > 10]"};
-  const char *operands[] = {"?", "^", "T", "D", "U", "B", "*T", "*U", "*?", "!T", "**", "&", "+", "n", "T = \"ST\"", "^ [{} > 10]"};
+  const char *operands[] = {"?", "^", "T", "D", "U",  "B", "*T", "*U", "*?", "!T", "**",
+                            "&", "+", "n", "T = \"ST\"", "^ [{} > 10]"};
   const char *firsts[] = {"", "", "", "*", "*", "#", "%1", "%-1"};
   const char *actions[] = {"COPY [1] {SN}", "COPY_S [1] {SN}", "COPY_A [1] {ST}", "RETYPE [1] 0",
                            "RETYPE [1] T", "RETYPE [1] B", "RETYPE [1] ?", "CONCAT [1] {HN}"};

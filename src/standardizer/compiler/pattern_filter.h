@@ -18,17 +18,16 @@ namespace vorn {
 
 struct StanHandle;
 
-// A set of patterns holds pattern n as bit n % 64 of word n / 64.
-
 constexpr uint32_t kClassesAToF = 0x3F;  // their class bits
 constexpr uint16_t kActionOperandsKnown = 1 << 15;
 
-// Numbers of the sets in PatternFilter::sets.
+// A set of patterns holds pattern n as bit n % 64 of word n / 64.  The
+// numbers of the sets in PatternFilter::sets:
 constexpr int kNeedOnceSets = 0;    // + class bit: the patterns that need the class
 constexpr int kNeedTwiceSets = 32;  // + class bit: those that need it twice
 constexpr int kStopSet = 64;        // patterns where a scan for the next one stops anyway
 constexpr int kLeadingSet = 65;     // patterns that need a leading class
-constexpr int kLeadingBySets = 65;  // + leading slot: the patterns that need that leading class
+constexpr int kLeadingBySets = 65;  // + leading slot (from 1): those that need that leading class
 
 // A class summary whose startable patterns are kept.
 struct KeptSummary {

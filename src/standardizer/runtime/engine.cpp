@@ -45,6 +45,9 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
   return pc >= 0 && pc < e.programLength && e.instructions[pc] == kInsNextPattern;
 }
 
+// A record of kMaxTokens unknown words may stop the program in a pattern
+// that would fail otherwise: it is taken to hold the classes 'A' to 'F',
+// which only the filter adds to what a pattern needs.
 void summarizeClasses(Engine &e) {
   e.summary.words[0] = e.summary.words[1] = 0;
   e.summary.leadingClass = kNoClass;
@@ -75,10 +78,10 @@ void followClasses(Engine &e) {
   if (e.filter != nullptr) e.startable = startablePatterns(*e.filter, e.summary);
 }
 
-// Starts pattern number at its start.  A pattern that cannot match fails to the
-// next pattern's start: the first startable pattern from number on is
-// started here instead, with one reset, unless a stop comes first, whose
-// start fails on to the end of its section.
+// Starts pattern number.  A pattern that cannot match fails to the next
+// pattern's start: the first startable pattern from number on is started
+// here instead, with one reset, unless a stop comes first, whose start
+// fails on to the end of its section.
 Step startPattern(Engine &e, int number) {
   const StanHandle &stan = *e.stan;
   int count = stan.patternCount[e.process];
@@ -431,7 +434,9 @@ uint32_t operandsOfActions(const PatternAction *action) {
 uint32_t operandsActionsName(Engine &e) {
   if (e.filter == nullptr) return operandsOfActions(e.action);
   uint16_t &kept = e.filter->actionOperands[e.patternNumber];
-  if ((kept & kActionOperandsKnown) == 0) kept = static_cast<uint16_t>(kActionOperandsKnown | operandsOfActions(e.action));
+  if ((kept & kActionOperandsKnown) == 0) {
+    kept = static_cast<uint16_t>(kActionOperandsKnown | operandsOfActions(e.action));
+  }
   return kept & ~kActionOperandsKnown;
 }
 
