@@ -170,27 +170,12 @@ void findStartable(const PatternFilter &filter, const ClassSummary &summary, uin
   for (int w = 0; w < words; ++w) startable[w] = ~startable[w] | stops[w];
 }
 
-bool sameSummary(const ClassSummary &a, const ClassSummary &b) {
-  return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.leadingClass == b.leadingClass;
-}
-
-uint32_t keptPlace(const PatternFilter &filter, const ClassSummary &summary) {
-  uint32_t mixed = summary.words[0] * 0x9E3779B1u ^ summary.words[1] * 0x85EBCA77u ^
-                   static_cast<unsigned char>(summary.leadingClass) * 0xC2B2AE3Du;
-  return mixed >> (32 - filter.keptBits);
-}
-
 }  // namespace
 
-const uint64_t *startablePatterns(PatternFilter &filter, const ClassSummary &summary) {
-  uint32_t place = keptPlace(filter, summary);
-  KeptSummary &kept = filter.keptSummaries[place];
+const uint64_t *keepStartable(PatternFilter &filter, uint32_t place, const ClassSummary &summary) {
   uint64_t *startable = filter.keptSets + static_cast<size_t>(place) * static_cast<size_t>(filter.words);
-  if (!kept.filled || !sameSummary(kept.summary, summary)) {
-    findStartable(filter, summary, startable);
-    kept.summary = summary;
-    kept.filled = true;
-  }
+  findStartable(filter, summary, startable);
+  filter.keptSummaries[place] = {summary, true};
   return startable;
 }
 

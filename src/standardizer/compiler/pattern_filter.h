@@ -10,6 +10,7 @@
 #ifndef VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
 #define VORN_STANDARDIZER_COMPILER_PATTERN_FILTER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "standardizer/compiler/pattern.h"
@@ -63,9 +64,22 @@ struct PatternFilter {
 bool buildPatternFilter(StanHandle *stan, int p);
 void releasePatternFilter(PatternFilter *&filter);
 
+// Works out the startable patterns of summary into its kept place.
+const uint64_t *keepStartable(PatternFilter &filter, uint32_t place, const ClassSummary &summary);
+
 // The patterns that a record of the class summary can match, and the
 // stops; valid until the next call.
-const uint64_t *startablePatterns(PatternFilter &filter, const ClassSummary &summary);
+inline const uint64_t *startablePatterns(PatternFilter &filter, const ClassSummary &summary) {
+  uint32_t mixed = summary.words[0] * 0x9E3779B1u ^ summary.words[1] * 0x85EBCA77u ^
+                   static_cast<unsigned char>(summary.leadingClass) * 0xC2B2AE3Du;
+  uint32_t place = mixed >> (32 - filter.keptBits);
+  const KeptSummary &kept = filter.keptSummaries[place];
+  if (kept.filled && kept.summary.words[0] == summary.words[0] && kept.summary.words[1] == summary.words[1] &&
+      kept.summary.leadingClass == summary.leadingClass) {
+    return filter.keptSets + static_cast<size_t>(place) * static_cast<size_t>(filter.words);
+  }
+  return keepStartable(filter, place, summary);
+}
 
 // The first pattern from `from` on in startable; startable holds a stop at
 // or after every pattern.
