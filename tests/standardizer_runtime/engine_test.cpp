@@ -9,6 +9,7 @@
 
 #include "frame/memory.h"
 #include "runtime_fixture.h"
+#include "standardizer/compiler/program_gen.h"
 #include "standardizer/runtime/engine.h"
 #include "support/console.h"
 
@@ -388,6 +389,7 @@ TEST_F(Engine, ExitEndsTheProgramAndUnknownInstructionsFailThePattern) {
   EXPECT_EQ(field("UN"), "");
 
   stan_->programs->instructionArray[0][1] = 999;  // unknown: the first pattern fails
+  ASSERT_TRUE(resolveFailTargets(stan_->programs, 0));
   ASSERT_EQ(run("123"), 0);
   EXPECT_EQ(field("HN"), "");
   EXPECT_EQ(field("UN"), "123");

@@ -29,6 +29,7 @@ struct CompiledPrograms {
   int16_t *instructionArray[kMaxProcesses];
   int32_t *failAddressArray[kMaxProcesses];
   int32_t *failTargetArray[kMaxProcesses];  // where a failure at each address goes on
+  int16_t *decodedArray[kMaxProcesses];     // the instructions with their runs
   int32_t instructionCount[kMaxProcesses];  // addresses 0 .. count-1 hold the program
   PatternFilter *patternFilter[kMaxProcesses];  // null when the patterns have no class summaries
 };

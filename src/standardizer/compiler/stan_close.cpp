@@ -104,6 +104,7 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
     release(stan->programs->instructionArray[p]);
     release(stan->programs->failAddressArray[p]);
     release(stan->programs->failTargetArray[p]);
+    release(stan->programs->decodedArray[p]);
     releasePatternFilter(stan->programs->patternFilter[p]);
   }
   if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {

@@ -469,6 +469,28 @@ bool lacksOperands(const Engine &e) {
   }
 }
 
+// A run of NEXT OPERAND, ADVANCE and a class test, with pc on the last
+// instruction run.  After NEXT OPERAND has succeeded the pattern has its
+// current operand, which the test needs.
+template <Step (*kTest)(Engine &)>
+Step operandRun(Engine &e, int32_t &pc) {
+  Step step = nextOperand(e);
+  if (step != Step::kNext) return step;
+  ++pc;
+  step = advance(e);
+  if (step != Step::kNext) return step;
+  ++pc;
+  return kTest(e);
+}
+
+Step matchFloatClass(Engine &e) { return floatClass(e, false); }
+
+Step floatingRun(Engine &e, int32_t &pc) {
+  e.floatingStart = e.currentToken;
+  ++pc;
+  return floatingRetry(e);
+}
+
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
   if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
@@ -476,11 +498,18 @@ Step executeOther(Engine &e, int16_t instruction) {
   return runAction(e, instruction);
 }
 
-Step execute(Engine &e, int32_t pc) {
-  int16_t instruction = e.instructions[pc];
+// Runs the instruction or the run at pc; pc ends on the last one run.
+Step execute(Engine &e, int32_t &pc) {
+  int16_t instruction = e.decoded[pc];
 #define VORN_CASE(name, step) \
   case name: return lacksOperands<name>(e) ? Step::kFail : (step)
+#define VORN_RUN(run, first, step) \
+  case run: return lacksOperands<first>(e) ? Step::kFail : (step)
   switch (instruction) {
+    VORN_RUN(kRunOperandClass, kInsNextOperand, operandRun<matchClass>(e, pc));
+    VORN_RUN(kRunOperandFloatClass, kInsNextOperand, operandRun<matchFloatClass>(e, pc));
+    VORN_RUN(kRunOperandUnknownWords, kInsNextOperand, operandRun<matchUnknownWords>(e, pc));
+    VORN_RUN(kRunFloatingStart, kInsFloating, floatingRun(e, pc));
     case kInsExit:
     case kInsEndOfMain: return Step::kEnd;
     VORN_CASE(kInsFirstPattern, startPattern(e, 0));
@@ -522,6 +551,7 @@ Step execute(Engine &e, int32_t pc) {
     VORN_CASE(kInsActions, patternMatched(e));
     default: return executeOther(e, instruction);
   }
+#undef VORN_RUN
 #undef VORN_CASE
 }
 
@@ -669,6 +699,7 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
+    e.decoded = programs->decodedArray[process];
     e.failTargets = programs->failTargetArray[process];
     e.programLength = programs->instructionCount[process];
     e.filter = programs->patternFilter[process];

@@ -34,6 +34,7 @@ struct Engine {
   int process;
   const char *fieldText;
   const int16_t *instructions;
+  const int16_t *decoded;  // with the runs that it runs in one dispatch
   const int32_t *failTargets;  // where a failure at each address goes on
   int32_t programLength;
   int32_t jumpTo;
