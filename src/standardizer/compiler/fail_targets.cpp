@@ -20,9 +20,11 @@ int32_t failTargetAt(const CompiledPrograms *programs, int process, int32_t pc, 
   return nextBoundary;
 }
 
-// The run that begins at pc, or the instruction there.
+// The run that begins at pc, or the instruction there; 0 for a number
+// that is no instruction, a run's number included.
 int16_t decodedAt(const int16_t *instructions, int32_t length, int32_t pc) {
   int16_t first = instructions[pc];
+  if (instructionProperties(first) == 0) return 0;
   int16_t second = pc + 1 < length ? instructions[pc + 1] : 0;
   int16_t third = pc + 2 < length ? instructions[pc + 2] : 0;
   if (first == kInsFloating && second == kInsFloatingRetry) return kRunFloatingStart;
