@@ -43,6 +43,21 @@ TEST_F(Programs, OnePatternWithOneAction) {
   EXPECT_EQ(stan->programs->instructionArray[0][107], 0);
 }
 
+// The decoded form replaces the first instruction of each run by the run
+// and keeps the others, which fail addresses lead to.
+TEST_F(Programs, DecodedFormMarksTheRuns) {
+  ASSERT_EQ(compilePatterns("*A | ? | B\nEXIT\nC | &\nEXIT\n"), 0) << console();
+  std::vector<int> decoded(stan->programs->decodedArray[0],
+                           stan->programs->decodedArray[0] + stan->programs->instructionCount[0]);
+  EXPECT_EQ(decoded, (std::vector<int>{kInsFirstPattern, kRunFloatingStart, kInsFloatingRetry,
+                                       kRunOperandFloatClass, kInsAdvance, kInsFloatClass,
+                                       kRunOperandUnknownWords, kInsAdvance, kInsUnknownWords,
+                                       kRunOperandClass, kInsAdvance, kInsClass, kInsActions, kInsExit,
+                                       kInsNextPattern, kInsPlainStart, kRunOperandClass, kInsAdvance,
+                                       kInsClass, kInsNextOperand, kInsAdvance, kInsAnyToken, kInsActions,
+                                       kInsExit, kInsEndOfMain}));
+}
+
 TEST_F(Programs, FailuresGoToTheNextPattern) {
   ASSERT_EQ(compilePatterns("A\nEXIT\nB\nEXIT\n"), 0) << console();
   EXPECT_EQ(program(), (Program{{kInsFirstPattern, 7}, {kInsPlainStart, 0}, {kInsNextOperand, 0},

@@ -1,7 +1,6 @@
 // Whole standardizers from specification, pattern, classification and
 // dictionary files: compiled by VORN_asStanComp and run record by record.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -122,10 +121,6 @@ constexpr char kNamePatterns[] =
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    saved_ = here;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     dir_.write("ADDR.DCT", kAddressDictionary);
     dir_.write("ADDR.CLS", kClasses);
     dir_.write("ADDR.PAT", kPatterns);
@@ -144,7 +139,6 @@ class EndToEnd : public ::testing::Test {
       EXPECT_EQ(VORN_asCloseStan(stan_), 0);
     }
     VORN_mkClose(context_);
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
   }
 
   void compile(const std::string &spec, int16_t wantedKeyLength = 50) {
@@ -173,7 +167,7 @@ class EndToEnd : public ::testing::Test {
 
   ConsoleCapture console_;
   TempDir dir_;
-  std::string saved_;
+  CurrentFolder inFolder_{dir_.path()};
   VORN_MatchKeyContext *context_ = nullptr;
   VORN_StanHandle *stan_ = nullptr;
   std::vector<char> keys_, aux_, raw_;

@@ -9,6 +9,7 @@
 
 #include "frame/memory.h"
 #include "runtime_fixture.h"
+#include "standardizer/compiler/program_gen.h"
 #include "standardizer/runtime/engine.h"
 #include "support/console.h"
 
@@ -416,10 +417,15 @@ TEST_F(Engine, ExitEndsTheProgramAndUnknownInstructionsFailThePattern) {
   EXPECT_EQ(field("HN"), "123");
   EXPECT_EQ(field("UN"), "");
 
-  stan_->programs->instructionArray[0][1] = 999;  // unknown: the first pattern fails
-  ASSERT_EQ(run("123"), 0);
-  EXPECT_EQ(field("HN"), "");
-  EXPECT_EQ(field("UN"), "123");
+  // Unknown numbers, that of a run of the decoded form too: the first
+  // pattern fails.
+  for (int16_t unknown : {int16_t{999}, int16_t{kRunOperandClass}}) {
+    stan_->programs->instructionArray[0][2] = unknown;
+    ASSERT_TRUE(resolveFailTargets(stan_->programs, 0));
+    ASSERT_EQ(run("123"), 0);
+    EXPECT_EQ(field("HN"), "") << unknown;
+    EXPECT_EQ(field("UN"), "123") << unknown;
+  }
 }
 
 TEST_F(Engine, PostActionsRunOnlyWhenAFieldWasWritten) {

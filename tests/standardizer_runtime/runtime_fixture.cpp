@@ -5,6 +5,7 @@
 
 #include "frame/memory.h"
 #include "matchkey/matchkey.h"
+#include "standardizer/compiler/pattern_filter.h"
 #include "standardizer/compiler/program_gen.h"
 #include "standardizer/runtime/engine.h"
 #include "tokenizer/tokenizer.h"
@@ -137,6 +138,8 @@ void RuntimeFixture::setProgram(const std::vector<Ins> &program, int process) {
   }
   programs->instructionCount[process] = static_cast<int32_t>(program.size());
   resolveFailTargets(programs, process);
+  releasePatternFilter(programs->patternFilter[process]);
+  buildPatternFilter(stan_, process);
 }
 
 char *RuntimeFixture::defineVariable(const char *name) {

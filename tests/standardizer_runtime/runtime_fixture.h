@@ -39,6 +39,8 @@ class RuntimeFixture : public ::testing::Test {
   // Appends an action to pattern's list and returns it.
   PatternAction *addAction(int pattern, int16_t command, int process = 0);
   PostAction *addPostAction(int16_t command);
+  // Gives process the program, its fail targets and the filter of the
+  // class summaries set so far.
   void setProgram(const std::vector<Ins> &program, int process = 0);
   // Defines a user variable and returns its value slot.
   char *defineVariable(const char *name);

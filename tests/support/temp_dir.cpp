@@ -27,6 +27,15 @@ std::string TempDir::write(const std::string &name, const std::string &content) 
   return full;
 }
 
+CurrentFolder::CurrentFolder(const std::string &path) : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
+}
+
+CurrentFolder::~CurrentFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 std::string readFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -2,6 +2,7 @@
 #ifndef VORN_TESTS_TEMP_DIR_H
 #define VORN_TESTS_TEMP_DIR_H
 
+#include <filesystem>
 #include <string>
 
 namespace vorn::testing {
@@ -21,6 +22,18 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Makes a folder the current directory for as long as it lives.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string &path);
+  ~CurrentFolder();
+  CurrentFolder(const CurrentFolder &) = delete;
+  CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 std::string readFile(const std::string &path);

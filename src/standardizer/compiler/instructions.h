@@ -171,6 +171,17 @@ enum Instruction : int16_t {
 
 constexpr int kInstructionLimit = 301;  // every instruction number is below it
 
+// Runs of instructions that the pattern engine runs in one dispatch.  In a
+// program's decoded form the first instruction of each run is replaced by
+// the run's number, which lies past the instructions' numbers; the others
+// stay, for the fail addresses that lead to them.
+enum InstructionRun : int16_t {
+  kRunOperandClass = kInstructionLimit,  // NEXT OPERAND, ADVANCE, class test (120)
+  kRunOperandFloatClass,                 // the same with a float-qualified class (121)
+  kRunOperandUnknownWords,               // and with unknown words (124)
+  kRunFloatingStart,                     // the float start (112) and its retry (161)
+};
+
 // The properties of each instruction number, by number; 0 for a number that
 // is none.
 struct InstructionPropertyTable {

@@ -22,12 +22,16 @@ constexpr int32_t kFailToActions = 999999996;      // the pattern's own kInsActi
 // Room beyond the emitted instructions; those entries stay 0.
 constexpr int32_t kProgramSlack = 100;
 
+struct PatternFilter;
+
 // The programs of the three processes.
 struct CompiledPrograms {
   int16_t *instructionArray[kMaxProcesses];
   int32_t *failAddressArray[kMaxProcesses];
   int32_t *failTargetArray[kMaxProcesses];  // where a failure at each address goes on
+  int16_t *decodedArray[kMaxProcesses];     // the instructions with their runs
   int32_t instructionCount[kMaxProcesses];  // addresses 0 .. count-1 hold the program
+  PatternFilter *patternFilter[kMaxProcesses];  // null when the patterns have no class summaries
 };
 
 // Entry 0 is the main section, named "main"; a subroutine dropped for

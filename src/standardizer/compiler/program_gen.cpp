@@ -10,6 +10,7 @@
 #include "frame/memory.h"
 #include "standardizer/compiler/compile_messages.h"
 #include "standardizer/compiler/pattern_file.h"
+#include "standardizer/compiler/pattern_filter.h"
 #include "standardizer/compiler/stan_handle.h"
 
 namespace vorn {
@@ -494,7 +495,7 @@ bool generateProgram(PatternFile *file) {
   Generator writer = {stan, p, filling, 0, 0};
   generate(&writer, patterns);
   programs->instructionCount[p] = writer.out.size;
-  if (!resolveFailTargets(programs, p)) {
+  if (!resolveFailTargets(programs, p) || !buildPatternFilter(stan, p)) {
     patternErrorWith(file, 59, file->fileName);
     return false;
   }

@@ -14,8 +14,9 @@ bool generateProgram(PatternFile *file);
 
 struct CompiledPrograms;
 
-// Fills the process's failTargetArray from its instructions and fail
-// addresses (again after a change to them); false when memory runs out.
+// Fills the process's failTargetArray and decodedArray from its
+// instructions and fail addresses (again after a change to them); false
+// when memory runs out.
 bool resolveFailTargets(CompiledPrograms *programs, int process);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "frame/codes.h"
 #include "frame/messages.h"
 #include "matchkey/matchkey.h"
+#include "standardizer/compiler/pattern_filter.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "standardizer/compiler/value_files.h"
 #include "standardizer/standardizer.h"
@@ -103,6 +104,8 @@ bool releaseProcess(StanHandle *stan, int p, bool shared) {
     release(stan->programs->instructionArray[p]);
     release(stan->programs->failAddressArray[p]);
     release(stan->programs->failTargetArray[p]);
+    release(stan->programs->decodedArray[p]);
+    releasePatternFilter(stan->programs->patternFilter[p]);
   }
   if (!shared && stan->processDictName[p] != nullptr && stan->mkContext != nullptr) {
     int32_t code = mkFree(stan->mkContext, stan->processDictName[p]);

@@ -45,33 +45,63 @@ bool startsNextPattern(const Engine &e, int32_t pc) {
   return pc >= 0 && pc < e.programLength && e.instructions[pc] == kInsNextPattern;
 }
 
-// Starts pattern number at pc.  A pattern that cannot match fails to the
-// next pattern's start, and the patterns that follow are tried here, with
-// one reset for all of them, until one can match.
-Step startPattern(Engine &e, int number, int32_t pc) {
+// A record of kMaxTokens unknown words may stop the program in a pattern
+// that would fail otherwise: it is taken to hold the classes 'A' to 'F',
+// which only the filter adds to what a pattern needs.
+void summarizeClasses(Engine &e) {
+  e.summary.words[0] = e.summary.words[1] = 0;
+  e.summary.leadingClass = kNoClass;
+  bool seenVisible = false;
+  int unknownWords = 0;
+  for (int i = 0; i < e.tokenCount; ++i) {
+    if (isNullToken(e.tokens[i])) continue;
+    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
+    seenVisible = true;
+    unknownWords += e.tokens[i].tokenClass == kUnknownWord ? 1 : 0;
+    uint32_t bit = classBit(e.tokens[i].tokenClass);
+    if ((e.summary.words[0] & bit) != 0) {
+      e.summary.words[1] |= bit;
+    } else {
+      e.summary.words[0] |= bit;
+    }
+  }
+  if (unknownWords >= kMaxTokens) {
+    e.summary.words[0] |= kClassesAToF;
+    e.summary.words[1] |= kClassesAToF;
+  }
+}
+
+void followClasses(Engine &e) {
+  if (!e.classesChanged) return;
+  e.classesChanged = false;
+  summarizeClasses(e);
+  if (e.filter != nullptr) e.startable = startablePatterns(*e.filter, e.summary);
+}
+
+// Starts pattern number.  A pattern that cannot match fails to the next
+// pattern's start: the first startable pattern from number on is started
+// here instead, with one reset, unless a stop comes first, whose start
+// fails on to the end of its section.
+Step startPattern(Engine &e, int number) {
   const StanHandle &stan = *e.stan;
   int count = stan.patternCount[e.process];
-  Pattern *const *patterns = stan.patterns[e.process];
-  const ClassSummary *needed = stan.patternClassFlags[e.process];
   if (number < 0 || number >= count) return Step::kEnd;
   resetPattern(e);
-  for (int32_t start = pc;;) {
-    e.patternNumber = number;
-    e.pattern = patterns[number];
-    if (e.pattern == nullptr) return Step::kEnd;
-    if (needed == nullptr || coversClasses(e.summary, needed[number])) {
-      if (start == pc) return Step::kNext;
-      e.jumpTo = start + 1;
-      return Step::kJump;
-    }
-    int32_t next = e.failTargets[start];
-    if (!startsNextPattern(e, next)) {
-      e.jumpTo = next;
-      return Step::kJump;
-    }
-    start = next;
-    if (++number >= count) return Step::kEnd;
+  followClasses(e);
+  const PatternFilter *filter = e.filter;
+  int found = filter != nullptr ? nextStartable(e.startable, number) : number;
+  e.patternNumber = found;
+  e.pattern = stan.patterns[e.process][found];
+  if (e.pattern == nullptr) return Step::kEnd;
+  if (filter == nullptr || coversClasses(e.summary, filter->needs[found])) {
+    if (found == number) return Step::kNext;
+    e.jumpTo = filter->start[found] + 1;
+    return Step::kJump;
   }
+  int32_t next = e.failTargets[filter->start[found]];
+  if (startsNextPattern(e, next)) return Step::kEnd;
+  e.jumpTo = next;
+  return Step::kJump;
 }
 
 OperandRecord &currentRecord(Engine &e) { return e.operands[e.currentOperand]; }
@@ -389,14 +419,39 @@ Step returnFromSubroutine(Engine &e) {
   return Step::kJump;
 }
 
+// The operands whose texts the actions from action on may read or write:
+// every operand an action names but RETYPE's, which takes only tokens.
+uint32_t operandsOfActions(const PatternAction *action) {
+  uint32_t named = 0;
+  for (; action != nullptr && action->command != kActionNone; action = action->next) {
+    int k = action->fromOperand;
+    if (action->command != kActionRetype && k >= 0 && k < kMaxOperands) named |= 1u << k;
+  }
+  return named;
+}
+
+// Those of the matched pattern's actions, kept by the filter once found.
+uint32_t operandsActionsName(Engine &e) {
+  if (e.filter == nullptr) return operandsOfActions(e.action);
+  uint16_t &kept = e.filter->actionOperands[e.patternNumber];
+  if ((kept & kActionOperandsKnown) == 0) {
+    kept = static_cast<uint16_t>(kActionOperandsKnown | operandsOfActions(e.action));
+  }
+  return kept & ~kActionOperandsKnown;
+}
+
+// The texts are built of the bound operands that the actions name.
 Step patternMatched(Engine &e) {
-  e.operandsTouched = kAllOperandsTouched;
-  for (int k = 0; k <= e.lastBoundOperand; ++k) buildOperandTexts(e, e.operands[k]);
-  if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   e.action = e.stan->patternActions[e.process] != nullptr
                  ? e.stan->patternActions[e.process][e.patternNumber]
                  : nullptr;
   e.actionStarted = false;
+  e.actionOperands = operandsActionsName(e);
+  e.operandsTouched |= e.actionOperands;
+  for (int k = 0; k <= e.lastBoundOperand; ++k) {
+    if ((e.actionOperands & (1u << k)) != 0) buildOperandTexts(e, e.operands[k]);
+  }
+  if (e.stan->debug) msgWrite(e.stan->outFile, "Pattern matched: %s\n", e.pattern->lineText);
   return Step::kNext;
 }
 
@@ -414,22 +469,51 @@ bool lacksOperands(const Engine &e) {
   }
 }
 
+// A run of NEXT OPERAND, ADVANCE and a class test, with pc on the last
+// instruction run.  After NEXT OPERAND has succeeded the pattern has its
+// current operand, which the test needs.
+template <Step (*kTest)(Engine &)>
+Step operandRun(Engine &e, int32_t &pc) {
+  Step step = nextOperand(e);
+  if (step != Step::kNext) return step;
+  ++pc;
+  step = advance(e);
+  if (step != Step::kNext) return step;
+  ++pc;
+  return kTest(e);
+}
+
+Step matchFloatClass(Engine &e) { return floatClass(e, false); }
+
+Step floatingRun(Engine &e, int32_t &pc) {
+  e.floatingStart = e.currentToken;
+  ++pc;
+  return floatingRetry(e);
+}
+
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
   if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
-  e.operandsTouched = kAllOperandsTouched;
+  e.operandsTouched |= e.actionOperands;
   return runAction(e, instruction);
 }
 
-Step execute(Engine &e, int32_t pc) {
-  int16_t instruction = e.instructions[pc];
+// Runs the instruction or the run at pc; pc ends on the last one run.
+Step execute(Engine &e, int32_t &pc) {
+  int16_t instruction = e.decoded[pc];
 #define VORN_CASE(name, step) \
   case name: return lacksOperands<name>(e) ? Step::kFail : (step)
+#define VORN_RUN(run, first, step) \
+  case run: return lacksOperands<first>(e) ? Step::kFail : (step)
   switch (instruction) {
+    VORN_RUN(kRunOperandClass, kInsNextOperand, operandRun<matchClass>(e, pc));
+    VORN_RUN(kRunOperandFloatClass, kInsNextOperand, operandRun<matchFloatClass>(e, pc));
+    VORN_RUN(kRunOperandUnknownWords, kInsNextOperand, operandRun<matchUnknownWords>(e, pc));
+    VORN_RUN(kRunFloatingStart, kInsFloating, floatingRun(e, pc));
     case kInsExit:
     case kInsEndOfMain: return Step::kEnd;
-    VORN_CASE(kInsFirstPattern, startPattern(e, 0, pc));
-    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1, pc));
+    VORN_CASE(kInsFirstPattern, startPattern(e, 0));
+    VORN_CASE(kInsNextPattern, startPattern(e, e.patternNumber + 1));
     VORN_CASE(kInsFixedFromStart, fixedPosition(e, false));
     VORN_CASE(kInsFixedFromEnd, fixedPosition(e, true));
     VORN_CASE(kInsFloating, (e.floatingStart = e.currentToken, Step::kNext));
@@ -467,6 +551,7 @@ Step execute(Engine &e, int32_t pc) {
     VORN_CASE(kInsActions, patternMatched(e));
     default: return executeOther(e, instruction);
   }
+#undef VORN_RUN
 #undef VORN_CASE
 }
 
@@ -597,22 +682,7 @@ int nextVisible(const Engine &e, int position) {
   return p > e.tokenCount ? e.tokenCount + 1 : p;
 }
 
-void computeClassSummary(Engine &e) {
-  e.summary.words[0] = e.summary.words[1] = 0;
-  e.summary.leadingClass = kNoClass;
-  bool seenVisible = false;
-  for (int i = 0; i < e.tokenCount; ++i) {
-    if (isNullToken(e.tokens[i])) continue;
-    if (!seenVisible) e.summary.leadingClass = e.tokens[i].tokenClass;
-    seenVisible = true;
-    uint32_t bit = classBit(e.tokens[i].tokenClass);
-    if ((e.summary.words[0] & bit) != 0) {
-      e.summary.words[1] |= bit;
-    } else {
-      e.summary.words[0] |= bit;
-    }
-  }
-}
+void computeClassSummary(Engine &e) { e.classesChanged = true; }
 
 int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput) {
   Engine e;
@@ -629,8 +699,10 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
   const CompiledPrograms *programs = stan->programs;
   if (programs != nullptr && programs->instructionArray[process] != nullptr) {
     e.instructions = programs->instructionArray[process];
+    e.decoded = programs->decodedArray[process];
     e.failTargets = programs->failTargetArray[process];
     e.programLength = programs->instructionCount[process];
+    e.filter = programs->patternFilter[process];
   }
   int32_t code = prepareTokens(e, sharesInput);
   if (code != kStanOk) return code;

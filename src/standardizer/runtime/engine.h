@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "matchkey/matchkey.h"
+#include "standardizer/compiler/pattern_filter.h"
 #include "standardizer/compiler/stan_handle.h"
 #include "tokenizer/tokenizer.h"
 
@@ -33,6 +34,7 @@ struct Engine {
   int process;
   const char *fieldText;
   const int16_t *instructions;
+  const int16_t *decoded;  // with the runs that it runs in one dispatch
   const int32_t *failTargets;  // where a failure at each address goes on
   int32_t programLength;
   int32_t jumpTo;
@@ -40,7 +42,12 @@ struct Engine {
 
   Token *tokens;   // token n (1-based) is tokens[n - 1]
   int tokenCount;  // at most kMaxTokens
+  // The summary and the startable patterns follow the tokens' classes;
+  // classesChanged: they wait to be worked out again.
   ClassSummary summary;
+  bool classesChanged;
+  PatternFilter *filter;  // null: every pattern is startable
+  const uint64_t *startable;  // by the filter, for the summary
 
   // The pattern being tried.
   Pattern *pattern;
@@ -64,6 +71,7 @@ struct Engine {
   // The actions of a matched pattern.
   PatternAction *action;
   bool actionStarted;
+  uint32_t actionOperands;  // bit k: the actions name operand k
   char *work;  // the working string, kWorkBufferSize characters
   const SubRoutineCall *call;
   bool fired;  // an action wrote a match-key field
@@ -83,8 +91,9 @@ int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, 
 // Helpers shared by the engine's files.
 inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; }
 inline bool isNullToken(const Token &token) { return token.tokenClass == kNullClass; }
+// The tokens' classes have changed: the summary and the startable
+// patterns are worked out again before the next pattern starts.
 void computeClassSummary(Engine &e);
-constexpr uint32_t kAllOperandsTouched = (1u << kMaxOperands) - 1;
 inline void touchOperand(Engine &e, int operand) { e.operandsTouched |= 1u << operand; }
 // Forgets the tokens bound to the operands of the pattern being tried.
 void resetOperands(Engine &e);
