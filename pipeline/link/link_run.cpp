@@ -480,10 +480,14 @@ void LinkRun::closeIndexes() {
   indexes_.clear();
 }
 
+// Those of a change's own index while it is queried.
 void LinkRun::reopenIndexesToRead() {
-  for (const BlockingKey &block : config_.blocks)
-    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadOnly,
-                                                       block.keyType, block.keyLength));
+  for (size_t b = 0; b < config_.blocks.size(); ++b) {
+    const BlockingKey &block = config_.blocks[b];
+    indexes_.push_back(std::make_unique<IndexSequence>(
+        afterCatalogue_ ? *afterCatalogue_ : *catalogue_, afterCatalogue_ ? afterSequenceName(b) : block.index,
+        IndexSequence::kReadOnly, block.keyType, block.keyLength));
+  }
 }
 
 void LinkRun::clearPassCounts() {
