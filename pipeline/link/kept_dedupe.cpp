@@ -293,7 +293,8 @@ KeptRelink LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<
   KeptRelink relink;
   relink.pairedAgain = static_cast<uint32_t>(std::count(again.begin(), again.end(), true));
   relink.live = static_cast<uint32_t>(std::count(scope.live.begin(), scope.live.end(), true));
-  if (relink.pairedAgain > kWholeDedupeShare * relink.live) {
+  relink.wholeDedupeShare = wholeDedupeShare_;
+  if (relink.pairedAgain > wholeDedupeShare_ * relink.live) {
     relink.wholeDedupe = true;
     relink.pairedAgain = relink.live;
     relink.links = dedupeAfterChange(scope.kept, jobs, take);

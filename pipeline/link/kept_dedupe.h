@@ -75,13 +75,9 @@ struct KeptRelink {
   uint32_t pairedAgain = 0;
   uint32_t live = 0;
   bool wholeDedupe = false;
+  double wholeDedupeShare = 0;  // past which it would
   bool keysIndexed = false;
 };
-
-// A change that would pair again more than this share of the live records
-// dedupes them all at once instead: the same links, and no cost of the
-// scope's queries asked again.
-constexpr double kWholeDedupeShare = 0.5;
 
 // The name of the sequence of blocking key b in the index of the records
 // after a change.

@@ -50,6 +50,7 @@ void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, int job
     counts.pairedAgain = relink.pairedAgain;
     counts.live = relink.live;
     counts.wholeDedupe = relink.wholeDedupe;
+    counts.wholeDedupeShare = relink.wholeDedupeShare;
     keysIndexed = relink.keysIndexed;
   }
   for (uint32_t number : change.removed) kept.remove(number);

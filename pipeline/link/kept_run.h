@@ -23,6 +23,7 @@ struct KeptChange {
   long pairedAgain = 0;
   long live = 0;
   bool wholeDedupe = false;
+  double wholeDedupeShare = 0;  // past which it would
 };
 
 struct KeptBlockFigures {

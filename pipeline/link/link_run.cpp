@@ -57,6 +57,7 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
   inputFile_ = config.input;
   referenceFile_ = config.dedupe ? config.records : config.reference;
   keepingKeys_ = config.dedupe;
+  wholeDedupeShare_ = config.wholeDedupeShare;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
 }

@@ -390,6 +390,7 @@ class LinkRun {
   LinkCounts counts_;
   std::unique_ptr<KeptIndex> kept_;  // where the reference is kept, if it is
   std::vector<std::vector<uint32_t>> builtLinks_;  // a dedupe build's, by record number - 1
+  double wholeDedupeShare_ = kWholeDedupeShare;   // of a kept dedupe change (ColumnConfig)
 };
 
 }  // namespace vorn::pipeline

@@ -248,7 +248,7 @@ void printPairedAgain(const KeptChange &change) {
   std::fprintf(stderr, "paired again       %ld of %ld", change.pairedAgain, change.live);
   if (change.wholeDedupe)
     std::fprintf(stderr, " (one dedupe of all: the change reached more than %.0f%% of the records)",
-                 kWholeDedupeShare * 100);
+                 change.wholeDedupeShare * 100);
   std::fputc('\n', stderr);
 }
 
