@@ -3,7 +3,7 @@
 # dedupe of PEOPLE records, keeping their links), then vorn link --input of
 # NEW records against it (pairs with the kept records and among themselves,
 # every link brought up to date, the clusters of all), against one dedupe of
-# all PEOPLE + NEW records.
+# all PEOPLE + NEW records; the build and the link at -j 1 and on every core.
 #
 #   bench/kept_dedupe.sh [BUILD_DIR [PEOPLE [NEW]]]
 #
@@ -62,9 +62,11 @@ partition() { sort -t, -k2,2 -k1,1 "$1" | awk -F, 'NR > 1 && $2 != "cluster" {
   END { print ids }' | sort; }
 
 cd "$data"
-rm -rf kept
-step "build ($people)" index build kept.toml
-step "link --input ($new)" link kept.toml --input new.csv -o new_pairs.csv
+for jobs in 1 ""; do
+  rm -rf kept
+  step "build ($people)${jobs:+, -j $jobs}" index build kept.toml ${jobs:+-j $jobs}
+  step "link --input ($new)${jobs:+, -j $jobs}" link kept.toml --input new.csv -o new_pairs.csv ${jobs:+-j $jobs}
+done
 step "full dedupe ($((people + new))), -j 1" link full.toml -o full_pairs.csv -j 1
 step "full dedupe ($((people + new)))" link full.toml -o full_pairs.csv
 if [ "$(partition kept_clusters.csv)" == "$(partition full_clusters.csv)" ]; then

@@ -359,7 +359,8 @@ bool isColumnForm(const std::string &path, const toml::table &file) {
 ColumnConfig readConfig(const std::string &path, const toml::table &file, const HostFiles &hosted) {
   ConfigTable top(path, file);
   top.onlyKnown({"mode", "output", "truth", "truth_columns", "clusters", "one_to_one", "cutoff", "match_share",
-                 "index", "missing", "max_candidates", "fuzzy_threshold", "max_block", "standardizers", "input", "reference",
+                 "index", "missing", "max_candidates", "fuzzy_threshold", "max_block", "whole_dedupe_share", "standardizers",
+                 "input", "reference",
                  "records", "fields", "compare", "block"});
   ColumnConfig config;
   config.path = path;
@@ -382,6 +383,7 @@ ColumnConfig readConfig(const std::string &path, const toml::table &file, const 
   config.maxCandidates = static_cast<long>(top.number("max_candidates", 1, 32767, 32767));
   config.fuzzyThreshold = static_cast<float>(top.number("fuzzy_threshold", 0, 900, 0));
   config.maxBlock = static_cast<long>(top.number("max_block", 1, 1e9, 1000));
+  config.wholeDedupeShare = top.number("whole_dedupe_share", 0, 1, kWholeDedupeShare);
   readStandardizers(path, file, config);
   readRecordFiles(path, file, config, hosted);
   readWidths(path, file, config);

@@ -14,6 +14,11 @@
 
 namespace vorn::pipeline {
 
+// The share of live records past which a kept dedupe change dedupes them
+// all (whole_dedupe_share): from measurement, where pairing again each
+// record costs more than pairing it in one dedupe.
+constexpr double kWholeDedupeShare = 0.5;
+
 // Columns 1-based, both included.
 struct ColumnRange {
   int first = 0;
@@ -104,6 +109,9 @@ struct ColumnConfig {
   long maxCandidates = 32767;
   float fuzzyThreshold = 0;
   long maxBlock = 1000;  // a key whose block has more records is skipped for the record
+  // A kept dedupe change that would pair again more than this share of the
+  // live records dedupes them all at once instead: the same links.
+  double wholeDedupeShare = kWholeDedupeShare;
   std::vector<StandardizerChoice> standardizers;
   RecordFileConfig input;      // link mode
   RecordFileConfig reference;  // link mode

@@ -9,6 +9,7 @@
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/link/link_run.h"
+#include "pipeline/link/parallel_link.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -38,6 +39,8 @@ bool anyIn(const std::vector<std::string> &values, const std::unordered_set<std:
 }
 
 }  // namespace
+
+std::string afterSequenceName(size_t b) { return kAfterSequence + std::to_string(b + 1); }
 
 KeptLinks linksOfPairs(size_t records, const std::vector<std::pair<long, long>> &links) {
   KeptLinks byRecord(records);
@@ -93,17 +96,16 @@ void LinkRun::takeKeptChange(const KeptDedupeChange &change) {
 // An index file of the run's own, as a dedupe of the records builds it:
 // each record's keys in the records' order. Its sequences take names of
 // their own, for the library knows an open sequence by its name.
-void LinkRun::indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue) {
+void LinkRun::indexRecordsAfterChange() {
   std::string path = folderOf(config_.catalogue) + "/after.xrf";
   std::string text = "FILE after.vix\n";
-  for (size_t b = 0; b < config_.blocks.size(); ++b)
-    text += "INDEX " + std::to_string(b + 1) + " " + kAfterSequence + std::to_string(b + 1) + "\n";
+  for (size_t b = 0; b < config_.blocks.size(); ++b) text += "INDEX " + std::to_string(b + 1) + " " + afterSequenceName(b) + "\n";
   writeFile(path, text);
-  catalogue = std::make_unique<Catalogue>(path, "delete it and run vorn link again");
+  afterCatalogue_ = std::make_unique<Catalogue>(path, "delete it and run vorn link again");
   for (size_t b = 0; b < config_.blocks.size(); ++b) {
     const BlockingKey &block = config_.blocks[b];
-    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue, kAfterSequence + std::to_string(b + 1),
-                                                       IndexSequence::kReadWrite, block.keyType, block.keyLength));
+    indexes_.push_back(std::make_unique<IndexSequence>(*afterCatalogue_, afterSequenceName(b), IndexSequence::kReadWrite,
+                                                       block.keyType, block.keyLength));
     indexes_.back()->recreate();
   }
   for (size_t r = 0; r < referenceKeys_.size(); ++r)
@@ -232,39 +234,43 @@ KeptChangeScope LinkRun::scopeOfChange(const KeptDedupeChange &change) const {
   return scope;
 }
 
-// A change that only adds puts the new records' keys into the kept index
-// opened for update, unflushed until the commit, and queries it: keys added
-// in place give the index that a build of the same records gives. One that
-// removes records queries an index built anew in the run's own file, for
-// the commit builds the kept index anew too.
-KeptLinks LinkRun::relinkKept(const KeptDedupeChange &change,
-                              const std::function<void(const std::vector<ScoredPair> &)> &take) {
+// A change that only adds, paired in this process, puts the new records'
+// keys into the kept index opened for update, unflushed until the commit,
+// and queries it: keys added in place give the index that a build of the
+// same records gives. Workers cannot see keys unflushed, and a flush
+// before the commit would outlive a change that dies: one paired in
+// workers, and one that removes records (for the commit builds the kept
+// index anew too), query an index built anew in the run's own file.
+KeptRelink LinkRun::relinkKept(const KeptDedupeChange &change, int jobs,
+                               const std::function<void(const std::vector<ScoredPair> &)> &take) {
   KeptChangeScope scope = scopeOfChange(change);
   std::vector<bool> keptLive(scope.live.begin(), scope.live.begin() + scope.kept);
   scopeBeforeChange(scope, keptLive);
   takeKeptChange(change);
-  if (change.removed.empty()) {
+  if (change.removed.empty() && jobs <= 1) {
     indexAddedKeys(scope.kept);
-    return relinkAfterChange(scope, keptLive, take);
+    KeptRelink relink = relinkAfterChange(scope, keptLive, jobs, take);
+    relink.keysIndexed = true;
+    return relink;
   }
   // The library holds one catalogue while any sequence is open: the kept
   // index is closed, unchanged, while the run's own file is open.
   closeIndexes();
   kept_->close();
-  std::unique_ptr<Catalogue> catalogue;
-  KeptLinks links;
+  KeptRelink relink;
   try {
-    indexRecordsAfterChange(catalogue);
-    links = relinkAfterChange(scope, keptLive, take);
+    indexRecordsAfterChange();
+    relink = relinkAfterChange(scope, keptLive, jobs, take);
   } catch (...) {
     for (const auto &index : indexes_) index->abandon();
     indexes_.clear();
+    afterCatalogue_.reset();
     throw;
   }
   closeIndexes();
-  catalogue.reset();
+  afterCatalogue_.reset();
   reopenKeptForUpdate();
-  return links;
+  return relink;
 }
 
 void LinkRun::indexAddedKeys(uint32_t kept) {
@@ -278,36 +284,44 @@ void LinkRun::indexAddedKeys(uint32_t kept) {
 // scores them, at the turn of the record whose query finds the pair first.
 // A link of the others, or one of theirs with a record paired again that
 // one of theirs scores, stays while a query of its two records finds it.
-KeptLinks LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
-                                     const std::function<void(const std::vector<ScoredPair> &)> &take) {
+// A change that reaches most records dedupes them all instead.
+KeptRelink LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive, int jobs,
+                                      const std::function<void(const std::vector<ScoredPair> &)> &take) {
   const KeptRecords &kept = kept_->records();
   scopeAfterChange(scope, keptLive);
   std::vector<bool> again = recordsToPairAgain(scope);
-  std::map<uint32_t, std::vector<FoundRecord>> foundOf;
+  KeptRelink relink;
+  relink.pairedAgain = static_cast<uint32_t>(std::count(again.begin(), again.end(), true));
+  relink.live = static_cast<uint32_t>(std::count(scope.live.begin(), scope.live.end(), true));
+  relink.wholeDedupeShare = wholeDedupeShare_;
+  if (relink.pairedAgain > wholeDedupeShare_ * relink.live) {
+    relink.wholeDedupe = true;
+    relink.pairedAgain = relink.live;
+    relink.links = dedupeAfterChange(scope.kept, jobs, take);
+    return relink;
+  }
+  std::vector<std::vector<FoundRecord>> foundOf = queryInWorkers(*this, jobs, again);
   auto finds = [&](uint32_t record, uint32_t other) {
-    auto found = foundOf.find(record);
-    return found != foundOf.end() ? holds(found->second, other) : foundByQueryOf(record, other);
+    return again[record - 1] ? holds(foundOf[record - 1], other) : foundByQueryOf(record, other);
+  };
+  auto othersOf = [&](uint32_t record) {
+    std::vector<FoundRecord> others;
+    for (const FoundRecord &other : foundOf[record - 1])
+      if (other.record > record || !finds(other.record, record)) others.push_back(other);
+    return others;
   };
   std::set<RecordPair> scored;
   std::set<RecordPair> linked;
-  ProgressPass pass(*progress_, "records paired");
-  for (uint32_t record = 1; record <= records(); ++record) {
-    if (!again[record - 1]) continue;
-    std::vector<FoundRecord> found = foundWith(record);
-    std::vector<FoundRecord> others;
-    for (const FoundRecord &other : found)
-      if (other.record > record || !finds(other.record, record)) others.push_back(other);
-    foundOf[record] = std::move(found);
-    std::vector<ScoredPair> pairs = scoreRecord(record, others);
+  scoreInWorkers(*this, jobs, again, othersOf, [&](const std::vector<ScoredPair> &pairs) {
     std::vector<ScoredPair> withAdded;
-    for (ScoredPair &pair : pairs) {
+    for (const ScoredPair &pair : pairs) {
       scored.insert(pairOf(pair.first, pair.second));
       if (pair.isLink) linked.insert(pairOf(pair.first, pair.second));
-      if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(std::move(pair));
+      if (std::max(pair.first, pair.second) > static_cast<long>(scope.kept)) withAdded.push_back(pair);
     }
     if (!withAdded.empty()) take(withAdded);
-    pass.add();
-  }
+  });
+  if (indexes_.empty()) reopenIndexesToRead();
   for (uint32_t later = 1; later <= scope.kept; ++later) {
     if (!scope.live[later - 1]) continue;
     for (uint32_t earlier : kept.records[later - 1].links) {
@@ -316,9 +330,27 @@ KeptLinks LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<b
       if (untouched || finds(earlier, later) || finds(later, earlier)) linked.insert({earlier, later});
     }
   }
-  KeptLinks links(records());
-  for (const auto &[earlier, later] : linked) links[later - 1].push_back(earlier);
-  return links;
+  relink.links.resize(records());
+  for (const auto &[earlier, later] : linked) relink.links[later - 1].push_back(earlier);
+  return relink;
+}
+
+// One dedupe of the records after the change (a removed one has no keys,
+// and so no pairs): every link, and the pairs with a record added handed to
+// take.
+KeptLinks LinkRun::dedupeAfterChange(uint32_t kept, int jobs,
+                                     const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  std::vector<std::pair<long, long>> links;
+  dedupeInWorkers(*this, jobs, [&](const std::vector<ScoredPair> &pairs) {
+    std::vector<ScoredPair> withAdded;
+    for (const ScoredPair &pair : pairs) {
+      if (pair.isLink) links.push_back({pair.first, pair.second});
+      if (std::max(pair.first, pair.second) > static_cast<long>(kept)) withAdded.push_back(pair);
+    }
+    if (!withAdded.empty()) take(withAdded);
+  });
+  if (indexes_.empty()) reopenIndexesToRead();
+  return linksOfPairs(records(), links);
 }
 
 void LinkRun::reopenKeptForUpdate() {

@@ -67,6 +67,22 @@ struct KeptChangeScope {
   FuzzyExpansions after;          // taken as needed
 };
 
+// What a change brings about: every record's links, the records it paired
+// again, whether it paired them in one dedupe of all the live records, and
+// whether the keys of the records added are in the kept index already.
+struct KeptRelink {
+  KeptLinks links;
+  uint32_t pairedAgain = 0;
+  uint32_t live = 0;
+  bool wholeDedupe = false;
+  double wholeDedupeShare = 0;  // past which it would
+  bool keysIndexed = false;
+};
+
+// The name of the sequence of blocking key b in the index of the records
+// after a change.
+std::string afterSequenceName(size_t b);
+
 // The links of a dedupe's pairs, by the later record of each.
 KeptLinks linksOfPairs(size_t records, const std::vector<std::pair<long, long>> &links);
 // The clusters of the live records of a kept index over their links.

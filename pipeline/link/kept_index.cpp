@@ -361,8 +361,7 @@ void KeptIndex::rebuild(const std::vector<BlockingKey> &blocks) {
 
 void KeptIndex::stageBuild() {
   writeNewRecords();
-  state_->close();
-  state_.reset();
+  close();
 }
 
 void KeptIndex::finishBuild() { renameNewRecords(); }

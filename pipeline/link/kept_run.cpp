@@ -12,6 +12,7 @@
 #include "pipeline/files/text_files.h"
 #include "pipeline/host/error.h"
 #include "pipeline/link/link_run.h"
+#include "pipeline/link/parallel_link.h"
 
 namespace vorn::pipeline {
 namespace {
@@ -35,23 +36,36 @@ void changeKept(LinkRun &run, const std::string &folder, const std::function<voi
 }
 
 // Applies change to the kept index; in dedupe mode with every record's
-// links brought up to date, the pairs with records added handed to take.
-void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, const PairsTake &take) {
+// links brought up to date in jobs workers, the pairs with records added
+// handed to take, and what it paired again counted.
+void applyChange(LinkRun &run, KeptIndex &kept, KeptDedupeChange change, int jobs, const PairsTake &take,
+                 KeptChange &counts) {
+  bool keysIndexed = false;
   if (run.isDedupe()) {
-    KeptLinks links = run.relinkKept(change, take);
+    KeptRelink relink = run.relinkKept(change, jobs, take);
+    KeptLinks &links = relink.links;
     for (size_t r = 0; r < kept.records().records.size(); ++r) kept.relink(static_cast<uint32_t>(r + 1), std::move(links[r]));
     for (size_t a = 0; a < change.added.size(); ++a)
       change.added[a].links = std::move(links[kept.records().records.size() + a]);
+    counts.pairedAgain = relink.pairedAgain;
+    counts.live = relink.live;
+    counts.wholeDedupe = relink.wholeDedupe;
+    counts.wholeDedupeShare = relink.wholeDedupeShare;
+    keysIndexed = relink.keysIndexed;
   }
   for (uint32_t number : change.removed) kept.remove(number);
   for (KeptRecord &record : change.added) kept.add(std::move(record));
-  if (run.isDedupe() && change.removed.empty()) kept.addedKeysIndexed();
+  if (keysIndexed) kept.addedKeysIndexed();
 }
 
-// A dedupe build: every record's links, from the dedupe of the records.
-void linkBuiltRecords(LinkRun &run) {
+// A dedupe build: every record's links, from the dedupe of the records in
+// jobs workers.
+void linkBuiltRecords(LinkRun &run, int jobs) {
+  // The state sequence is closed (its generation flushed): the workers
+  // inherit no sequence open.
+  run.keptIndex()->close();
   std::vector<std::pair<long, long>> links;
-  run.dedupeRecords([&links](const std::vector<ScoredPair> &pairs) {
+  dedupeInWorkers(run, jobs, [&links](const std::vector<ScoredPair> &pairs) {
     for (const ScoredPair &pair : pairs)
       if (pair.isLink) links.push_back({pair.first, pair.second});
   });
@@ -68,28 +82,30 @@ std::string keptFolderOf(const ColumnConfig &config) {
   return config.index;
 }
 
-KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress) {
+KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress, int jobs) {
   LinkRun run(config, TrueIdPairs(), progress);
-  return buildKeptIndex(run, keptFolderOf(config));
+  return buildKeptIndex(run, keptFolderOf(config), true, jobs);
 }
 
-KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking) {
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking, int jobs) {
   KeptChangeLock lock(folder);
   std::unique_ptr<KeptLock> links = lockOutLinks(folder);
   run.keepReference(folder);
   run.indexReference();
-  if (run.isDedupe() && linking) linkBuiltRecords(run);
+  if (run.isDedupe() && linking) linkBuiltRecords(run, jobs);
   run.finish();
   KeptChange change;
   change.records = change.added = run.counts().referenceRecords;
   return change;
 }
 
-KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress) {
+KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress,
+                          int jobs) {
   ColumnConfig adding = config;
   keptTable(adding).path = file;
   LinkRun run(adding, TrueIdPairs(), progress);
-  return addToKeptIndex(run, keptFolderOf(config), file, replacing);
+  return addToKeptIndex(run, keptFolderOf(config), file, replacing, [](const std::vector<ScoredPair> &) {},
+                        kReplaceAdvice, jobs);
 }
 
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
@@ -98,7 +114,7 @@ KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::st
 }
 
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
-                          const PairsTake &take, const std::string &replaceAdvice) {
+                          const PairsTake &take, const std::string &replaceAdvice, int jobs) {
   KeptChange counts;
   changeKept(run, folder, [&](KeptIndex &kept) {
     KeptDedupeChange change;
@@ -117,17 +133,18 @@ KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::st
       change.added.push_back(std::move(record));
       ++counts.added;
     });
-    applyChange(run, kept, std::move(change), take);
+    applyChange(run, kept, std::move(change), jobs, take, counts);
   });
   return counts;
 }
 
-KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress) {
+KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress,
+                               int jobs) {
   LinkRun run(config, TrueIdPairs(), progress);
-  return removeFromKeptIndex(run, keptFolderOf(config), ids);
+  return removeFromKeptIndex(run, keptFolderOf(config), ids, jobs);
 }
 
-KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids) {
+KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids, int jobs) {
   KeptChange counts;
   changeKept(run, folder, [&](KeptIndex &kept) {
     KeptDedupeChange change;
@@ -140,7 +157,7 @@ KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const st
       change.removed.push_back(number);
       ++counts.removed;
     }
-    applyChange(run, kept, std::move(change), [](const std::vector<ScoredPair> &) {});
+    applyChange(run, kept, std::move(change), jobs, [](const std::vector<ScoredPair> &) {}, counts);
   });
   return counts;
 }

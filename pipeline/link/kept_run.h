@@ -18,6 +18,12 @@ struct KeptChange {
   long added = 0;
   long replaced = 0;  // with replacing: live records of the same id removed first
   long removed = 0;
+  // Dedupe mode: the records the change paired again of the live records
+  // after it, all of them where it paired them in one dedupe of all.
+  long pairedAgain = 0;
+  long live = 0;
+  bool wholeDedupe = false;
+  double wholeDedupeShare = 0;  // past which it would
 };
 
 struct KeptBlockFigures {
@@ -40,16 +46,19 @@ RecordFileConfig &keptTable(ColumnConfig &config);
 std::string keptFolderOf(const ColumnConfig &config);
 
 // Builds the kept index anew from the configuration's reference file.
-KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress);
+// In dedupe mode the records are paired in jobs workers (here and in the
+// changes below; one: in this process).
+KeptChange buildKeptIndex(const ColumnConfig &config, ProgressSink &progress, int jobs = 1);
 // The same from the reference table that run reads, into folder. In dedupe
 // mode the records are deduplicated and their links kept, unless not
 // linking: a store of the records for ranged dedupe passes
 // (LinkRun::dedupeRecords over a range), which no change may follow.
-KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking = true);
+KeptChange buildKeptIndex(LinkRun &run, const std::string &folder, bool linking = true, int jobs = 1);
 // Standardizes and indexes the records of file (the reference's columns);
 // an id that is live already is an error unless replacing, which removes
 // the record first (the new one takes a new number).
-KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress);
+KeptChange addToKeptIndex(const ColumnConfig &config, const std::string &file, bool replacing, ProgressSink &progress,
+                          int jobs = 1);
 // The command's words, in the error on an id that the index has already,
 // for the ways past it.
 constexpr const char *kReplaceAdvice = "give --replace to replace its record, or remove it first (vorn index remove)";
@@ -66,11 +75,13 @@ KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::st
 // take.
 using PairsTake = std::function<void(const std::vector<ScoredPair> &)>;
 KeptChange addToKeptIndex(LinkRun &run, const std::string &folder, const std::string &source, bool replacing,
-                          const PairsTake &take, const std::string &replaceAdvice = kReplaceAdvice);
+                          const PairsTake &take, const std::string &replaceAdvice = kReplaceAdvice, int jobs = 1);
 // Removes the live records of ids; an id that no live record has is an
 // error, and nothing is removed.
-KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress);
-KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids);
+KeptChange removeFromKeptIndex(const ColumnConfig &config, const std::vector<std::string> &ids, ProgressSink &progress,
+                               int jobs = 1);
+KeptChange removeFromKeptIndex(LinkRun &run, const std::string &folder, const std::vector<std::string> &ids,
+                               int jobs = 1);
 // The ids of a file: one a line, or with column, a CSV's column of that name.
 std::vector<std::string> readIds(const std::string &path, const std::string &column);
 // Opens the kept index in folder as a link does, and closes it: a folder

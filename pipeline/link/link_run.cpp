@@ -57,6 +57,7 @@ LinkRun::LinkRun(const ColumnConfig &config, TrueIdPairs truth, ProgressSink &pr
   inputFile_ = config.input;
   referenceFile_ = config.dedupe ? config.records : config.reference;
   keepingKeys_ = config.dedupe;
+  wholeDedupeShare_ = config.wholeDedupeShare;
   feed_ = std::make_unique<RecordFeed>(referenceSource_.get());
   load();
 }
@@ -480,10 +481,14 @@ void LinkRun::closeIndexes() {
   indexes_.clear();
 }
 
+// Those of a change's own index while it is queried.
 void LinkRun::reopenIndexesToRead() {
-  for (const BlockingKey &block : config_.blocks)
-    indexes_.push_back(std::make_unique<IndexSequence>(*catalogue_, block.index, IndexSequence::kReadOnly,
-                                                       block.keyType, block.keyLength));
+  for (size_t b = 0; b < config_.blocks.size(); ++b) {
+    const BlockingKey &block = config_.blocks[b];
+    indexes_.push_back(std::make_unique<IndexSequence>(
+        afterCatalogue_ ? *afterCatalogue_ : *catalogue_, afterCatalogue_ ? afterSequenceName(b) : block.index,
+        IndexSequence::kReadOnly, block.keyType, block.keyLength));
+  }
 }
 
 void LinkRun::clearPassCounts() {

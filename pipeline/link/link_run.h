@@ -212,8 +212,11 @@ class LinkRun {
   // Dedupe mode, on a kept index opened for update, before change is
   // applied to it (kept_dedupe.cpp): the links of every record after the
   // change, as one dedupe of the records after it finds them; hands the
-  // scored pairs with an added record to take.
-  KeptLinks relinkKept(const KeptDedupeChange &change, const std::function<void(const std::vector<ScoredPair> &)> &take);
+  // scored pairs with an added record to take. The records paired again are
+  // paired in jobs workers, which query an index of the records after the
+  // change built in the run's own file (the kept index stays unflushed).
+  KeptRelink relinkKept(const KeptDedupeChange &change, int jobs,
+                        const std::function<void(const std::vector<ScoredPair> &)> &take);
 
   // For the passes in worker processes (pipeline/link/parallel_link):
   // whether a file can be shared out (the reference, or the input: read by
@@ -317,10 +320,11 @@ class LinkRun {
   // than before the change.
   void takeKeptChange(const KeptDedupeChange &change);
   KeptChangeScope scopeOfChange(const KeptDedupeChange &change) const;
-  void indexRecordsAfterChange(std::unique_ptr<Catalogue> &catalogue);
+  void indexRecordsAfterChange();
   void indexAddedKeys(uint32_t kept);
-  KeptLinks relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive,
-                              const std::function<void(const std::vector<ScoredPair> &)> &take);
+  KeptRelink relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive, int jobs,
+                               const std::function<void(const std::vector<ScoredPair> &)> &take);
+  KeptLinks dedupeAfterChange(uint32_t kept, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take);
   void forEachFuzzyValue(const std::vector<bool> &live, const std::function<void(size_t, const std::string &)> &take) const;
   BucketChains chainsOfValues(const KeyValueSets &values) const;
   std::vector<std::string> sortedExpansion(size_t b, const std::string &key) const;
@@ -366,6 +370,7 @@ class LinkRun {
   std::unique_ptr<Matcher> matcher_;
   float cutoff_ = 0;
   std::unique_ptr<Catalogue> catalogue_;  // outlives the sequences it names
+  std::unique_ptr<Catalogue> afterCatalogue_;  // a change's own index of the records after it, while queried
   std::unique_ptr<IndexRebuild> rebuild_;
   IndexSequences indexes_;                                // one per blocking key
   std::unique_ptr<Standardizer> standardizer_;           // both passes'
@@ -385,6 +390,7 @@ class LinkRun {
   LinkCounts counts_;
   std::unique_ptr<KeptIndex> kept_;  // where the reference is kept, if it is
   std::vector<std::vector<uint32_t>> builtLinks_;  // a dedupe build's, by record number - 1
+  double wholeDedupeShare_ = kWholeDedupeShare;   // of a kept dedupe change (ColumnConfig)
 };
 
 }  // namespace vorn::pipeline

@@ -115,23 +115,27 @@ std::function<long()> placeOf(const std::shared_ptr<long> &record) {
   return [record] { return *record; };
 }
 
-// A worker's pass over the records of a dedupe run, with the index opened
-// again to read: the text of each record of its share.
-ShareWork overRecords(LinkRun &run, const std::function<std::string(uint32_t)> &textOf) {
-  return [&run, textOf](RecordSlice slice, FrameWriter &frames, ProgressPass &pass,
-                        WorkerChannel &channel) -> const SourceCounts * {
+// A worker's pass over the records of a dedupe run that wanted marks (by
+// record - 1), with the index opened again to read: the text of each
+// record of its share (none for the records not wanted, whose blocks are
+// framed all the same).
+ShareWork overRecords(LinkRun &run, const std::vector<bool> &wanted, const std::function<std::string(uint32_t)> &textOf) {
+  return [&run, &wanted, textOf](RecordSlice slice, FrameWriter &frames, ProgressPass &pass,
+                                 WorkerChannel &channel) -> const SourceCounts * {
     auto place = std::make_shared<long>(0);
     channel.placeFailures(placeOf(place));
     run.reopenIndexesToRead();
     for (uint32_t record = 1; record <= run.records(); ++record) {
       if (!slice.owns(record)) continue;
       *place = record;
-      frames.add(record, textOf(record));
-      pass.add();
+      frames.add(record, wanted[record - 1] ? textOf(record) : std::string());
+      if (wanted[record - 1]) pass.add();
     }
     return nullptr;
   };
 }
+
+bool inWorkers(const LinkRun &run, int jobs) { return jobs > 1 && run.canShare(true); }
 
 }  // namespace
 
@@ -188,25 +192,46 @@ void linkRecordsInWorkers(LinkRun &run, int jobs, bool every, const std::functio
   linkInWorkers(run, jobs, every, rowsOf, write);
 }
 
-// The queries in workers, whose found records the parent keeps; the scoring
-// in workers again, each record's pairs taken from what every query found.
-void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take) {
-  if (jobs <= 1 || !run.canShare(true)) return run.dedupeRecords(take);
-  run.closeIndexes();
+std::vector<std::vector<FoundRecord>> queryInWorkers(LinkRun &run, int jobs, const std::vector<bool> &wanted) {
   std::vector<std::vector<FoundRecord>> found(run.records());
-  size_t next = 0;
-  ShareWork queries = overRecords(run, [&run](uint32_t record) {
+  if (!inWorkers(run, jobs)) {
+    for (uint32_t record = 1; record <= run.records(); ++record)
+      if (wanted[record - 1]) found[record - 1] = run.foundWith(record);
+    return found;
+  }
+  run.closeIndexes();
+  ShareWork queries = overRecords(run, wanted, [&run](uint32_t record) {
     std::string text;
     writeFound(run.foundWith(record), text);
     return text;
   });
+  size_t next = 0;
   runShares(run, jobs, "records queried", queries, [&](const std::string &block) {
     WireReader reader(block, "a worker's found records");
-    for (; !reader.atEnd(); ++next) found.at(next) = readFound(reader);
+    for (; !reader.atEnd(); ++next) {
+      while (next < wanted.size() && !wanted[next]) ++next;
+      found.at(next) = readFound(reader);
+    }
   });
-  ShareWork scoring = overRecords(run, [&](uint32_t record) {
+  return found;
+}
+
+void scoreInWorkers(LinkRun &run, int jobs, const std::vector<bool> &wanted, const OthersOf &othersOf,
+                    const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  if (!inWorkers(run, jobs)) {
+    ProgressPass pass(run.progress(), "records paired");
+    for (uint32_t record = 1; record <= run.records(); ++record) {
+      if (!wanted[record - 1]) continue;
+      std::vector<ScoredPair> pairs = run.scoreRecord(record, othersOf(record));
+      if (!pairs.empty()) take(pairs);
+      pass.add();
+    }
+    return;
+  }
+  run.closeIndexes();
+  ShareWork scoring = overRecords(run, wanted, [&](uint32_t record) {
     std::string text;
-    writePairs(run.scoreRecord(record, newPairsOf(record, found)), text);
+    writePairs(run.scoreRecord(record, othersOf(record)), text);
     return text;
   });
   runShares(run, jobs, "records paired", scoring, [&](const std::string &block) {
@@ -216,6 +241,15 @@ void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std:
       if (!pairs.empty()) take(pairs);
     }
   });
+}
+
+// The queries in workers, whose found records the parent keeps; the scoring
+// in workers again, each record's pairs taken from what every query found.
+void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take) {
+  if (!inWorkers(run, jobs)) return run.dedupeRecords(take);
+  std::vector<bool> every(run.records(), true);
+  std::vector<std::vector<FoundRecord>> found = queryInWorkers(run, jobs, every);
+  scoreInWorkers(run, jobs, every, [&found](uint32_t record) { return newPairsOf(record, found); }, take);
 }
 
 }  // namespace vorn::pipeline

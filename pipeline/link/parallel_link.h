@@ -35,6 +35,15 @@ void linkInWorkers(LinkRun &run, int jobs, bool every, const RowsOf &rowsOf,
 void linkRecordsInWorkers(LinkRun &run, int jobs, bool every, const std::function<void(const LinkedRecord &)> &take);
 // The pairs of a dedupe run (LinkRun::dedupeRecords).
 void dedupeInWorkers(LinkRun &run, int jobs, const std::function<void(const std::vector<ScoredPair> &)> &take);
+// Its two passes, over the records that wanted marks (by record - 1): what
+// the query of each finds (by record - 1, none for the others), then each
+// record's pairs with othersOf(record) scored and handed to take in the
+// records' order. In workers, they close the run's sequences, which each
+// worker opens again to read.
+std::vector<std::vector<FoundRecord>> queryInWorkers(LinkRun &run, int jobs, const std::vector<bool> &wanted);
+using OthersOf = std::function<std::vector<FoundRecord>(uint32_t)>;
+void scoreInWorkers(LinkRun &run, int jobs, const std::vector<bool> &wanted, const OthersOf &othersOf,
+                    const std::function<void(const std::vector<ScoredPair> &)> &take);
 
 }  // namespace vorn::pipeline
 

@@ -2,8 +2,9 @@
 // removes and replacements, its links, the pairs each link finds and the
 // clusters equal those of one dedupe of the live records in their order,
 // a block that an add takes past max_block and a bucket page that an add
-// splits included; ids kept already, other weights and options without new
-// records are refused without a change.
+// splits included, at one worker and at three; a change that reaches most
+// records dedupes them all, to the same links; ids kept already, other
+// weights and options without new records are refused without a change.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -72,8 +73,9 @@ std::set<std::set<std::string>> clustersOf(const std::string &text) {
 
 // The records of the link example's two files as one file of people,
 // deduplicated with its comparisons and blocking keys (two of them fuzzy),
-// and max_block small enough that adds take blocks past it.
-class KeptDedupeTest : public ::testing::Test {
+// and max_block small enough that adds take blocks past it. Every command
+// runs with the test's -j.
+class KeptDedupeTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     if (!haveVornCommand()) GTEST_SKIP() << "no vorn command in this build";
@@ -96,7 +98,10 @@ class KeptDedupeTest : public ::testing::Test {
     dir_.write("kept.toml", head_ + "index = \"kept\"\nclusters = \"kept/clusters.csv\"\n" + body_);
   }
 
-  VornRun vorn(const std::vector<std::string> &arguments) { return runVorn(dir_.path(), arguments); }
+  VornRun vorn(std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"-j", std::to_string(GetParam())});
+    return runVorn(dir_.path(), arguments);
+  }
 
   void build(const std::vector<std::string> &rows) {
     dir_.write("records.csv", joined(header_, rows));
@@ -158,7 +163,7 @@ class KeptDedupeTest : public ::testing::Test {
   std::vector<std::string> rows_;
 };
 
-TEST_F(KeptDedupeTest, LinksPairsAndClustersEqualOneDedupeOverLinksRemovesAndReplacements) {
+TEST_P(KeptDedupeTest, LinksPairsAndClustersEqualOneDedupeOverLinksRemovesAndReplacements) {
   std::vector<std::string> live(rows_.begin(), rows_.begin() + 1500);
   build(live);
   expectOneDedupe(live);
@@ -198,7 +203,7 @@ TEST_F(KeptDedupeTest, LinksPairsAndClustersEqualOneDedupeOverLinksRemovesAndRep
 // John Smith of 1970 is kept twice (at two ZIP codes), linked; a third
 // takes the blocks of the name and year and of the date of birth past
 // max_block, so that one dedupe pairs none of them.
-TEST_F(KeptDedupeTest, AnAddThatTakesABlockPastMaxBlockDropsItsLinks) {
+TEST_P(KeptDedupeTest, AnAddThatTakesABlockPastMaxBlockDropsItsLinks) {
   writeConfig("max_block = 2\n");
   std::vector<std::string> live = {"1,JOHN SMITH,1970-01-01,12 OAK ST,X,NY,10001",
                                    "2,JOHN SMITH,1970-01-01,12 OAK ST,X,NY,94117",
@@ -219,7 +224,7 @@ TEST_F(KeptDedupeTest, AnAddThatTakesABlockPastMaxBlockDropsItsLinks) {
 // index. Adding hundreds of other people splits that page, and the one
 // dedupe of all no longer pairs them: no value of theirs is added, their
 // chains lost each other's keys.
-TEST_F(KeptDedupeTest, AnAddThatSplitsABucketPageDropsALinkOfTheKeysItParted) {
+TEST_P(KeptDedupeTest, AnAddThatSplitsABucketPageDropsALinkOfTheKeysItParted) {
   std::vector<std::string> live = {"1,ANNA KOWALSKI,1970-01-01,12 OAK ST,X,NY,10001",
                                    "2,ANNA COWALSKI,1970-05-06,14 OAK ST,X,NY,10001"};
   build(live);
@@ -242,7 +247,7 @@ TEST_F(KeptDedupeTest, AnAddThatSplitsABucketPageDropsALinkOfTheKeysItParted) {
   EXPECT_EQ(pairsOf(readFile(dir_.file("kept_pairs.csv"))).count({"1", "2"}), 0u);
 }
 
-TEST_F(KeptDedupeTest, RefusesKeptIdsOtherWeightsAndOptionsWithoutNewRecordsWithoutAChange) {
+TEST_P(KeptDedupeTest, RefusesKeptIdsOtherWeightsAndOptionsWithoutNewRecordsWithoutAChange) {
   build({rows_.begin(), rows_.begin() + 100});
   std::string before = readFile(dir_.file("kept/reference.vrr"));
   dir_.write("new.csv", joined(header_, {rows_[1600], rows_[7]}));
@@ -266,6 +271,55 @@ TEST_F(KeptDedupeTest, RefusesKeptIdsOtherWeightsAndOptionsWithoutNewRecordsWith
   EXPECT_NE(explain.err.find("need --input NEW.csv"), std::string::npos) << explain.err;
   EXPECT_EQ(readFile(dir_.file("kept/reference.vrr")), before);
 }
+
+// 300 records kept and 1,200 added: the change reaches most of them, and
+// dedupes them all at once (saying so), to the links, the pairs and the
+// clusters of one dedupe; pairing them again one by one (a share past which
+// none falls back) gives the same bytes.
+TEST_P(KeptDedupeTest, AChangeThatReachesMostRecordsDedupesThemAllToTheSameLinks) {
+  std::vector<std::string> live(rows_.begin(), rows_.begin() + 300);
+  std::vector<std::string> added(rows_.begin() + 300, rows_.begin() + 1500);
+  std::map<std::string, std::string> outputs;
+  for (const char *share : {"0.5", "1"}) {
+    writeConfig("max_block = 12\nwhole_dedupe_share = " + std::string(share) + "\n");
+    build(live);
+    dir_.write("new.csv", joined(header_, added));
+    VornRun linked = vorn({"-q", "link", "kept.toml", "--input", "new.csv", "-o", "new_pairs.csv"});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    bool whole = linked.err.find("one dedupe of all") != std::string::npos;
+    EXPECT_EQ(whole, std::string(share) == "0.5") << linked.err;
+    std::vector<std::string> all = live;
+    all.insert(all.end(), added.begin(), added.end());
+    expectPairsOfAdded(pairsOf(readFile(dir_.file("new_pairs.csv"))), added, all);
+    expectOneDedupe(all);
+    outputs[share] = readFile(dir_.file("new_pairs.csv")) + readFile(dir_.file("kept_pairs.csv")) +
+                     readFile(dir_.file("kept/clusters.csv"));
+  }
+  EXPECT_TRUE(outputs["0.5"] == outputs["1"]) << "one dedupe of all and pairing again wrote otherwise";
+}
+
+// What a build and a change write is the same bytes at any -j: in one
+// process, and in workers (three or five, by the test's -j).
+TEST_P(KeptDedupeTest, ABuildAndAChangeWriteTheSameBytesAsInOneProcess) {
+  std::vector<std::string> live(rows_.begin(), rows_.begin() + 1500);
+  std::vector<std::string> added(rows_.begin() + 1500, rows_.begin() + 1700);
+  std::map<std::string, std::string> outputs;
+  std::string workers = std::to_string(GetParam() + 2);
+  for (const std::string &jobs : {std::string("1"), workers}) {
+    dir_.write("records.csv", joined(header_, live));
+    ASSERT_EQ(runVorn(dir_.path(), {"-q", "index", "build", "kept.toml", "-j", jobs}).status, 0);
+    dir_.write("new.csv", joined(header_, added));
+    VornRun linked = runVorn(dir_.path(), {"-q", "link", "kept.toml", "--input", "new.csv", "-o", "new_pairs.csv", "-j", jobs});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    ASSERT_EQ(runVorn(dir_.path(), {"-q", "link", "kept.toml", "-o", "kept_pairs.csv"}).status, 0);
+    outputs[jobs] = readFile(dir_.file("new_pairs.csv")) + readFile(dir_.file("kept/clusters.csv")) +
+                    readFile(dir_.file("kept_pairs.csv"));
+  }
+  EXPECT_TRUE(outputs["1"] == outputs[workers]) << "-j 1 and -j " << workers << " wrote otherwise";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, KeptDedupeTest, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int> &info) { return "j" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vorn::testing

@@ -39,6 +39,7 @@ struct BuildOptions {
   std::string spec;
   std::string dictionary;
   std::string file;
+  int jobs = 0;  // 0: every core
 };
 
 struct QueryOptions {
@@ -132,7 +133,7 @@ KeyDefinition parseKeyParts(const BuildOptions &options, bool header) {
 }
 
 void runBuild(const BuildOptions &options, const CommonOptions &common) {
-  if (options.name.empty() && options.file.empty()) return runKeptBuild(options.catalogue, common);
+  if (options.name.empty() && options.file.empty()) return runKeptBuild(options.catalogue, options.jobs, common);
   if (options.file.empty())
     failUsage("vorn index build: give CATALOGUE NAME FILE, or a configuration by column names alone (its kept index)");
   if (options.keyParts.empty()) failUsage("vorn index build: --key is required with CATALOGUE NAME FILE");
@@ -188,11 +189,15 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
       ->check(CLI::ExistingFile);
   CLI::Option *name = build->add_option("NAME", options->name, "the sequence's name in the catalogue");
   CLI::Option *file = build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
-  // More than CONFIG alone: NAME and FILE come first, before the values of --key.
+  // More than CONFIG and -j N (CATALOGUE NAME FILE --key ...): NAME and FILE
+  // come first, before the values of --key. Fewer are refused by runBuild.
   build->preparse_callback([name, file](size_t arguments) {
-    name->required(arguments > 1);
-    file->required(arguments > 1);
+    name->required(arguments > 3);
+    file->required(arguments > 3);
   });
+  build->add_option("-j,--jobs", options->jobs,
+                    "a kept index in dedupe mode: worker processes for its pairs (default: one for each core)")
+      ->check(CLI::Range(1, 4096));
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
                     "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "

@@ -8,6 +8,7 @@
 #include "pipeline/host/error.h"
 #include "pipeline/host/session.h"
 #include "pipeline/link/kept_run.h"
+#include "pipeline/parallel/jobs.h"
 #include "progress.h"
 
 namespace vorn::cli {
@@ -22,7 +23,15 @@ struct KeptOptions {
   std::string file;
   std::string column;
   bool replace = false;
+  int jobs = 0;  // 0: every core
 };
+
+int jobsOf(int jobs) { return jobs > 0 ? jobs : availableCores(); }
+
+void addJobsOption(CLI::App &command, int &jobs) {
+  command.add_option("-j,--jobs", jobs, "dedupe mode: worker processes for the pairs (default: one for each core)")
+      ->check(CLI::Range(1, 4096));
+}
 
 ColumnConfig keptConfig(const std::string &path) {
   if (!isColumnConfig(path))
@@ -34,7 +43,7 @@ void runAdd(const KeptOptions &options, const CommonOptions &common) {
   ColumnConfig config = keptConfig(options.config);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
-  KeptChange change = addToKeptIndex(config, options.file, options.replace, progress);
+  KeptChange change = addToKeptIndex(config, options.file, options.replace, progress, jobsOf(options.jobs));
   endLibraryLine();
   std::printf("%s: %ld records added (%ld replaced)\n", config.index.c_str(), change.added, change.replaced);
 }
@@ -44,7 +53,7 @@ void runRemove(const KeptOptions &options, const CommonOptions &common) {
   std::vector<std::string> ids = readIds(options.file, options.column);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
-  KeptChange change = removeFromKeptIndex(config, ids, progress);
+  KeptChange change = removeFromKeptIndex(config, ids, progress, jobsOf(options.jobs));
   endLibraryLine();
   std::printf("%s: %ld records removed\n", config.index.c_str(), change.removed);
 }
@@ -64,11 +73,11 @@ void runStats(const KeptOptions &options, const CommonOptions &common) {
 
 }  // namespace
 
-void runKeptBuild(const std::string &configPath, const CommonOptions &common) {
+void runKeptBuild(const std::string &configPath, int jobs, const CommonOptions &common) {
   ColumnConfig config = keptConfig(configPath);
   LibrarySession session(clearProgressLine, common.verbose);
   ProgressDisplay progress(common.quiet);
-  KeptChange change = buildKeptIndex(config, progress);
+  KeptChange change = buildKeptIndex(config, progress, jobsOf(jobs));
   endLibraryLine();
   std::printf("%s: %ld records indexed\n", config.index.c_str(), change.added);
 }
@@ -83,6 +92,7 @@ void addKeptCommands(CLI::App &index, const CommonOptions &common, CommandRun &r
       ->required()
       ->check(CLI::ExistingFile);
   adding->add_flag("--replace", add->replace, "an id that the index has already: replace its record");
+  addJobsOption(*adding, add->jobs);
   adding->callback([add, &common, &run] { run = [add, &common] { runAdd(*add, common); }; });
 
   auto remove = std::make_shared<KeptOptions>();
@@ -94,6 +104,7 @@ void addKeptCommands(CLI::App &index, const CommonOptions &common, CommandRun &r
       ->required()
       ->check(CLI::ExistingFile);
   removing->add_option("--column", remove->column, "IDS is a CSV file; the ids are in this column");
+  addJobsOption(*removing, remove->jobs);
   removing->callback([remove, &common, &run] { run = [remove, &common] { runRemove(*remove, common); }; });
 
   auto stats = std::make_shared<KeptOptions>();

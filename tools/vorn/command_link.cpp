@@ -242,6 +242,16 @@ void writeKeptLinks(const LinkRun &run, OutputFile &output) {
       output.write(csvOf(std::vector<LinkRow>{{records[earlier - 1].id, records[r].id, "", "link"}}));
 }
 
+// The records a change paired again, and whether it paired them in one
+// dedupe of all.
+void printPairedAgain(const KeptChange &change) {
+  std::fprintf(stderr, "paired again       %ld of %ld", change.pairedAgain, change.live);
+  if (change.wholeDedupe)
+    std::fprintf(stderr, " (one dedupe of all: the change reached more than %.0f%% of the records)",
+                 change.wholeDedupeShare * 100);
+  std::fputc('\n', stderr);
+}
+
 // Dedupe mode on the kept index: with --input the records of that file
 // paired with the kept records and with one another, and added; else the
 // kept links. Then the clusters of every live record.
@@ -272,7 +282,7 @@ void runKeptDedupe(const LinkOptions &options, const CommonOptions &common, cons
         output.write(csvOf(pairRow(run, pair, true, options.explain)));
         ++pairs;
       }
-    });
+    }, kReplaceAdvice, jobsOf(options));
   } else {
     run.openReference(config.index);
     writeKeptLinks(run, output);
@@ -286,6 +296,7 @@ void runKeptDedupe(const LinkOptions &options, const CommonOptions &common, cons
                change.added);
   if (change.replaced > 0) std::fprintf(stderr, "replaced records   %ld\n", change.replaced);
   if (adding) std::fprintf(stderr, "pairs found        %ld\n", pairs);
+  if (adding) printPairedAgain(change);
   if (config.clusters.empty()) return;
   Clusters clusters = keptClusters(records);
   ClusterSummary summary = writeClusters(clusters, config.clusters);

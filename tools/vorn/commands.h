@@ -26,7 +26,8 @@ void addStandardizeCommand(CLI::App &app, const CommonOptions &common, CommandRu
 void addIndexCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 // vorn index add, remove and stats (command_kept.cpp), and vorn index build CONFIG.
 void addKeptCommands(CLI::App &index, const CommonOptions &common, CommandRun &run);
-void runKeptBuild(const std::string &configPath, const CommonOptions &common);
+// jobs: worker processes, 0 for one on each core.
+void runKeptBuild(const std::string &configPath, int jobs, const CommonOptions &common);
 void addMatchCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addLinkCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
 void addInitCommand(CLI::App &app, const CommonOptions &common, CommandRun &run);
