@@ -188,7 +188,8 @@ TEST_F(KeptIndexTest, AChangeFailsAtOnceWhileAnotherChangeRuns) {
   for (const std::vector<std::string> &change : std::vector<std::vector<std::string>>{
            {"-q", "index", "add", "link.toml", "more.csv"},
            {"-q", "index", "remove", "link.toml", "one.txt"},
-           {"-q", "index", "build", "link.toml"}}) {
+           {"-q", "index", "build", "link.toml"},
+           {"index", "build", "link.toml", "--jobs", "2", "--quiet"}}) {
     VornRun refused = vorn(change);
     EXPECT_NE(refused.status, 0) << change[2];
     EXPECT_NE(refused.err.find("another process is changing or building the kept index"), std::string::npos)

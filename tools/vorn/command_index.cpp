@@ -187,21 +187,19 @@ void addBuild(CLI::App &index, const CommonOptions &common, CommandRun &run) {
                     "index = \"FOLDER\"")
       ->required()
       ->check(CLI::ExistingFile);
-  CLI::Option *name = build->add_option("NAME", options->name, "the sequence's name in the catalogue");
-  CLI::Option *file = build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
-  // More than CONFIG and -j N (CATALOGUE NAME FILE --key ...): NAME and FILE
-  // come first, before the values of --key. Fewer are refused by runBuild.
-  build->preparse_callback([name, file](size_t arguments) {
-    name->required(arguments > 3);
-    file->required(arguments > 3);
-  });
+  build->add_option("NAME", options->name, "the sequence's name in the catalogue");
+  build->add_option("FILE", options->file, "the records; - reads standard input")->check(kInputFile);
   build->add_option("-j,--jobs", options->jobs,
                     "a kept index in dedupe mode: worker processes for its pairs (default: one for each core)")
       ->check(CLI::Range(1, 4096));
+  // One part a --key, so that NAME and FILE are never taken for parts; a
+  // build without them is refused by runBuild unless CATALOGUE is a
+  // configuration.
   build->add_option("--key", options->keyParts,
                     "a part of the key: columns 12-20, field #3 (with --delimiter or a header row), a column "
                     "of the header row by name, or match-key field {LN} (with --spec and --dict), each perhaps "
-                    "with [a-b] for some of its characters; parts are joined by a backslash (required with FILE)");
+                    "with [a-b] for some of its characters; parts are joined by a backslash (required with FILE)")
+      ->allow_extra_args(false);
   build->add_option("--type", options->keyType, "key type: S or Z (phonetic), R (hashed text)")
       ->check(CLI::IsMember({"S", "Z", "R"}, CLI::ignore_case));
   build->add_option("--length", options->keyLength, "key length: S (short, 16-bit hash) or L (long)")
