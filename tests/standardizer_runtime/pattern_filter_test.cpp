@@ -115,6 +115,27 @@ TEST_F(PatternFilterRun, RetypesChangeWhichPatternsStart) {
   }
 }
 
+// A RETYPE that leaves a token's class as it was changes no summary; one
+// after it in the same actions that does change a class still lets the
+// patterns of the new class start, and stops those of the old.
+TEST_F(PatternFilterRun, RetypesThatKeepAClassBesideOnesThatChangeIt) {
+  ASSERT_TRUE(compile("*T\n  RETYPE [1] T\n  RETYPE [1] U\n"
+                      "T\n  COPY [1] {ST}\n  EXIT\n"
+                      "U\n  COPY [1] {UN}\n  EXIT\n"
+                      "?\n  COPY [1] {SN}\n"))
+      << console_.text();
+  struct Case {
+    const char *input, *unit, *type, *street;
+  } cases[] = {{"ST", "ST", "", ""}, {"OAK", "", "", "OAK"}, {"AVE ST", "AVE", "", ""}};
+  for (const Case &c : cases) {
+    run(c.input);
+    EXPECT_EQ(field("UN"), c.unit) << c.input;
+    EXPECT_EQ(field("ST"), c.type) << c.input;
+    EXPECT_EQ(field("SN"), c.street) << c.input;
+    expectSameWithoutFilter(c.input, "");
+  }
+}
+
 // A pattern that needs a class 'A' to 'F' the record lacks still starts
 // where starting it may stop the program: after a positioned search over
 // too many unknown words, at a value file with a bad line, and for a

@@ -516,9 +516,10 @@ Step floatingRun(Engine &e, int32_t &pc) {
 
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
-  if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
+  uint16_t properties = instructionProperties(instruction);
+  if ((properties & kRunsAction) == 0) return Step::kFail;
   e.operandsTouched |= e.actionOperands;
-  return runAction(e, instruction);
+  return runAction(e, instruction, properties);
 }
 
 // Runs the instruction or the run at pc; pc ends on the last one run.

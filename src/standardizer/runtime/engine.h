@@ -112,7 +112,8 @@ Step bindRun(Engine &e, int position);
 void bindOne(Engine &e, int position);
 
 // Action instructions (actions.cpp, convert.cpp) and post actions.
-Step runAction(Engine &e, int16_t instruction);
+// properties: the instruction's, which the caller has looked up.
+Step runAction(Engine &e, int16_t instruction, uint16_t properties);
 Step runConvert(Engine &e, int16_t instruction);
 int32_t runPostActions(Engine &e);
 
