@@ -306,16 +306,30 @@ Step runSource(Engine &e, int16_t instruction, uint16_t properties) {
   return operandSource(e, instruction);
 }
 
+// Moves to the next action, as every instruction but a store begins one;
+// false when there is none.
+bool beginAction(Engine &e) {
+  if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
+  e.actionStarted = true;
+  return e.action != nullptr && e.action->command != kActionNone;
+}
+
 }  // namespace
 
 Step runAction(Engine &e, int16_t instruction, uint16_t properties) {
-  bool store = has(properties, kStore);
-  if (!store) {
-    if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
-    e.actionStarted = true;
-  }
+  if (has(properties, kStore)) return runStoreField(e, instruction);
+  if (!beginAction(e)) return Step::kFail;
+  return runSource(e, instruction, properties);
+}
+
+Step runRetypeClass(Engine &e) {
+  if (!beginAction(e)) return Step::kFail;
+  return retype(e, instructionProperties(kInsRetypeClass));
+}
+
+Step runStoreField(Engine &e, int16_t instruction) {
   if (e.action == nullptr || e.action->command == kActionNone) return Step::kFail;
-  return store ? runStore(e, instruction) : runSource(e, instruction, properties);
+  return instruction == kInsStoreField ? storeField(e) : runStore(e, instruction);
 }
 
 int32_t runPostActions(Engine &e) {

@@ -573,6 +573,8 @@ Step execute(Engine &e, int32_t &pc) {
     VORN_CASE(kInsCall, callSubroutine(e, pc));
     VORN_CASE(kInsReturn, returnFromSubroutine(e));
     VORN_CASE(kInsActions, patternMatched(e));
+    VORN_CASE(kInsStoreField, (e.operandsTouched |= e.actionOperands, runStoreField(e, kInsStoreField)));
+    VORN_CASE(kInsRetypeClass, (e.operandsTouched |= e.actionOperands, runRetypeClass(e)));
     default: return executeOther(e, instruction);
   }
 #undef VORN_RUN
