@@ -86,6 +86,22 @@ class PatternFilterRun : public ::testing::Test {
     EXPECT_EQ(filtered, tried) << patterns << "on: " << input;
   }
 
+  // Runs each input, expects the street fields it gives (house, street,
+  // type, unit) and the same run without the filter.
+  struct FieldsCase {
+    const char *input, *house, *street, *type, *unit;
+  };
+  void expectFields(const std::vector<FieldsCase> &cases) {
+    for (const FieldsCase &c : cases) {
+      run(c.input);
+      EXPECT_EQ(field("HN"), c.house) << c.input;
+      EXPECT_EQ(field("SN"), c.street) << c.input;
+      EXPECT_EQ(field("ST"), c.type) << c.input;
+      EXPECT_EQ(field("UN"), c.unit) << c.input;
+      expectSameWithoutFilter(c.input, "");
+    }
+  }
+
   ConsoleCapture console_;
   TempDir dir_;
   CurrentFolder inFolder_{dir_.path()};
@@ -102,17 +118,23 @@ TEST_F(PatternFilterRun, RetypesChangeWhichPatternsStart) {
                       "^ | ?\n  COPY [1] {HN}\n  COPY [2] {SN}\n  EXIT\n"
                       "?\n  COPY [1] {SN}\n"))
       << console_.text();
-  struct Case {
-    const char *input, *house, *street, *type;
-  } cases[] = {{"BOX ST", "", "BOX", "ST"},  {"ST ST", "", "ST", "ST"}, {"APT 12 OAK", "12", "OAK", ""},
-               {"APT OAK", "", "OAK", ""}, {"12 OAK", "12", "OAK", ""}};
-  for (const Case &c : cases) {
-    run(c.input);
-    EXPECT_EQ(field("HN"), c.house) << c.input;
-    EXPECT_EQ(field("SN"), c.street) << c.input;
-    EXPECT_EQ(field("ST"), c.type) << c.input;
-    expectSameWithoutFilter(c.input, "");
-  }
+  expectFields({{"BOX ST", "", "BOX", "ST", ""},
+                {"ST ST", "", "ST", "ST", ""},
+                {"APT 12 OAK", "12", "OAK", "", ""},
+                {"APT OAK", "", "OAK", "", ""},
+                {"12 OAK", "12", "OAK", "", ""}});
+}
+
+// A RETYPE that leaves a token's class as it was changes no summary; one
+// after it in the same actions that does change a class still lets the
+// patterns of the new class start, and stops those of the old.
+TEST_F(PatternFilterRun, RetypesThatKeepAClassBesideOnesThatChangeIt) {
+  ASSERT_TRUE(compile("*T\n  RETYPE [1] T\n  RETYPE [1] U\n"
+                      "T\n  COPY [1] {ST}\n  EXIT\n"
+                      "U\n  COPY [1] {UN}\n  EXIT\n"
+                      "?\n  COPY [1] {SN}\n"))
+      << console_.text();
+  expectFields({{"ST", "", "", "", "ST"}, {"OAK", "", "OAK", "", ""}, {"AVE ST", "", "", "", "AVE"}});
 }
 
 // A pattern that needs a class 'A' to 'F' the record lacks still starts

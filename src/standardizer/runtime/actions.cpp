@@ -208,23 +208,25 @@ void literalText(const char *literal, bool &has, char *out, size_t size) {
   copyText(out, size, literal != nullptr ? literal : "");
 }
 
-RetypeTexts retypeTexts(Engine &e, int16_t instruction) {
+bool has(uint16_t properties, uint16_t property) { return (properties & property) == property; }
+
+RetypeTexts retypeTexts(Engine &e, uint16_t properties) {
   RetypeTexts texts;
   texts.hasValue = texts.hasAbbreviation = false;
   const PatternAction &a = *e.action;
-  if (instructionHas(instruction, kValueLiteral)) {
-    literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
+  if (has(properties, kValueLiteral)) literalText(a.value, texts.hasValue, texts.value, sizeof texts.value);
+  if (has(properties, kValueVariable)) valueFromVariable(e, texts);
+  if (has(properties, kAbbrevLiteral)) {
+    literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation, sizeof texts.abbreviation);
   }
-  if (instructionHas(instruction, kValueVariable)) valueFromVariable(e, texts);
-  if (instructionHas(instruction, kAbbrevLiteral)) {
-    literalText(a.abbrevValue, texts.hasAbbreviation, texts.abbreviation,
-                sizeof texts.abbreviation);
-  }
-  if (instructionHas(instruction, kAbbrevVariable)) abbreviationFromVariable(e, texts);
+  if (has(properties, kAbbrevVariable)) abbreviationFromVariable(e, texts);
   return texts;
 }
 
-void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
+// Gives the token its new class and texts; the class summary waits to be
+// worked out again only where a class changes, as it follows classes alone.
+void retypeToken(Engine &e, Token &token, char newClass, const RetypeTexts *texts) {
+  if (token.tokenClass != newClass) computeClassSummary(e);
   token.tokenClass = newClass;
   if (texts == nullptr) return;
   if (texts->hasValue) {
@@ -234,36 +236,26 @@ void retypeToken(Token &token, char newClass, const RetypeTexts *texts) {
   if (texts->hasAbbreviation) copyText(token.abbreviation, sizeof token.abbreviation, texts->abbreviation);
 }
 
-// Whether the action after this one is a RETYPE too: its instruction
-// follows, and the class summary need only be worked out after it.
-bool nextActionRetypes(const Engine &e) {
-  return e.action->next != nullptr && e.action->next->command == kActionRetype;
-}
-
-Step retype(Engine &e, int16_t instruction) {
-  RetypeTexts texts = retypeTexts(e, instruction);
+Step retype(Engine &e, uint16_t properties) {
+  RetypeTexts texts = retypeTexts(e, properties);
   char newClass = e.action->newClass;
-  if (instructionHas(instruction, kMultiRetype)) {
+  if (has(properties, kMultiRetype)) {
     char wanted = e.pattern->operandClass[0];
     int left = e.pattern->multiRetypeCount;
     for (int p = 1; p <= e.tokenCount && left > 0; ++p) {
       Token &token = tokenAt(e, p);
       bool any = wanted == kNoClass || wanted == kAnyToken;
       if (isNullToken(token) || (!any && token.tokenClass != wanted)) continue;
-      retypeToken(token, newClass, &texts);
+      retypeToken(e, token, newClass, &texts);
       --left;
     }
   } else {
     const OperandRecord *op = sourceOperand(e);
-    if (op == nullptr) {
-      computeClassSummary(e);
-      return Step::kFail;
-    }
+    if (op == nullptr) return Step::kFail;
     for (int i = op->start; op->count > 0 && i <= op->end; ++i) {
-      retypeToken(tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? &texts : nullptr);
+      retypeToken(e, tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? &texts : nullptr);
     }
   }
-  if (!nextActionRetypes(e)) computeClassSummary(e);
   return Step::kNext;
 }
 
@@ -290,7 +282,7 @@ Step runStore(Engine &e, int16_t instruction) {
   }
 }
 
-Step runSource(Engine &e, int16_t instruction) {
+Step runSource(Engine &e, int16_t instruction, uint16_t properties) {
   switch (instruction) {
     case kInsSourceVarRange:
     case kInsSourceVarRangeForField: return variableSource(e, true);
@@ -310,20 +302,34 @@ Step runSource(Engine &e, int16_t instruction) {
     case kInsConvertSuffix: return runConvert(e, instruction);
     default: break;
   }
-  if (instructionHas(instruction, kRetype)) return retype(e, instruction);
+  if (has(properties, kRetype)) return retype(e, properties);
   return operandSource(e, instruction);
+}
+
+// Moves to the next action, as every instruction but a store begins one;
+// false when there is none.
+bool beginAction(Engine &e) {
+  if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
+  e.actionStarted = true;
+  return e.action != nullptr && e.action->command != kActionNone;
 }
 
 }  // namespace
 
-Step runAction(Engine &e, int16_t instruction) {
-  bool store = instructionHas(instruction, kStore);
-  if (!store) {
-    if (e.actionStarted && e.action != nullptr) e.action = e.action->next;
-    e.actionStarted = true;
-  }
+Step runAction(Engine &e, int16_t instruction, uint16_t properties) {
+  if (has(properties, kStore)) return runStoreField(e, instruction);
+  if (!beginAction(e)) return Step::kFail;
+  return runSource(e, instruction, properties);
+}
+
+Step runRetypeClass(Engine &e) {
+  if (!beginAction(e)) return Step::kFail;
+  return retype(e, instructionProperties(kInsRetypeClass));
+}
+
+Step runStoreField(Engine &e, int16_t instruction) {
   if (e.action == nullptr || e.action->command == kActionNone) return Step::kFail;
-  return store ? runStore(e, instruction) : runSource(e, instruction);
+  return instruction == kInsStoreField ? storeField(e) : runStore(e, instruction);
 }
 
 int32_t runPostActions(Engine &e) {

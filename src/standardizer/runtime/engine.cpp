@@ -255,6 +255,29 @@ Step universalLast(Engine &e) {
   return Step::kNext;
 }
 
+// The length of a token's value: its kept length where that is sound,
+// measured otherwise.
+size_t tokenLength(const Token &token) {
+  if (token.length >= 0 && token.length < kTokenTextSize && token.value[token.length] == '\0') {
+    return static_cast<size_t>(token.length);
+  }
+  return strnlen(token.value, kTokenTextSize - 1);
+}
+
+// Appends the length characters of a token's value to out, which has room
+// for room more; returns how many it took.  Where the whole value fits, it
+// is copied at its fixed size, which the compiler does without a call.
+size_t appendTokenText(char *out, size_t room, const char *value, size_t length) {
+  static_assert(kTokenTextSize < kOperandTextSize);
+  if (room >= kTokenTextSize) {
+    std::memcpy(out, value, kTokenTextSize);
+    return length;
+  }
+  size_t taken = length < room ? length : room;
+  std::memcpy(out, value, taken);
+  return taken;
+}
+
 // The operand's texts as the actions and the tests see them.
 void buildOperandTexts(Engine &e, OperandRecord &op) {
   op.value[0] = op.spacedValue[0] = op.abbreviation[0] = '\0';
@@ -262,12 +285,12 @@ void buildOperandTexts(Engine &e, OperandRecord &op) {
   size_t valueLength = 0;
   size_t spacedLength = 0;
   for (int i = op.start; i <= op.end; ++i) {
-    const char *text = tokenAt(e, op.tokenNumbers[i]).value;
+    const Token &token = tokenAt(e, op.tokenNumbers[i]);
     if (i > op.start && spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = ' ';
-    for (const char *c = text; *c != '\0'; ++c) {
-      if (valueLength < kOperandTextSize - 1) op.value[valueLength++] = *c;
-      if (spacedLength < kOperandTextSize - 1) op.spacedValue[spacedLength++] = *c;
-    }
+    size_t length = tokenLength(token);
+    valueLength += appendTokenText(op.value + valueLength, kOperandTextSize - 1 - valueLength, token.value, length);
+    spacedLength +=
+        appendTokenText(op.spacedValue + spacedLength, kOperandTextSize - 1 - spacedLength, token.value, length);
   }
   op.value[valueLength] = '\0';
   op.spacedValue[spacedLength] = '\0';
@@ -493,9 +516,10 @@ Step floatingRun(Engine &e, int32_t &pc) {
 
 // Every action instruction, and every number that is no instruction.
 Step executeOther(Engine &e, int16_t instruction) {
-  if (!instructionHas(instruction, kRunsAction)) return Step::kFail;
+  uint16_t properties = instructionProperties(instruction);
+  if ((properties & kRunsAction) == 0) return Step::kFail;
   e.operandsTouched |= e.actionOperands;
-  return runAction(e, instruction);
+  return runAction(e, instruction, properties);
 }
 
 // Runs the instruction or the run at pc; pc ends on the last one run.
@@ -549,6 +573,8 @@ Step execute(Engine &e, int32_t &pc) {
     VORN_CASE(kInsCall, callSubroutine(e, pc));
     VORN_CASE(kInsReturn, returnFromSubroutine(e));
     VORN_CASE(kInsActions, patternMatched(e));
+    VORN_CASE(kInsStoreField, (e.operandsTouched |= e.actionOperands, runStoreField(e, kInsStoreField)));
+    VORN_CASE(kInsRetypeClass, (e.operandsTouched |= e.actionOperands, runRetypeClass(e)));
     default: return executeOther(e, instruction);
   }
 #undef VORN_RUN

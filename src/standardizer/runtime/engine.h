@@ -112,8 +112,14 @@ Step bindRun(Engine &e, int position);
 void bindOne(Engine &e, int position);
 
 // Action instructions (actions.cpp, convert.cpp) and post actions.
-Step runAction(Engine &e, int16_t instruction);
+// properties: the instruction's, which the caller has looked up.
+Step runAction(Engine &e, int16_t instruction, uint16_t properties);
 Step runConvert(Engine &e, int16_t instruction);
+// A store (kStore) of the working string, and RETYPE to a class (270): the
+// most frequent action instructions, which the interpreter runs without
+// the look-up of runAction.
+Step runStoreField(Engine &e, int16_t instruction);
+Step runRetypeClass(Engine &e);
 int32_t runPostActions(Engine &e);
 
 }  // namespace vorn
