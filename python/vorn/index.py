@@ -3,10 +3,13 @@
 from __future__ import annotations
 
 import os
-from typing import Iterator, Union
+from typing import TYPE_CHECKING, Iterator, Optional, Union
 
 from vorn import _native
 from vorn._handle import Handle
+
+if TYPE_CHECKING:
+    from vorn.kept import KeptIndex
 
 
 class Index(Handle):
@@ -23,9 +26,11 @@ class Index(Handle):
         self._native = _native.Index(os.fspath(catalogue), name, mode, key_type, key_length)
 
     @classmethod
-    def open(cls, catalogue: Union[str, "os.PathLike[str]"], name: str, mode: str = "r",
-             key_type: str = "R", key_length: str = "S") -> "Index":
-        """Opens the sequence name of the catalogue.
+    def open(cls, catalogue: Union[str, "os.PathLike[str]", dict], name: Optional[str] = None, mode: str = "r",
+             key_type: str = "R", key_length: str = "S") -> Union["Index", "KeptIndex"]:
+        """Opens the sequence name of the catalogue; without a name,
+        catalogue is a configuration (a path, TOML text or a dict) and the
+        kept index it names is opened: :meth:`vorn.KeptIndex.open`.
 
         mode: "r" to read; "a" to add to what is stored, creating the file
         or the sequence when it is missing; "w" the same, the sequence
@@ -33,6 +38,9 @@ class Index(Handle):
         those of a sequence created now. A sequence not built yet cannot be
         read: :class:`vorn.IndexFileError`.
         """
+        if name is None:
+            from vorn.kept import KeptIndex
+            return KeptIndex.open(catalogue)
         return cls(catalogue, name, mode, key_type, key_length)
 
     def insert(self, key: str, pointer: int) -> None:

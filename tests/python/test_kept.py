@@ -99,6 +99,7 @@ def test_open_refuses_a_folder_without_a_kept_index_and_another_configuration(fr
         vorn.KeptIndex.open(config)
     vorn.KeptIndex.build(config, frames[1].iloc[:50]).close()
     assert vorn.KeptIndex.open(config).stats()["live"] == 50
+    assert vorn.Index.open(config).stats()["live"] == 50
     other = copy.deepcopy(config)
     other["block"][0]["type"] = "S"
     with pytest.raises(vorn.LinkError, match="built under another configuration"):
