@@ -142,13 +142,31 @@ std::vector<std::string> LinkRun::sortedExpansion(size_t b, const std::string &k
 }
 
 // On the index before the change: the chains of the changed values, and
-// what the fuzzy values in them take.
+// what the fuzzy values in them take. A change whose changed values and
+// changed chains reach more than the share for one dedupe of all the live
+// records (each of which would cost its fuzzy values' expansions before
+// and after, about what its query costs in one dedupe) expands none: it
+// dedupes them all.
 void LinkRun::scopeBeforeChange(KeptChangeScope &scope, const std::vector<bool> &keptLive) const {
   scope.changedBefore = chainsOfValues(scope.changed);
-  scope.before.resize(config_.blocks.size());
+  KeyValueSets reached(config_.blocks.size());
   forEachFuzzyValue(keptLive, [&](size_t b, const std::string &key) {
-    if (scope.changedBefore[b].count(indexes_[b]->keyBucket(key)) != 0) scope.before[b].emplace(key, sortedExpansion(b, key));
+    if (scope.changedBefore[b].count(indexes_[b]->keyBucket(key)) != 0) reached[b].insert(key);
   });
+  size_t reachedRecords = 0;
+  for (uint32_t r = 0; r < scope.kept; ++r) {
+    const std::vector<std::string> &keys = referenceKeys_[r];
+    bool reaches = false;
+    for (size_t b = 0; b < keys.size() && !reaches; ++b)
+      reaches = !keys[b].empty() && (scope.changed[b].count(keys[b]) != 0 || reached[b].count(keys[b]) != 0);
+    reachedRecords += keptLive[r] && reaches;
+  }
+  size_t live = static_cast<size_t>(std::count(scope.live.begin(), scope.live.end(), true));
+  scope.reachesMost = reachedRecords + (scope.live.size() - scope.kept) > wholeDedupeShare_ * live;
+  scope.before.resize(config_.blocks.size());
+  if (scope.reachesMost) return;
+  for (size_t b = 0; b < reached.size(); ++b)
+    for (const std::string &key : reached[b]) scope.before[b].emplace(key, sortedExpansion(b, key));
 }
 
 // On the index after it: the chains of the changed values and of every
@@ -288,13 +306,16 @@ void LinkRun::indexAddedKeys(uint32_t kept) {
 KeptRelink LinkRun::relinkAfterChange(KeptChangeScope &scope, const std::vector<bool> &keptLive, int jobs,
                                       const std::function<void(const std::vector<ScoredPair> &)> &take) {
   const KeptRecords &kept = kept_->records();
-  scopeAfterChange(scope, keptLive);
-  std::vector<bool> again = recordsToPairAgain(scope);
   KeptRelink relink;
-  relink.pairedAgain = static_cast<uint32_t>(std::count(again.begin(), again.end(), true));
   relink.live = static_cast<uint32_t>(std::count(scope.live.begin(), scope.live.end(), true));
   relink.wholeDedupeShare = wholeDedupeShare_;
-  if (relink.pairedAgain > wholeDedupeShare_ * relink.live) {
+  std::vector<bool> again;
+  if (!scope.reachesMost) {
+    scopeAfterChange(scope, keptLive);
+    again = recordsToPairAgain(scope);
+    relink.pairedAgain = static_cast<uint32_t>(std::count(again.begin(), again.end(), true));
+  }
+  if (scope.reachesMost || relink.pairedAgain > wholeDedupeShare_ * relink.live) {
     relink.wholeDedupe = true;
     relink.pairedAgain = relink.live;
     relink.links = dedupeAfterChange(scope.kept, jobs, take);

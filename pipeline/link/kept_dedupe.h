@@ -65,6 +65,7 @@ struct KeptChangeScope {
   ValueChains chainsAfter;        // of the kept live records' fuzzy values
   FuzzyExpansions before;         // of the values whose chain is changed before
   FuzzyExpansions after;          // taken as needed
+  bool reachesMost = false;       // the records it reaches pass the share for one dedupe of all
 };
 
 // What a change brings about: every record's links, the records it paired

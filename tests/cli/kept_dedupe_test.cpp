@@ -90,7 +90,9 @@ class KeptDedupeTest : public ::testing::TestWithParam<int> {
     body_.replace(body_.find("[input]"), body_.find("[fields.birth]") - body_.find("[input]"),
                   "[records]\nfile = \"records.csv\"\nid = \"id\"\n\n[records.columns]\nname = \"name\"\n"
                   "address = \"street\"\nbirth = \"birth\"\nzip = \"zip\"\n\n");
-    writeConfig("max_block = 12\n");
+    // A change pairs again one record at a time however far it reaches:
+    // the path these tests hold to one dedupe (a test below takes the other).
+    writeConfig("max_block = 12\nwhole_dedupe_share = 1\n");
   }
 
   void writeConfig(const std::string &settings) {
@@ -204,7 +206,7 @@ TEST_P(KeptDedupeTest, LinksPairsAndClustersEqualOneDedupeOverLinksRemovesAndRep
 // takes the blocks of the name and year and of the date of birth past
 // max_block, so that one dedupe pairs none of them.
 TEST_P(KeptDedupeTest, AnAddThatTakesABlockPastMaxBlockDropsItsLinks) {
-  writeConfig("max_block = 2\n");
+  writeConfig("max_block = 2\nwhole_dedupe_share = 1\n");
   std::vector<std::string> live = {"1,JOHN SMITH,1970-01-01,12 OAK ST,X,NY,10001",
                                    "2,JOHN SMITH,1970-01-01,12 OAK ST,X,NY,94117",
                                    "3,MARY JONES,1980-02-02,9 ELM ST,X,NY,20002"};
