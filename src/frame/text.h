@@ -4,6 +4,7 @@
 #define VORN_FRAME_TEXT_H
 
 #include <cstddef>
+#include <cstring>
 
 namespace vorn {
 
@@ -44,6 +45,35 @@ inline size_t copyText(char *destination, size_t size, const char *source) {
   for (; length + 1 < size && source[length] != '\0'; ++length) destination[length] = source[length];
   destination[length] = '\0';
   return length;
+}
+
+// Copies length bytes of from to to (which do not overlap) in word-sized
+// moves, the last of which may overlap the one before.  For the short
+// texts of record fields it costs less than the library call.
+inline void copyShort(char *to, const char *from, size_t length) {
+  if (length >= 8) {
+    for (size_t i = 0; i + 8 < length; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else if (length >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + length - 2, from + length - 2, 2);
+  } else if (length == 1) {
+    *to = *from;
+  }
+}
+
+// Sets length bytes from to to blanks, in the same word-sized moves.
+inline void fillBlanks(char *to, size_t length) {
+  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (length >= 8) {
+    for (size_t i = 0; i + 8 < length; i += 8) std::memcpy(to + i, kBlanks, 8);
+    std::memcpy(to + length - 8, kBlanks, 8);
+  } else {
+    copyShort(to, kBlanks, length);
+  }
 }
 
 }  // namespace vorn

@@ -32,8 +32,8 @@ void suppressZeros(char *value) {
 
 void placeLeft(char *field, size_t width, const char *value, size_t length) {
   size_t kept = length < width ? length : width;
-  std::memcpy(field, value, kept);
-  std::memset(field + kept, ' ', width - kept);
+  copyShort(field, value, kept);
+  fillBlanks(field + kept, width - kept);
 }
 
 void placeRight(char *field, size_t width, const char *value, size_t length) {
@@ -41,8 +41,8 @@ void placeRight(char *field, size_t width, const char *value, size_t length) {
     std::memcpy(field, value + (length - width), width);
     return;
   }
-  std::memset(field, ' ', width - length);
-  std::memcpy(field + (width - length), value, length);
+  fillBlanks(field, width - length);
+  copyShort(field + (width - length), value, length);
 }
 
 // Lines the leading digits of a numeric name up in a four-character column.

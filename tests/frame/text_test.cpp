@@ -42,6 +42,27 @@ TEST(Text, CopyCutsToTheBufferAndAlwaysTerminates) {
   EXPECT_STREQ(untouched, "z");
 }
 
+// Every length up to a few words: the bytes in range change and not one
+// byte beside them.
+TEST(Text, ShortCopyAndBlankFill) {
+  constexpr size_t kMost = 40;
+  char source[kMost];
+  for (size_t i = 0; i < kMost; ++i) source[i] = static_cast<char>('a' + i % 26);
+  for (size_t length = 0; length <= kMost; ++length) {
+    char copied[kMost + 2];
+    char filled[kMost + 2];
+    std::memset(copied, '#', sizeof copied);
+    std::memset(filled, '#', sizeof filled);
+    copyShort(copied + 1, source, length);
+    fillBlanks(filled + 1, length);
+    for (size_t i = 0; i < sizeof copied; ++i) {
+      bool inside = i >= 1 && i <= length;
+      EXPECT_EQ(copied[i], inside ? source[i - 1] : '#') << length << " " << i;
+      EXPECT_EQ(filled[i], inside ? ' ' : '#') << length << " " << i;
+    }
+  }
+}
+
 TEST(Text, CutTrim) {
   char buffer[] = "ab  cd";
   strCutTrim(buffer, 4);

@@ -176,6 +176,24 @@ TEST_F(Actions, RetypeGivesClassValueAndAbbreviation) {
   EXPECT_STREQ(t2.abbreviation, "FGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
+// RETYPE to a class and the operand sources run from the instruction
+// switch: every token of a run is retyped with its value kept, and a
+// source with no action left fails the pattern.
+TEST_F(Actions, RetypeToAClassAndOperandSourcesFromTheSwitch) {
+  pattern("?T", {kInsRetypeClass, kInsSourceOperandSpaced, kInsStoreField, kInsSourceAbbrev, kInsStoreField,
+                 kInsSourceOperand, kInsStoreField});
+  action(kActionRetype, 0, "")->newClass = 'X';
+  action(kActionCopyS, 0, "SN");
+  action(kActionCopyA, 1, "ST");
+  ASSERT_EQ(run("OLD MILL ST"), 0);
+  EXPECT_EQ(tokenClass(1), 'X');
+  EXPECT_EQ(tokenClass(2), 'X');
+  EXPECT_EQ(tokenValue(2), "MILL");
+  EXPECT_EQ(tokenClass(3), 'T');
+  EXPECT_EQ(field("SN"), "OLD MILL");
+  EXPECT_EQ(field("ST"), "ST");
+}
+
 TEST_F(Actions, MultiRetypeRetypesTheFirstTokensOfTheClass) {
   Pattern *p = makePatterns(1);
   p[0].multiRetypeCount = 2;

@@ -236,6 +236,16 @@ void retypeToken(Engine &e, Token &token, char newClass, const RetypeTexts *text
   if (texts->hasAbbreviation) copyText(token.abbreviation, sizeof token.abbreviation, texts->abbreviation);
 }
 
+// Retypes the source operand's tokens; texts (null: none) go to its first.
+Step retypeOperand(Engine &e, char newClass, const RetypeTexts *texts) {
+  const OperandRecord *op = sourceOperand(e);
+  if (op == nullptr) return Step::kFail;
+  for (int i = op->start; op->count > 0 && i <= op->end; ++i) {
+    retypeToken(e, tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? texts : nullptr);
+  }
+  return Step::kNext;
+}
+
 Step retype(Engine &e, uint16_t properties) {
   RetypeTexts texts = retypeTexts(e, properties);
   char newClass = e.action->newClass;
@@ -250,11 +260,7 @@ Step retype(Engine &e, uint16_t properties) {
       --left;
     }
   } else {
-    const OperandRecord *op = sourceOperand(e);
-    if (op == nullptr) return Step::kFail;
-    for (int i = op->start; op->count > 0 && i <= op->end; ++i) {
-      retypeToken(e, tokenAt(e, op->tokenNumbers[i]), newClass, i == op->start ? &texts : nullptr);
-    }
+    return retypeOperand(e, newClass, &texts);
   }
   return Step::kNext;
 }
@@ -322,9 +328,14 @@ Step runAction(Engine &e, int16_t instruction, uint16_t properties) {
   return runSource(e, instruction, properties);
 }
 
+Step runOperandSource(Engine &e, int16_t instruction) {
+  if (!beginAction(e)) return Step::kFail;
+  return operandSource(e, instruction);
+}
+
 Step runRetypeClass(Engine &e) {
   if (!beginAction(e)) return Step::kFail;
-  return retype(e, instructionProperties(kInsRetypeClass));
+  return retypeOperand(e, e.action->newClass, nullptr);
 }
 
 Step runStoreField(Engine &e, int16_t instruction) {

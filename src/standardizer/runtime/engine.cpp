@@ -575,6 +575,10 @@ Step execute(Engine &e, int32_t &pc) {
     VORN_CASE(kInsActions, patternMatched(e));
     VORN_CASE(kInsStoreField, (e.operandsTouched |= e.actionOperands, runStoreField(e, kInsStoreField)));
     VORN_CASE(kInsRetypeClass, (e.operandsTouched |= e.actionOperands, runRetypeClass(e)));
+    VORN_CASE(kInsSourceOperandSpaced,
+              (e.operandsTouched |= e.actionOperands, runOperandSource(e, kInsSourceOperandSpaced)));
+    VORN_CASE(kInsSourceOperand, (e.operandsTouched |= e.actionOperands, runOperandSource(e, kInsSourceOperand)));
+    VORN_CASE(kInsSourceAbbrev, (e.operandsTouched |= e.actionOperands, runOperandSource(e, kInsSourceAbbrev)));
     default: return executeOther(e, instruction);
   }
 #undef VORN_RUN
@@ -707,8 +711,6 @@ int nextVisible(const Engine &e, int position) {
   while (p <= e.tokenCount && isNullToken(e.tokens[p - 1])) ++p;
   return p > e.tokenCount ? e.tokenCount + 1 : p;
 }
-
-void computeClassSummary(Engine &e) { e.classesChanged = true; }
 
 int32_t runPatternProgram(StanHandle *stan, int process, const char *fieldText, bool sharesInput) {
   Engine e;

@@ -93,7 +93,7 @@ inline Token &tokenAt(Engine &e, int position) { return e.tokens[position - 1]; 
 inline bool isNullToken(const Token &token) { return token.tokenClass == kNullClass; }
 // The tokens' classes have changed: the summary and the startable
 // patterns are worked out again before the next pattern starts.
-void computeClassSummary(Engine &e);
+inline void computeClassSummary(Engine &e) { e.classesChanged = true; }
 inline void touchOperand(Engine &e, int operand) { e.operandsTouched |= 1u << operand; }
 // Forgets the tokens bound to the operands of the pattern being tried.
 void resetOperands(Engine &e);
@@ -120,6 +120,9 @@ Step runConvert(Engine &e, int16_t instruction);
 // the look-up of runAction.
 Step runStoreField(Engine &e, int16_t instruction);
 Step runRetypeClass(Engine &e);
+// The sources that copy an operand's text, its spaced text or its
+// abbreviation into the working string (239, 240, 214), run likewise.
+Step runOperandSource(Engine &e, int16_t instruction);
 int32_t runPostActions(Engine &e);
 
 }  // namespace vorn
