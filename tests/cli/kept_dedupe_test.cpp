@@ -12,32 +12,18 @@
 #include <sstream>
 #include <vector>
 
+#include "csv_rows.h"
 #include "run_vorn.h"
 #include "support/temp_dir.h"
 
 namespace vorn::testing {
 namespace {
 
-std::vector<std::string> linesOf(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 std::vector<std::string> fieldsOf(const std::string &line) {
   std::vector<std::string> fields;
   std::istringstream stream(line);
   for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
   return fields;
-}
-
-std::string idOf(const std::string &row) { return row.substr(0, row.find(',')); }
-
-std::string joined(const std::string &header, const std::vector<std::string> &rows) {
-  std::string text = header + "\n";
-  for (const std::string &row : rows) text += row + "\n";
-  return text;
 }
 
 using Pair = std::pair<std::string, std::string>;
@@ -178,13 +164,11 @@ TEST_P(KeptDedupeTest, LinksPairsAndClustersEqualOneDedupeOverLinksRemovesAndRep
     expectOneDedupe(live);
   }
 
-  std::string ids;
-  std::vector<std::string> kept;
-  for (size_t r = 0; r < live.size(); ++r) (r % 9 == 4 ? ids += idOf(live[r]) + "\n" : (kept.push_back(live[r]), ids));
-  dir_.write("gone.txt", ids);
+  PartedRows parted = partEvery(live, 9, 4);
+  dir_.write("gone.txt", parted.goneIds);
   VornRun removed = vorn({"-q", "index", "remove", "kept.toml", "gone.txt"});
   ASSERT_EQ(removed.status, 0) << removed.err;
-  live = kept;
+  live = parted.staying;
   expectOneDedupe(live);
 
   // A replaced record takes a new number after the others; one removed comes back as new.

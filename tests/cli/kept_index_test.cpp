@@ -19,26 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "csv_rows.h"
 #include "run_vorn.h"
 #include "support/temp_dir.h"
 
 namespace vorn::testing {
 namespace {
-
-std::vector<std::string> linesOf(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string joined(const std::string &header, const std::vector<std::string> &rows) {
-  std::string text = header + "\n";
-  for (const std::string &row : rows) text += row + "\n";
-  return text;
-}
-
-std::string idOf(const std::string &row) { return row.substr(0, row.find(',')); }
 
 class KeptIndexTest : public ::testing::Test {
  protected:
@@ -101,13 +87,11 @@ TEST_F(KeptIndexTest, LinksEqualThoseOfARebuildOverAdds) {
 TEST_F(KeptIndexTest, LinksEqualThoseOfARebuildAfterRemoves) {
   std::vector<std::string> live(rows_.begin(), rows_.begin() + 1200);
   build(live);
-  std::string ids;
-  std::vector<std::string> kept;
-  for (size_t r = 0; r < live.size(); ++r) (r % 7 == 3 ? ids += idOf(live[r]) + "\n" : (kept.push_back(live[r]), ids));
-  dir_.write("gone.txt", ids);
+  PartedRows parted = partEvery(live, 7, 3);
+  dir_.write("gone.txt", parted.goneIds);
   VornRun removed = vorn({"-q", "index", "remove", "link.toml", "gone.txt"});
   ASSERT_EQ(removed.status, 0) << removed.err;
-  live = kept;
+  live = parted.staying;
   expectLinksOfRebuild(live);
 
   // A replaced record takes a new number, after the others; removed ones come back as new.
